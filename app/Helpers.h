@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers every window and control uses.
+
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/support/SupportDefs.h"
+
+class BMessage;
+class BWindow;
+
+// The modal error alert ("#E1401 Alert", one button " Outch "); answers the
+// index of the pressed button.
+int32 DoAlert(const char* text);
+
+// Divides red, green and blue by factor, with the system's wrap rules.
+rgb_color vytint_color(rgb_color color, float factor);
+
+// The colour a dropped message carries ("RGBColor" data, or the "RGBCOLOR"
+// attribute of a dropped file), else fallback.
+rgb_color HasMsgColor(BMessage* message, rgb_color fallback);
+
+// Posts a text to a window: "vy2V" carries it as "t2view".
+void MsgToWin(unsigned long code, const char* text, BWindow* window);

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    printf("dravo: not yet\n");
+    return 0;
+}

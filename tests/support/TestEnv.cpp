@@ -1,0 +1,70 @@
+#include "tests/support/TestEnv.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testenv {
+
+namespace {
+
+std::string MakeRoot()
+{
+    const char* given = getenv("DRAVO_TEST_ROOT");
+    fs::path root = given && *given ? fs::path(given)
+                                    : fs::temp_directory_path() /
+                                          ("dravo-test-" + std::to_string(getpid()));
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    fs::create_directories(root);
+    return fs::absolute(root).string();
+}
+
+} // namespace
+
+const std::string& Root()
+{
+    static const std::string root = MakeRoot();
+    return root;
+}
+
+std::string MakeTempDir(const char* hint)
+{
+    static std::atomic<int> counter{0};
+    fs::path dir = fs::path(Root()) / "tmp" / (std::string(hint) + std::to_string(counter++));
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::string ProgramDir()
+{
+    return std::string(getenv("DRAVO_PROGRAM_DIR"));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), std::streamsize(content.size()));
+    return bool(out);
+}
+
+std::string SourcePath(const std::string& relative)
+{
+    const char* src = getenv("TEST_SRCDIR");
+    return std::string(src ? src : ".") + "/tests/" + relative;
+}
+
+} // namespace testenv

@@ -1,0 +1,22 @@
+#pragma once
+// Every test runs in temporary folders: XDG data and config homes, HOME and
+// the program folder all live below one root made for the test program, so
+// nothing is written into the real home.
+
+#include <string>
+
+namespace testenv {
+
+// The root of this test program's temporary folders (made fresh at start).
+const std::string& Root();
+// A new empty folder below the root.
+std::string MakeTempDir(const char* hint = "t");
+// The program folder the program sees (DRAVO_PROGRAM_DIR), with trailing "/".
+std::string ProgramDir();
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& content);
+// Absolute path of a file below tests/ in the source tree.
+std::string SourcePath(const std::string& relative);
+
+} // namespace testenv
