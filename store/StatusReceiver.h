@@ -4,7 +4,7 @@
 
 class StatusReceiver
 {
-public:
+  public:
     virtual ~StatusReceiver() = default;
     virtual void ShowStatusBar() = 0;
     virtual void UpdateStatusBar(float value, float max) = 0;

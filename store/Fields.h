@@ -1,0 +1,15 @@
+#pragma once
+// Field access: fields are the runs of a card text ended by 0x02.
+
+#include "platform/support/SupportDefs.h"
+#include "store/ListOps.h"
+
+// Longest field handed to reports.
+static const size_t kMaxFieldLength = 180;
+
+// The largest number of 0x02 bytes in any card; 0 for an empty list.
+int32 CountFelder(ListHead* list);
+// Field id of card number card, in a static buffer overwritten by the next
+// call: " " for an empty or missing field, "<no ID%d$>" when id is not below
+// AnzCells, cut to 180 bytes.
+char* GetFieldFromIndex(ListHead* list, uint32 card, uint32 id);

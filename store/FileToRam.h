@@ -1,0 +1,68 @@
+#pragma once
+// One whole file in memory with a read position, a line reader and a card
+// scanner driven by class-wide delimiter settings.
+
+#include "platform/support/Locker.h"
+#include "platform/support/SupportDefs.h"
+
+// Longest card text the scanner returns; longer cards are split.
+static const int32 kMaxCardScan = 5119;
+
+class FileToRam
+{
+  public:
+    explicit FileToRam(const char* path);
+    ~FileToRam();
+
+    FileToRam(const FileToRam&) = delete;
+    FileToRam& operator=(const FileToRam&) = delete;
+
+    void load(const char* path);
+    void setname();
+    // Reads the next line into line.
+    void getblock();
+    // The next card, or null when there is none. The text lives in the
+    // buffer (the scan rewrites the bytes it has passed) and stays valid
+    // until the object is deleted or gives its buffer away.
+    char* ScanDaten();
+
+    static void SetStaticImpDefs(unsigned char send, unsigned char fend, unsigned char dnicht,
+                                 bool use);
+    static void ViewStaticImpDefs();
+    void getinfo();
+
+    // Defined with the import and report code.
+    char* PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsigned char filter);
+    void FindLabel(char* label, unsigned long start);
+    void FindLabel();
+    bool GetLinesToNextLabel();
+    bool IsLabelInTL();
+    void dev_parallel();
+
+    // Hands the buffer to the caller, who frees it with free(); the object
+    // keeps no data afterwards (flag 0, size 0).
+    char* ReleaseData();
+
+    // True when a setting (0..255) equals a data byte taken as signed: a
+    // setting of 128 or more never matches.
+    static bool Matches(unsigned char setting, char byte)
+    {
+        return static_cast<int>(static_cast<signed char>(byte)) == static_cast<int>(setting);
+    }
+
+    int32 flag;
+    char name[100];
+    char path[256];
+    char* data; // size bytes of the file, then one NUL
+    int32 size;
+    int32 pos;
+    int32 lastLen;
+    BLocker lock;
+    char line[1024];
+    char info[1024];
+
+    static int32 anzahl;
+    static unsigned char send;
+    static unsigned char fend;
+    static unsigned char dnicht;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// The card list: a chain of nodes, each owning one card, with a header that
+// counts the cards and keeps an index for access by number.
+
+#include "platform/support/SupportDefs.h"
+#include "store/StatusReceiver.h"
+
+// One card: its fields in order, each ended by 0x02, NUL-terminated. Bytes
+// after the last 0x02 stay in the card but are no field.
+class Telefon final
+{
+  public:
+    // Copies text. If no memory can be had the card holds an empty text and
+    // IsValid() is false.
+    explicit Telefon(const char* text);
+    ~Telefon();
+
+    Telefon(const Telefon&) = delete;
+    Telefon& operator=(const Telefon&) = delete;
+
+    // Lowers A-Z in place; every other byte stays.
+    virtual void ToLow();
+    // Does nothing.
+    virtual void GetField(int);
+
+    bool IsValid() const { return fFlags & kValid; }
+
+    char* text;
+
+  private:
+    friend struct ListStorage;
+    Telefon() = default;
+
+    enum : uint8 {
+        kValid = 1,    // text is the copy asked for
+        kOwnsText = 2, // text was allocated for this card alone
+        kPooled = 4,   // the card itself lives in its list's storage
+    };
+    uint8 fFlags = 0;
+};
+
+// One node of the chain.
+struct Knot
+{
+    Telefon* card;
+    Knot* prev;
+    Knot* next;
+    uint8 tag; // 1 tagged, 0 not
+    uint8 fPooled;
+};
+
+struct ListStorage;
+
+static const size_t kDFNameSize = 52;
+
+struct ListHead
+{
+    Knot* first;
+    Knot* last;
+    Knot** index; // entry i is the node of card i; null for an empty list
+    uint32 anzahl;
+    uint32 treffer;
+    uint8 casesense;
+    uint8 ismodify;
+    uint8 progress;
+    int32 AnzCells;
+    char DFName[kDFNameSize];
+    StatusReceiver* statusView; // not owned, may be null
+
+    ListStorage* fStorage; // cards, nodes and file buffers the list owns in bulk
+};
+
+// The current list.
+extern ListHead* liste;
+
+ListHead* ListCreate();
+int InitNewList(ListHead* list, const char* name);
+int ListInputC(ListHead* list, const char* text);
+int ListInputWhileLoading(ListHead* list, const char* text);
+int ListAppend(ListHead* list, Telefon* card);
+int ListAppendWhileLoading(ListHead* list, Telefon* card);
+int ListRemove(ListHead* list, Knot* node);
+int ListRemoveIndex(ListHead* list, uint32 i);
+void ListDelAll(ListHead* list);
+bool ListBuildIndex(ListHead* list);
+bool ListBuildIndexAfterLoading(ListHead* list);
+void ListShow(ListHead* list);
+
+// True when name can stand as a list's DFName: a plain file name that is not
+// empty, ".", "..", holds no "/" and no NUL within length bytes and fits
+// DFName (at most 51 bytes).
+bool IsPlainListName(const char* name, size_t length);
+bool IsPlainListName(const char* name);
+// The same check for every place that takes a list name; a refused name is
+// reported to the user (alert) and answers false.
+bool CheckListName(const char* name);

@@ -1,0 +1,32 @@
+#pragma once
+// Wildcard search, tagging, card replacement and duplicate removal.
+
+#include "platform/support/SupportDefs.h"
+#include "store/ListOps.h"
+
+// Whole-text match: "?" is any one byte, "*" followed by a byte d is any run
+// of bytes ending in d (d always literal), a final "*" is any rest. Case
+// matters; flag has no effect.
+bool WildSrch(const char* text, const char* pattern, bool flag);
+// The same on text lowered A-Z; the pattern is taken as it is.
+bool WildSrchLowered(const char* text, const char* pattern);
+
+// The text of card i when it matches (lower: a lowered copy of it is matched).
+char* ZeigeWildSrch(ListHead* list, uint32 i, const char* pattern, bool lower);
+char* ZeigeIndexNr(ListHead* list, uint32 i);
+uint32 IndexFindSrch(ListHead* list, const char* text);
+
+enum {
+    kTagDelete = 1,
+    kTagUntagAll = 2,
+    kTagSave = 3,
+    kTagWildcard = 4,
+    kTagAll = 5,
+    kTagThis = 6,
+};
+
+int SetTag(ListHead* list, int32 mode, uint32 i, const char* text);
+int DoWithTagger(ListHead* list, int32 mode, const char* pattern);
+uint32 TaggerAnzahl(ListHead* list);
+int ModifyIndexNr(ListHead* list, uint32 i, const char* text);
+void ListChkDupl(ListHead* list);
