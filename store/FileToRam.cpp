@@ -1,0 +1,256 @@
+#include "store/FileToRam.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Helpers.h"
+#include "platform/storage/File.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+
+int32 FileToRam::anzahl = 0;
+unsigned char FileToRam::send = 1;
+unsigned char FileToRam::fend = 2;
+unsigned char FileToRam::dnicht = 0;
+
+namespace {
+
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsControl(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
+} // namespace
+
+FileToRam::FileToRam(const char* fromPath) : flag(0), data(nullptr), size(0), pos(0), lastLen(0)
+{
+    anzahl++;
+    name[0] = '\0';
+    line[0] = '\0';
+    info[0] = '\0';
+    if (BoundedCopy(path, fromPath != nullptr ? fromPath : "") >= sizeof(path)) {
+        // A cut path would name another file.
+        DiagPrintf("F2R: path longer than %d bytes, not loaded: '%s'\n",
+                   static_cast<int>(sizeof(path) - 1), fromPath);
+    } else {
+        load(path);
+    }
+    setname();
+    pos = 0;
+    ViewStaticImpDefs();
+    if (flag != 1)
+        getinfo();
+}
+
+FileToRam::~FileToRam()
+{
+    DiagPrintf("<F2R-Destr:'%s'>\n", path);
+    anzahl--;
+    free(data);
+}
+
+void FileToRam::load(const char* fromPath)
+{
+    flag = 0;
+    free(data);
+    data = nullptr;
+    size = 0;
+
+    BFile file(fromPath, B_READ_WRITE);
+    off_t fileSize = 0;
+    if (file.InitCheck() != B_OK || file.GetSize(&fileSize) != B_OK || fileSize < 0) {
+        DiagPrintf(" F2R: cannot read '%s'\n", fromPath);
+        return;
+    }
+    if (fileSize > INT32_MAX) {
+        char text[400];
+        snprintf(text, sizeof(text), "File too large (2 GB or more), not loaded:\n\t%s", fromPath);
+        DiagPrintf("%s\n", text);
+        DoAlert(text);
+        return;
+    }
+    char* buffer = static_cast<char*>(malloc(static_cast<size_t>(fileSize) + 1));
+    if (buffer == nullptr) {
+        DiagPrintf(" DATEIFEHLER! OOPPS...\n");
+        return;
+    }
+    size_t done = 0;
+    while (done < static_cast<size_t>(fileSize)) {
+        ssize_t got = file.Read(buffer + done, static_cast<size_t>(fileSize) - done);
+        if (got < 0) {
+            DiagPrintf(" DATEIFEHLER! OOPPS...\n");
+            free(buffer);
+            return;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    buffer[done] = '\0';
+    data = buffer;
+    size = static_cast<int32>(done);
+    flag = 1;
+}
+
+void FileToRam::setname()
+{
+    if (flag == 0) {
+        BoundedCopy(name, "<Err-loading>");
+        return;
+    }
+    char word[11];
+    int32 i = 0;
+    while (i < size && i < 10 && !IsWhite(data[i])) {
+        word[i] = data[i];
+        i++;
+    }
+    word[i] = '\0';
+    if (strcmp(word, "#PRINTER") != 0) {
+        BoundedCopy(name, "<no f2r-name>");
+        return;
+    }
+    int32 from = 8 + 1;
+    size_t n = 0;
+    while (from < size && n < sizeof(name) - 1 && !IsControl(data[from]))
+        name[n++] = data[from++];
+    name[n] = '\0';
+}
+
+void FileToRam::getblock()
+{
+    if (flag == 0 || pos > size) {
+        DiagPrintf("->F2R|getblock:End\n");
+        return;
+    }
+    size_t n = 0;
+    bool cut = false;
+    int32 p = pos;
+    auto put = [&](char c) {
+        if (n < sizeof(line) - 1)
+            line[n++] = c;
+        else
+            cut = true;
+    };
+    while (p < size && data[p] != '\r' && data[p] != '\n') {
+        if (data[p] == '"') {
+            put(data[p++]);
+            while (p < size && data[p] != '"')
+                put(data[p++]);
+            if (p < size)
+                put(data[p++]);
+            continue;
+        }
+        put(data[p++]);
+    }
+    line[n] = '\0';
+    if (cut)
+        DiagPrintf("->F2R|getblock: line cut to %d bytes\n", static_cast<int>(sizeof(line) - 1));
+    // CR LF, LF CR and runs of line ends count as one: empty lines between
+    // lines are not returned.
+    p++;
+    while (p < size && (data[p] == '\r' || data[p] == '\n'))
+        p++;
+    pos = p;
+}
+
+char* FileToRam::ScanDaten()
+{
+    if (data == nullptr)
+        return nullptr;
+    int32 p = pos + 1;
+    if (p >= size)
+        return nullptr;
+    char* const start = data + p;
+    const char* const end = data + size;
+    // The card is rewritten in place: what is stored never outgrows what was
+    // read, and the byte after the card (its mark, the skipped byte or the NUL
+    // behind the data) takes the terminator.
+    const char* r = start;
+    char* w = start;
+    bool full = false;
+
+    const char* stop = end;
+    if (send < 128) {
+        const void* mark = memchr(r, send, static_cast<size_t>(end - r));
+        if (mark != nullptr)
+            stop = static_cast<const char*>(mark);
+    }
+    bool plain = (fend == 2 || fend >= 128) &&
+                 (dnicht >= 128 || memchr(r, dnicht, static_cast<size_t>(stop - r)) == nullptr);
+    if (plain) {
+        if (stop - r > kMaxCardScan) {
+            stop = r + kMaxCardScan;
+            full = true;
+        }
+        w = start + (stop - r);
+        r = stop;
+    } else {
+        int32 stored = 0;
+        while (r < stop) {
+            char c = *r++;
+            if (Matches(fend, c))
+                c = 2;
+            if (Matches(dnicht, c))
+                continue;
+            *w++ = c;
+            if (++stored == kMaxCardScan) {
+                full = true;
+                break;
+            }
+        }
+    }
+    if (full)
+        DiagPrintf("TL-MAX!\n");
+    *w = '\0';
+    int32 newPos = static_cast<int32>(r - data);
+    lastLen = newPos - pos;
+    pos = newPos;
+    return start;
+}
+
+void FileToRam::SetStaticImpDefs(unsigned char newSend, unsigned char newFend,
+                                 unsigned char newDnicht, bool use)
+{
+    if (use) {
+        send = newSend;
+        fend = newFend;
+        dnicht = newDnicht;
+    } else {
+        send = 1;
+        fend = 2;
+        dnicht = 0;
+    }
+    DiagPrintf("SetStaticImpDefs: '%d' '%d' '%d'\n", send, fend, dnicht);
+}
+
+void FileToRam::ViewStaticImpDefs()
+{
+    DiagPrintf("StaticImpDefs: '%d' '%d' '%d'\n", send, fend, dnicht);
+}
+
+void FileToRam::getinfo()
+{
+    DiagPrintf(" PFADNAME: %s ", path);
+    DiagPrintf("\n NR: %d ", static_cast<int>(anzahl));
+    DiagPrintf("\t NAME: %s ", name);
+    DiagPrintf("\t FLAG: %d  SIZE: %d", static_cast<int>(flag), static_cast<int>(size));
+    DiagPrintf("\n ADRESSE:  %u \t AK.POS: %ld \n\n",
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)), static_cast<long>(pos));
+}
+
+char* FileToRam::ReleaseData()
+{
+    char* buffer = data;
+    data = nullptr;
+    flag = 0;
+    size = 0;
+    pos = 0;
+    return buffer;
+}

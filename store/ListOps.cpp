@@ -1,0 +1,283 @@
+#include "store/ListOps.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/Helpers.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "store/Fields.h"
+#include "store/ListStorage.h"
+
+ListHead* liste = nullptr;
+
+namespace {
+char sEmptyText[1] = {'\0'};
+} // namespace
+
+Telefon::Telefon(const char* from)
+{
+    size_t length = strlen(from);
+    text = static_cast<char*>(malloc(length + 1));
+    if (text == nullptr) {
+        text = sEmptyText;
+        fFlags = 0;
+        return;
+    }
+    memcpy(text, from, length + 1);
+    fFlags = kValid | kOwnsText;
+}
+
+Telefon::~Telefon()
+{
+    if (fFlags & kOwnsText)
+        free(text);
+}
+
+void Telefon::ToLow()
+{
+    for (char* p = text; *p != '\0'; p++) {
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+    }
+}
+
+void Telefon::GetField(int) {}
+
+ListHead* ListCreate()
+{
+    ListHead* list = new (std::nothrow) ListHead;
+    ListStorage* storage = list != nullptr ? new (std::nothrow) ListStorage : nullptr;
+    if (list == nullptr || storage == nullptr) {
+        delete list;
+        DoAlert("Err list-Create");
+        return nullptr;
+    }
+    list->first = nullptr;
+    list->last = nullptr;
+    list->index = nullptr;
+    list->anzahl = 0;
+    list->treffer = 0;
+    list->casesense = 0;
+    list->ismodify = 1;
+    list->progress = 0;
+    list->AnzCells = 0;
+    BoundedCopy(list->DFName, "unnamed");
+    list->statusView = nullptr;
+    list->fStorage = storage;
+    return list;
+}
+
+int InitNewList(ListHead* list, const char* name)
+{
+    if (list == nullptr || !CheckListName(name))
+        return 0;
+    if (!ListInputC(list, "New List\x02")) {
+        DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+        return 0;
+    }
+    BoundedCopy(list->DFName, name);
+    list->AnzCells = CountFelder(list);
+    list->ismodify = 0;
+    return 1;
+}
+
+int ListInputC(ListHead* list, const char* text)
+{
+    if (list == nullptr || text == nullptr)
+        return 0;
+    Telefon* card = list->fStorage->NewCard(text);
+    if (card == nullptr)
+        return 0;
+    if (!ListAppend(list, card)) {
+        ListStorage::Destroy(list->fStorage, card);
+        return 0;
+    }
+    return 1;
+}
+
+int ListInputWhileLoading(ListHead* list, const char* text)
+{
+    if (list == nullptr || text == nullptr)
+        return 0;
+    Telefon* card = list->fStorage->NewArenaCard(text, strlen(text));
+    if (card == nullptr)
+        return 0;
+    if (!ListAppendWhileLoading(list, card)) {
+        ListStorage::Destroy(list->fStorage, card);
+        return 0;
+    }
+    return 1;
+}
+
+int ListKeepWhileLoading(ListHead* list, char* text)
+{
+    Telefon* card = list->fStorage->NewKeptCard(text);
+    if (card == nullptr)
+        return 0;
+    if (!ListAppendWhileLoading(list, card)) {
+        ListStorage::Destroy(list->fStorage, card);
+        return 0;
+    }
+    return 1;
+}
+
+static void Link(ListHead* list, Knot* node)
+{
+    node->prev = list->last;
+    if (list->last != nullptr)
+        list->last->next = node;
+    else
+        list->first = node;
+    list->last = node;
+    list->anzahl++;
+}
+
+int ListAppend(ListHead* list, Telefon* card)
+{
+    list->ismodify = 1;
+    Knot* node = list->fStorage->NewKnot();
+    if (node == nullptr) {
+        DiagPrintf("LA-> !ap \n");
+        list->ismodify = 0;
+        return 0;
+    }
+    node->card = card;
+    Link(list, node);
+    ListBuildIndex(list);
+    return 1;
+}
+
+int ListAppendWhileLoading(ListHead* list, Telefon* card)
+{
+    Knot* node = list->fStorage->NewKnot();
+    if (node == nullptr) {
+        DiagPrintf("LAWL-> !ap \n");
+        return 0;
+    }
+    node->card = card;
+    Link(list, node);
+    return 1;
+}
+
+void ListUnlink(ListHead* list, Knot* node)
+{
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        list->first = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        list->last = node->prev;
+    ListStorage::Destroy(list->fStorage, node->card);
+    ListStorage::Destroy(list->fStorage, node);
+    list->anzahl--;
+}
+
+int ListRemove(ListHead* list, Knot* node)
+{
+    list->ismodify = 1;
+    if (node == nullptr) {
+        list->ismodify = 0;
+        return 0;
+    }
+    ListUnlink(list, node);
+    ListBuildIndex(list);
+    return 1;
+}
+
+int ListRemoveIndex(ListHead* list, uint32 i)
+{
+    if (list->index == nullptr || i >= list->anzahl || list->index[i] == nullptr) {
+        DiagPrintf("ListRemoveIndex Err\n");
+        return 0;
+    }
+    ListRemove(list, list->index[i]);
+    list->ismodify = 1;
+    return 1;
+}
+
+void ListDelAll(ListHead* list)
+{
+    if (list == nullptr)
+        return;
+    for (Knot* node = list->first; node != nullptr;) {
+        Knot* next = node->next;
+        ListStorage::Drop(node->card);
+        if (!node->fPooled)
+            delete node;
+        node = next;
+    }
+    free(list->index);
+    delete list->fStorage;
+    if (liste == list)
+        liste = nullptr;
+    delete list;
+}
+
+bool ListBuildIndexAfterLoading(ListHead* list)
+{
+    free(list->index);
+    list->index = nullptr;
+    if (list->anzahl == 0)
+        return false;
+    Knot** index = static_cast<Knot**>(calloc(list->anzahl, sizeof(Knot*)));
+    if (index == nullptr)
+        return false;
+    uint32 i = 0;
+    for (Knot* node = list->first; node != nullptr && i < list->anzahl; node = node->next)
+        index[i++] = node;
+    list->index = index;
+    return true;
+}
+
+bool ListBuildIndex(ListHead* list)
+{
+    list->progress = 1;
+    bool built = ListBuildIndexAfterLoading(list);
+    list->progress = 0;
+    return built;
+}
+
+void ListShow(ListHead* list)
+{
+    if (list == nullptr || list->anzahl == 0) {
+        DiagPrintf("LSw:Empty!\n");
+        return;
+    }
+    for (Knot* node = list->first; node != nullptr; node = node->next)
+        DiagPrintf("[%d] %s\n", node->tag, node->card->text);
+}
+
+bool IsPlainListName(const char* name, size_t length)
+{
+    if (name == nullptr || length == 0 || length >= kDFNameSize)
+        return false;
+    if (memchr(name, '\0', length) != nullptr || memchr(name, '/', length) != nullptr)
+        return false;
+    if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
+        return false;
+    return true;
+}
+
+bool IsPlainListName(const char* name)
+{
+    return name != nullptr && IsPlainListName(name, strnlen(name, kDFNameSize + 1));
+}
+
+bool CheckListName(const char* name)
+{
+    if (IsPlainListName(name))
+        return true;
+    char text[200];
+    snprintf(
+        text, sizeof(text),
+        "Not a usable list name:\n\t'%.60s'\nA list name is a plain file name of 1 to %d bytes, "
+        "not \".\" or \"..\", without \"/\".",
+        name != nullptr ? name : "", static_cast<int>(kDFNameSize - 1));
+    DiagPrintf("%s\n", text);
+    DoAlert(text);
+    return false;
+}

@@ -1,0 +1,226 @@
+#include "store/ListStorage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const size_t kMaxPoolCount = 1 << 16;
+const size_t kArenaChunk = 1 << 20;
+
+size_t RoundUp(size_t value, size_t to)
+{
+    return (value + to - 1) / to * to;
+}
+
+} // namespace
+
+struct ListStorage::Chunk
+{
+    Chunk* next;
+    size_t size;
+    alignas(std::max_align_t) unsigned char bytes[1];
+};
+
+struct ListStorage::KeptBuffer
+{
+    KeptBuffer* next;
+    char* buffer;
+};
+
+static ListStorage::Chunk* NewChunk(size_t payload)
+{
+    void* memory = malloc(offsetof(ListStorage::Chunk, bytes) + payload);
+    if (memory == nullptr)
+        return nullptr;
+    auto* chunk = static_cast<ListStorage::Chunk*>(memory);
+    chunk->next = nullptr;
+    chunk->size = payload;
+    return chunk;
+}
+
+void* ListStorage::Pool::Take()
+{
+    if (free == nullptr) {
+        size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
+        Chunk* chunk = NewChunk(slot * nextCount);
+        if (chunk == nullptr)
+            return nullptr;
+        chunk->next = chunks;
+        chunks = chunk;
+        // Thread the new slots onto the free list, lowest address first, so
+        // that nodes made in a row lie in a row.
+        for (size_t i = nextCount; i-- > 0;) {
+            auto* freeSlot = reinterpret_cast<FreeSlot*>(chunk->bytes + i * slot);
+            freeSlot->next = free;
+            free = freeSlot;
+        }
+        if (nextCount < kMaxPoolCount)
+            nextCount *= 2;
+    }
+    FreeSlot* slot = free;
+    free = slot->next;
+    return slot;
+}
+
+void ListStorage::Pool::Give(void* memory)
+{
+    auto* slot = static_cast<FreeSlot*>(memory);
+    slot->next = free;
+    free = slot;
+}
+
+void ListStorage::Pool::Clear()
+{
+    while (chunks != nullptr) {
+        Chunk* next = chunks->next;
+        ::free(chunks);
+        chunks = next;
+    }
+    free = nullptr;
+}
+
+ListStorage::~ListStorage()
+{
+    fKnots.Clear();
+    fCards.Clear();
+    while (fArena != nullptr) {
+        Chunk* next = fArena->next;
+        free(fArena);
+        fArena = next;
+    }
+    while (fKept != nullptr) {
+        KeptBuffer* next = fKept->next;
+        free(fKept->buffer);
+        free(fKept);
+        fKept = next;
+    }
+}
+
+Knot* ListStorage::NewKnot()
+{
+    void* slot = fKnots.Take();
+    if (slot == nullptr)
+        return nullptr;
+    Knot* node = static_cast<Knot*>(slot);
+    node->card = nullptr;
+    node->prev = nullptr;
+    node->next = nullptr;
+    node->tag = 0;
+    node->fPooled = 1;
+    return node;
+}
+
+void ListStorage::FreeKnot(Knot* node)
+{
+    fKnots.Give(node);
+}
+
+Telefon* ListStorage::NewCard(const char* text)
+{
+    size_t length = strlen(text);
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    void* slot = fCards.Take();
+    if (slot == nullptr) {
+        free(copy);
+        return nullptr;
+    }
+    memcpy(copy, text, length + 1);
+    Telefon* card = new (slot) Telefon();
+    card->text = copy;
+    card->fFlags = Telefon::kValid | Telefon::kOwnsText | Telefon::kPooled;
+    return card;
+}
+
+Telefon* ListStorage::NewArenaCard(const char* text, size_t length)
+{
+    if (fArena == nullptr || fArenaSize - fArenaUsed < length + 1) {
+        size_t size = length + 1 > kArenaChunk ? length + 1 : kArenaChunk;
+        Chunk* chunk = NewChunk(size);
+        if (chunk == nullptr)
+            return nullptr;
+        chunk->next = fArena;
+        fArena = chunk;
+        fArenaUsed = 0;
+        fArenaSize = size;
+    }
+    void* slot = fCards.Take();
+    if (slot == nullptr)
+        return nullptr;
+    char* copy = reinterpret_cast<char*>(fArena->bytes) + fArenaUsed;
+    fArenaUsed += length + 1;
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    Telefon* card = new (slot) Telefon();
+    card->text = copy;
+    card->fFlags = Telefon::kValid | Telefon::kPooled;
+    return card;
+}
+
+Telefon* ListStorage::NewKeptCard(char* text)
+{
+    void* slot = fCards.Take();
+    if (slot == nullptr)
+        return nullptr;
+    Telefon* card = new (slot) Telefon();
+    card->text = text;
+    card->fFlags = Telefon::kValid | Telefon::kPooled;
+    return card;
+}
+
+void ListStorage::FreeCard(Telefon* card)
+{
+    card->~Telefon();
+    fCards.Give(card);
+}
+
+void ListStorage::Destroy(ListStorage* storage, Telefon* card)
+{
+    if (card == nullptr)
+        return;
+    if ((card->fFlags & Telefon::kPooled) && storage != nullptr)
+        storage->FreeCard(card);
+    else
+        delete card;
+}
+
+void ListStorage::Destroy(ListStorage* storage, Knot* node)
+{
+    if (node->fPooled && storage != nullptr)
+        storage->FreeKnot(node);
+    else
+        delete node;
+}
+
+void ListStorage::Drop(Telefon* card)
+{
+    if (card->fFlags & Telefon::kPooled)
+        card->~Telefon();
+    else
+        delete card;
+}
+
+ListStorage::KeptBuffer* ListStorage::ReserveKeep()
+{
+    auto* record = static_cast<KeptBuffer*>(malloc(sizeof(KeptBuffer)));
+    if (record != nullptr) {
+        record->next = nullptr;
+        record->buffer = nullptr;
+    }
+    return record;
+}
+
+void ListStorage::Keep(KeptBuffer* record, char* buffer)
+{
+    record->buffer = buffer;
+    record->next = fKept;
+    fKept = record;
+}
+
+void ListStorage::CancelKeep(KeptBuffer* record)
+{
+    free(record);
+}

@@ -1,0 +1,355 @@
+#include "store/Search.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "app/Helpers.h"
+#include "app/ProgramFolder.h"
+#include "platform/support/Diagnostics.h"
+#include "store/ListStorage.h"
+#include "store/SafeFile.h"
+
+namespace {
+
+inline char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// "*d" stands for any run ending in the literal d, so the pattern is a row
+// of stars, "?" and literals, and one remembered star is enough to try
+// every split: the time is bounded by text length times pattern length and
+// no stack is needed, whatever the pattern.
+template <bool kLowerText> bool Match(const char* text, const char* pattern)
+{
+    const char* t = text;
+    const char* p = pattern;
+    const char* starP = nullptr; // the literal after the last star
+    const char* starT = nullptr; // where that literal was last tried
+    bool literal = false;        // p is the byte after a star
+    for (;;) {
+        if (!literal && *p == '*') {
+            if (p[1] == '\0')
+                return true;
+            starP = p + 1;
+            starT = t;
+            p = starP;
+            literal = true;
+            continue;
+        }
+        if (*p == '\0') {
+            if (*t == '\0')
+                return true;
+        } else if (*t == '\0') {
+            // Shifting the star on would leave even less text.
+            return false;
+        } else {
+            char c = kLowerText ? Lower(*t) : *t;
+            if (literal ? c == *p : (*p == '?' || c == *p)) {
+                p++;
+                t++;
+                literal = false;
+                continue;
+            }
+        }
+        if (starP == nullptr)
+            return false;
+        // Let the star take one more byte: on to the next place where its
+        // literal stands.
+        t = ++starT;
+        if (kLowerText) {
+            while (*t != '\0' && Lower(*t) != *starP)
+                t++;
+        } else {
+            t = strchr(t, *starP);
+            if (t == nullptr)
+                return false;
+        }
+        if (*t == '\0')
+            return false;
+        starT = t;
+        p = starP;
+        literal = true;
+    }
+}
+
+void Report(ListHead* list, float value, float max)
+{
+    if (list->statusView != nullptr)
+        list->statusView->UpdateStatusBar(value, max);
+}
+
+} // namespace
+
+bool WildSrch(const char* text, const char* pattern, bool)
+{
+    return Match<false>(text, pattern);
+}
+
+bool WildSrchLowered(const char* text, const char* pattern)
+{
+    return Match<true>(text, pattern);
+}
+
+char* ZeigeWildSrch(ListHead* list, uint32 i, const char* pattern, bool lower)
+{
+    Report(list, static_cast<float>(i), static_cast<float>(list->anzahl));
+    if (i >= list->anzahl || list->index == nullptr) {
+        DiagPrintf("ZeigeWildSrch:out of index! %ld|%ld\n", static_cast<long>(list->anzahl),
+                   static_cast<long>(i));
+        return nullptr;
+    }
+    char* text = list->index[i]->card->text;
+    // The lowered copy is never made: the matcher lowers each byte it reads.
+    bool hit = lower ? Match<true>(text, pattern) : Match<false>(text, pattern);
+    if (!hit)
+        return nullptr;
+    list->treffer++;
+    return text;
+}
+
+char* ZeigeIndexNr(ListHead* list, uint32 i)
+{
+    if (i >= list->anzahl || list->index == nullptr) {
+        DiagPrintf("ZeigeIndexNr:out of index! %ld|%ld\n", static_cast<long>(list->anzahl),
+                   static_cast<long>(i) + 1);
+        return nullptr;
+    }
+    return list->index[i]->card->text;
+}
+
+uint32 IndexFindSrch(ListHead* list, const char* text)
+{
+    uint32 i = 0;
+    for (Knot* node = list->first; node != nullptr; node = node->next, i++) {
+        if (strstr(node->card->text, text) != nullptr)
+            return i;
+    }
+    DiagPrintf("IndexFindSrch/Not found: '%s'\n", text);
+    return 0;
+}
+
+int SetTag(ListHead* list, int32 mode, uint32 i, const char*)
+{
+    if (list->anzahl == 0) {
+        DiagPrintf("Empty List!\n");
+        return 0;
+    }
+    if (mode == 1) {
+        if (i < list->anzahl && list->index != nullptr)
+            list->index[i]->tag = 1;
+        else
+            DiagPrintf("SetTag:out of index! %ld|%ld\n", static_cast<long>(list->anzahl),
+                       static_cast<long>(i));
+    }
+    return 1;
+}
+
+static void SaveTagged(ListHead* list)
+{
+    char path[B_PATH_NAME_LENGTH + 64];
+    int n = snprintf(path, sizeof(path), "%s%s", path2app, "_RESULTS/Akt_Tag_List");
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(path))
+        return;
+    SafeFileWriter writer;
+    bool ok = writer.Open(path);
+    for (Knot* node = list->first; ok && node != nullptr; node = node->next) {
+        if (node->tag == 0)
+            continue;
+        const char* text = node->card->text;
+        ok = writer.Write(text, strlen(text)) && writer.Put('\n');
+    }
+    if (ok)
+        ok = writer.Commit();
+    if (!ok)
+        DiagPrintf("Save Tag: not written: '%s' (%s)\n", path, writer.Error());
+}
+
+int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
+{
+    Telefon lowered(pattern != nullptr ? pattern : "");
+    bool lower = list->casesense != 0;
+    if (lower)
+        lowered.ToLow();
+    if (list->anzahl == 0) {
+        DoAlert("List is empty!\n");
+        return 0;
+    }
+    StatusReceiver* status = list->statusView;
+    if (status != nullptr)
+        status->ShowStatusBar();
+    list->progress = 1;
+    const float count = static_cast<float>(list->anzahl);
+    uint32 n = 0;
+    switch (mode) {
+    case kTagDelete:
+        DoAlert("Delete all Tagged\n\tnot jet implemented !");
+        break;
+    case kTagUntagAll:
+    case kTagAll:
+    case kTagWildcard:
+        for (Knot* node = list->first; node != nullptr; node = node->next, n++) {
+            if (mode == kTagUntagAll)
+                node->tag = 0;
+            else if (mode == kTagAll)
+                node->tag = 1;
+            else if (lower ? Match<true>(node->card->text, lowered.text)
+                           : Match<false>(node->card->text, lowered.text))
+                node->tag = 1;
+            if (status != nullptr)
+                status->UpdateStatusBar(static_cast<float>(n), count);
+        }
+        break;
+    case kTagSave:
+        SaveTagged(list);
+        break;
+    case kTagThis:
+        DoAlert("not jet implemented !");
+        break;
+    default:
+        break;
+    }
+    if (status != nullptr)
+        status->HideStatusBar();
+    list->progress = 0;
+    return 1;
+}
+
+uint32 TaggerAnzahl(ListHead* list)
+{
+    if (list->anzahl == 0) {
+        DiagPrintf("TA:Empty!\n");
+        return 0;
+    }
+    uint32 count = 0;
+    for (Knot* node = list->first; node != nullptr; node = node->next)
+        count += node->tag != 0;
+    return count;
+}
+
+int ModifyIndexNr(ListHead* list, uint32 i, const char* text)
+{
+    if (i >= list->anzahl || list->index == nullptr) {
+        DiagPrintf("D'%d' A:'%d' \n", static_cast<int>(i), static_cast<int>(list->anzahl));
+        return 0;
+    }
+    if (list->progress == 1) {
+        DoAlert("List is in Progress...\n Please Wait..");
+        return 0;
+    }
+    Knot* node = list->index[i];
+    if (strcmp(node->card->text, text) == 0)
+        return 0;
+    Telefon* card = list->fStorage->NewCard(text);
+    if (card == nullptr) {
+        DiagPrintf("ModifyIndexNr: no memory for card %d\n", static_cast<int>(i));
+        return 0;
+    }
+    ListStorage::Destroy(list->fStorage, node->card);
+    node->card = card;
+    list->ismodify = 1;
+    return 1;
+}
+
+namespace {
+
+// Equal cards by hashing: each card's later equals are chained to the first
+// of them, so that one pass in list order removes them as the pairwise
+// comparison would, with the same counts after each card.
+struct DuplicateTable
+{
+    uint32 count = 0;
+    Knot** nodes = nullptr;
+    uint32* later = nullptr; // next equal card after i, plus one; 0 for none
+    uint32* tail = nullptr;  // last equal card of the chain that starts at i
+    uint32* slots = nullptr; // card number plus one; 0 for a free slot
+    uint64_t* hashes = nullptr;
+    size_t mask = 0;
+
+    ~DuplicateTable()
+    {
+        free(nodes);
+        free(later);
+        free(tail);
+        free(slots);
+        free(hashes);
+    }
+
+    bool Build(ListHead* list)
+    {
+        count = list->anzahl;
+        size_t capacity = 16;
+        while (capacity < static_cast<size_t>(count) * 2)
+            capacity *= 2;
+        mask = capacity - 1;
+        nodes = static_cast<Knot**>(malloc(sizeof(Knot*) * count));
+        later = static_cast<uint32*>(calloc(count, sizeof(uint32)));
+        tail = static_cast<uint32*>(malloc(sizeof(uint32) * count));
+        slots = static_cast<uint32*>(calloc(capacity, sizeof(uint32)));
+        hashes = static_cast<uint64_t*>(malloc(sizeof(uint64_t) * count));
+        if (nodes == nullptr || later == nullptr || tail == nullptr || slots == nullptr ||
+            hashes == nullptr)
+            return false;
+        uint32 i = 0;
+        for (Knot* node = list->first; node != nullptr && i < count; node = node->next, i++) {
+            nodes[i] = node;
+            const char* text = node->card->text;
+            uint64_t hash = std::hash<std::string_view>()(std::string_view(text));
+            hashes[i] = hash;
+            for (size_t s = hash & mask;; s = (s + 1) & mask) {
+                uint32 entry = slots[s];
+                if (entry == 0) {
+                    slots[s] = i + 1;
+                    tail[i] = i;
+                    break;
+                }
+                uint32 head = entry - 1;
+                if (hashes[head] == hash && strcmp(nodes[head]->card->text, text) == 0) {
+                    later[tail[head]] = i + 1;
+                    tail[head] = i;
+                    break;
+                }
+            }
+        }
+        count = i;
+        return true;
+    }
+};
+
+} // namespace
+
+void ListChkDupl(ListHead* list)
+{
+    if (list->anzahl == 0) {
+        DiagPrintf("LCD:Empty!\n");
+        return;
+    }
+    Report(list, static_cast<float>(list->anzahl) / 11.0f, static_cast<float>(list->anzahl));
+    DuplicateTable table;
+    if (!table.Build(list)) {
+        DiagPrintf("LCD: no memory for %lu cards\n", static_cast<unsigned long>(list->anzahl));
+        DoAlert("Delete Equal-Entry\n\tnot enough memory, nothing deleted");
+        return;
+    }
+    unsigned long deleted = 0;
+    uint32 pass = 0;
+    for (uint32 i = 0; i < table.count; i++) {
+        if (table.nodes[i] == nullptr)
+            continue;
+        for (uint32 j = table.later[i]; j != 0; j = table.later[j - 1]) {
+            ListUnlink(list, table.nodes[j - 1]);
+            table.nodes[j - 1] = nullptr;
+            list->ismodify = 1;
+            deleted++;
+        }
+        pass++;
+        Report(list, static_cast<float>(pass), static_cast<float>(list->anzahl));
+    }
+    if (deleted != 0)
+        ListBuildIndex(list);
+    char text[80];
+    snprintf(text, sizeof(text), "Delete Equal-Entry\n\t%lu deleted", deleted);
+    DoAlert(text);
+}

@@ -1,0 +1,312 @@
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
+#include "store/DataFile.h"
+#include "store/FileToRam.h"
+#include "tests/store/StoreTestUtil.h"
+
+using namespace storetest;
+
+namespace {
+
+const std::string kExample = "\x01Walnut\x02Oslo\x02\x01"
+                             "Birch\x02Lima\x02";
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    if (dir != nullptr)
+        closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MimeType(const std::string& path)
+{
+    BNode node(path.c_str());
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH] = "";
+    info.GetType(type);
+    return type;
+}
+
+const char kLayout[48] = "cell layout record of 48 bytes, kept on saving";
+
+} // namespace
+
+TEST(DataFile, TwoCardsMakeThe25ByteExample)
+{
+    ListHead* list = MakeList({"Walnut\x02Oslo\x02", "Birch\x02Lima\x02"});
+    std::string path = testenv::MakeTempDir("save") + "/Trees";
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    std::string bytes = testenv::ReadFile(path);
+    EXPECT_EQ(bytes.size(), 25u);
+    EXPECT_EQ(bytes, kExample);
+    EXPECT_EQ(list->ismodify, 0);
+    EXPECT_EQ(MimeType(path), "text/x-dv_data");
+    ListDelAll(list);
+}
+
+TEST(DataFile, SaveAndLoadGiveTheSameCards)
+{
+    const std::vector<std::string> cards = {"Walnut\x02Oslo\x02",
+                                            "",
+                                            "only text, no field",
+                                            "a\x02\x02"
+                                            "b\x02"
+                                            "trailing",
+                                            "\xc3\x84pfel\x02\xe2\x82\xac 3\x02",
+                                            std::string(5119, 'z'),
+                                            "\x7f\xff\x80\x02"};
+    ListHead* list = MakeList(cards);
+    std::string path = testenv::MakeTempDir("round") + "/Mixed list";
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    ListDelAll(list);
+
+    ListHead* loaded = ListCreate();
+    loaded->treffer = 7;
+    ASSERT_EQ(OpenFileInList(loaded, path.c_str(), 0), 1);
+    EXPECT_EQ(Cards(loaded), cards);
+    EXPECT_STREQ(loaded->DFName, "Mixed list");
+    EXPECT_EQ(loaded->AnzCells, 3);
+    EXPECT_EQ(loaded->ismodify, 0);
+    EXPECT_EQ(loaded->progress, 0);
+    EXPECT_EQ(loaded->treffer, 0u);
+    EXPECT_TRUE(Consistent(loaded));
+
+    // The loaded cards live on when edited, removed and saved again.
+    loaded->first->card->ToLow();
+    ASSERT_EQ(ListRemove(loaded, loaded->first->next), 1);
+    ASSERT_EQ(ListInputC(loaded, "new\x02"), 1);
+    ASSERT_EQ(ListSave(loaded, path.c_str()), 1);
+    ListDelAll(loaded);
+    ListHead* again = ListCreate();
+    OpenFileInList(again, path.c_str(), 0);
+    std::vector<std::string> expected = cards;
+    expected[0] = "walnut\x02oslo\x02";
+    expected.erase(expected.begin() + 1);
+    expected.push_back("new\x02");
+    EXPECT_EQ(Cards(again), expected);
+    ListDelAll(again);
+}
+
+TEST(DataFile, LoadingFollowsTheFileBytes)
+{
+    using V = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        V cards;
+        int32 fields;
+    } cases[] = {
+        {"example", kExample, V{"Walnut\x02Oslo\x02", "Birch\x02Lima\x02"}, 2},
+        {"only a mark", "\x01", V{}, 0},
+        {"empty then a", Bytes({1, 1, 'a', 2}), V{"", "a\x02"}, 1},
+        {"zero length", "", V{}, 0},
+        {"no leading mark",
+         "xab\x02\x01"
+         "c",
+         V{"ab\x02", "c"}, 1},
+    };
+    std::string folder = testenv::MakeTempDir("load");
+    for (const Case& c : cases) {
+        std::string path = folder + "/list";
+        ASSERT_TRUE(testenv::WriteFile(path, c.bytes));
+        ListHead* list = ListCreate();
+        EXPECT_EQ(LoadFileInList(list, path.c_str()), 1) << c.what;
+        EXPECT_EQ(Cards(list), c.cards) << c.what;
+        EXPECT_EQ(list->AnzCells, c.fields) << c.what;
+        EXPECT_TRUE(Consistent(list)) << c.what;
+        ListDelAll(list);
+    }
+}
+
+TEST(DataFile, LoadingRestoresTheNativeSettings)
+{
+    std::string path = testenv::MakeTempDir("import") + "/import.csv";
+    ASSERT_TRUE(testenv::WriteFile(path, "\na,b\nc,d\n"));
+    FileToRam::SetStaticImpDefs('\n', ',', '"', true);
+    ListHead* imported = ListCreate();
+    LoadFileInList(imported, path.c_str());
+    EXPECT_EQ(Cards(imported), (std::vector<std::string>{"a\x02"
+                                                         "b",
+                                                         "c\x02"
+                                                         "d"}));
+    EXPECT_EQ(FileToRam::send, 1);
+    EXPECT_EQ(FileToRam::fend, 2);
+    EXPECT_EQ(FileToRam::dnicht, 0);
+    ListDelAll(imported);
+
+    ListHead* native = ListCreate();
+    LoadFileInList(native, path.c_str());
+    EXPECT_EQ(Cards(native), (std::vector<std::string>{"a,b\nc,d\n"}));
+    ListDelAll(native);
+}
+
+TEST(DataFile, UnreadableFileGivesAnEmptyListNamedAfterIt)
+{
+    DiagCapture diag;
+    ListHead* list = ListCreate();
+    std::string path = testenv::MakeTempDir("gone") + "/Gone";
+    EXPECT_EQ(OpenFileInList(list, path.c_str(), 0), 0);
+    EXPECT_EQ(list->anzahl, 0u);
+    EXPECT_STREQ(list->DFName, "Gone");
+    EXPECT_EQ(list->ismodify, 0);
+    EXPECT_EQ(list->AnzCells, 0);
+    EXPECT_NE(diag.text().find("<Err-loading>"), std::string::npos);
+    ListDelAll(list);
+}
+
+TEST(DataFile, NamesThatCannotNameAListAreRefused)
+{
+    AlertRecorder alerts;
+    std::string dir = UseProgramFolder();
+    std::string folder = testenv::MakeTempDir("names");
+    std::string longName = std::string(52, 'n');
+    ASSERT_TRUE(testenv::WriteFile(folder + "/" + longName, kExample));
+
+    ListHead* list = ListCreate();
+    EXPECT_EQ(OpenFileInList(list, (folder + "/" + longName).c_str(), 0), 0);
+    EXPECT_EQ(list->anzahl, 0u);
+    EXPECT_STREQ(list->DFName, "unnamed");
+    EXPECT_EQ(OpenFileInList(list, (folder + "/").c_str(), 0), 0);
+    EXPECT_EQ(OpenFileInList(list, "../outside", 1), 0);
+    EXPECT_EQ(alerts.texts().size(), 3u);
+
+    // A name that leads out of the data folder is never written to.
+    ListInputC(list, "card\x02");
+    BoundedCopy(list->DFName, "../escaped");
+    EXPECT_EQ(ListSave(list), 0);
+    EXPECT_EQ(access((dir + "escaped").c_str(), F_OK), -1);
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_EQ(alerts.texts().size(), 4u);
+    ListDelAll(list);
+}
+
+TEST(DataFile, SavesIntoTheDataFolderUnderItsName)
+{
+    std::string dir = UseProgramFolder();
+    ListHead* list = MakeList({"Walnut\x02Oslo\x02", "Birch\x02Lima\x02"});
+    BoundedCopy(list->DFName, "Trees");
+    ASSERT_EQ(ListSave(list), 1);
+    EXPECT_EQ(testenv::ReadFile(dir + "_DATA/Trees"), kExample);
+    ListDelAll(list);
+
+    ListHead* loaded = ListCreate();
+    ASSERT_EQ(OpenFileInList(loaded, "Trees", 1), 1);
+    EXPECT_EQ(loaded->anzahl, 2u);
+    EXPECT_STREQ(loaded->DFName, "Trees");
+    ListDelAll(loaded);
+}
+
+TEST(DataFile, EmptyListLeavesTheFileUntouched)
+{
+    DiagCapture diag;
+    std::string path = testenv::MakeTempDir("empty") + "/Keep";
+    ASSERT_TRUE(testenv::WriteFile(path, kExample));
+    ListHead* list = ListCreate();
+    LoadFileInList(list, path.c_str());
+    while (list->first != nullptr)
+        ListRemove(list, list->first);
+    EXPECT_EQ(ListSave(list, path.c_str()), 0);
+    EXPECT_EQ(testenv::ReadFile(path), kExample);
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_NE(diag.text().find("LS:Empty!\n"), std::string::npos);
+    ListDelAll(list);
+    EXPECT_EQ(ListSave(nullptr), 0);
+    EXPECT_NE(diag.text().find(" No List!\n"), std::string::npos);
+}
+
+TEST(DataFile, SavingKeepsAttributesModeAndLinks)
+{
+    std::string folder = testenv::MakeTempDir("attrs");
+    std::string path = folder + "/Layout";
+    ASSERT_TRUE(testenv::WriteFile(path, kExample));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    {
+        BNode node(path.c_str());
+        ASSERT_EQ(node.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, kLayout, 48), 48);
+    }
+    ASSERT_EQ(symlink("Layout", (folder + "/Link").c_str()), 0);
+
+    ListHead* list = MakeList({"changed\x02"});
+    ASSERT_EQ(ListSave(list, (folder + "/Link").c_str()), 1);
+    EXPECT_EQ(testenv::ReadFile(path), "\x01"
+                                       "changed\x02");
+    char layout[64] = {};
+    BNode node(path.c_str());
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, layout, sizeof(layout)), 48);
+    EXPECT_EQ(memcmp(layout, kLayout, 48), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(lstat((folder + "/Link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"Layout", "Link"}));
+    ListDelAll(list);
+}
+
+TEST(DataFile, AWriteErrorLeavesTheOldFileWhole)
+{
+    DiagCapture diag;
+    std::string folder = testenv::MakeTempDir("full");
+    std::string path = folder + "/Precious";
+    ASSERT_TRUE(testenv::WriteFile(path, kExample));
+    {
+        BNode node(path.c_str());
+        ASSERT_EQ(node.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, kLayout, 48), 48);
+    }
+    std::vector<std::string> cards(2000, std::string(100, 'c') + "\x02");
+    ListHead* list = MakeList(cards);
+    ASSERT_EQ(list->ismodify, 1);
+
+    // The file system refuses every byte beyond 4 KiB, as a full disk would.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int saved = ListSave(list, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_EQ(testenv::ReadFile(path), kExample);
+    char layout[64] = {};
+    BNode node(path.c_str());
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, layout, sizeof(layout)), 48);
+    EXPECT_EQ(memcmp(layout, kLayout, 48), 0);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Precious"});
+    EXPECT_NE(diag.text().find("LS: not saved: '" + path + "'"), std::string::npos);
+
+    // With room again the same save goes through.
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    EXPECT_EQ(testenv::ReadFile(path).size(), 2000u * 102u);
+    ListDelAll(list);
+}
+
+TEST(DataFile, AFolderThatCannotBeWrittenIsReported)
+{
+    DiagCapture diag;
+    ListHead* list = MakeList({"a\x02"});
+    std::string path = testenv::MakeTempDir("nofolder") + "/missing/List";
+    EXPECT_EQ(ListSave(list, path.c_str()), 0);
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_NE(diag.text().find(path), std::string::npos);
+    ListDelAll(list);
+}

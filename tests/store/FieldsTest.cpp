@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "store/Fields.h"
+#include "tests/store/StoreTestUtil.h"
+
+using namespace storetest;
+
+namespace {
+
+ListHead* Counted(const std::vector<std::string>& cards)
+{
+    ListHead* list = MakeList(cards);
+    list->AnzCells = CountFelder(list);
+    return list;
+}
+
+} // namespace
+
+TEST(Fields, FieldsByNumber)
+{
+    ListHead* list = Counted({"a\x02"
+                              "b\x02",
+                              "c\x02",
+                              "a\x02\x02"
+                              "b\x02",
+                              "a\x02"
+                              "b"});
+    EXPECT_EQ(list->AnzCells, 3);
+    struct Case
+    {
+        uint32 card, id;
+        const char* field;
+    } cases[] = {
+        {0, 0, "a"}, {0, 1, "b"},         {0, 2, " "},         {1, 0, "c"},
+        {1, 1, " "}, {2, 1, " "},         {2, 2, "b"},         {3, 0, "a"},
+        {3, 1, " "}, {0, 3, "<no ID3$>"}, {1, 7, "<no ID7$>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(GetFieldFromIndex(list, c.card, c.id), c.field) << c.card << "/" << c.id;
+    ListDelAll(list);
+
+    ListHead* two = Counted({"a\x02"
+                             "b\x02",
+                             "c\x02"});
+    EXPECT_EQ(two->AnzCells, 2);
+    EXPECT_STREQ(GetFieldFromIndex(two, 1, 1), " ");
+    EXPECT_STREQ(GetFieldFromIndex(two, 1, 2), "<no ID2$>");
+    ListDelAll(two);
+}
+
+TEST(Fields, LongFieldsAreCutTo180Bytes)
+{
+    DiagCapture diag;
+    std::string field(200, 'f');
+    field[179] = 'L';
+    ListHead* list = Counted({"x\x02" + field + "\x02"});
+    std::string got = GetFieldFromIndex(list, 0, 1);
+    EXPECT_EQ(got, field.substr(0, 180));
+    EXPECT_EQ(diag.text(), "Fieldsize: '180' cutted to 180!\n##### '1' '" + got + "'\n");
+    std::string exact(180, 'e');
+    ListHead* fits = Counted({exact + "\x02"});
+    EXPECT_EQ(GetFieldFromIndex(fits, 0, 0), exact);
+    ListDelAll(list);
+    ListDelAll(fits);
+}
+
+TEST(Fields, EmptyListHasNoFields)
+{
+    DiagCapture diag;
+    ListHead* list = ListCreate();
+    EXPECT_EQ(CountFelder(list), 0);
+    EXPECT_EQ(diag.text(), "CF:Empty!\n");
+    EXPECT_STREQ(GetFieldFromIndex(list, 0, 0), "<no ID0$>");
+    EXPECT_STREQ(GetFieldFromIndex(list, 5, 12), "<no ID12$>");
+    EXPECT_EQ(list->progress, 0);
+    ListDelAll(list);
+}
+
+TEST(Fields, CardNumberOutOfRangeGivesABlank)
+{
+    DiagCapture diag;
+    ListHead* list = Counted({"a\x02"});
+    EXPECT_STREQ(GetFieldFromIndex(list, 1, 0), " ");
+    EXPECT_NE(diag.text().find("out of index"), std::string::npos);
+    ListDelAll(list);
+}

@@ -1,0 +1,288 @@
+#include <climits>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "store/FileToRam.h"
+#include "tests/store/StoreTestUtil.h"
+
+using namespace storetest;
+
+namespace {
+
+std::string WriteTemp(const std::string& bytes, const char* name = "file")
+{
+    std::string path = testenv::MakeTempDir("f2r") + "/" + name;
+    EXPECT_TRUE(testenv::WriteFile(path, bytes));
+    return path;
+}
+
+struct Settings
+{
+    unsigned char send = 1, fend = 2, dnicht = 0;
+};
+
+std::vector<std::string> Scan(const std::string& bytes, Settings s = {})
+{
+    std::string path = WriteTemp(bytes);
+    FileToRam::SetStaticImpDefs(s.send, s.fend, s.dnicht, true);
+    FileToRam buffer(path.c_str());
+    std::vector<std::string> cards;
+    while (char* text = buffer.ScanDaten())
+        cards.emplace_back(text);
+    FileToRam::SetStaticImpDefs(1, 2, 0, false);
+    return cards;
+}
+
+} // namespace
+
+TEST(FileToRam, ScansCardsWithTheNativeBytes)
+{
+    using V = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        V cards;
+    } cases[] = {
+        {"two cards", Bytes({1, 'a', 2, 'b', 2, 1, 'c', 2}),
+         V{"a\x02"
+           "b\x02",
+           "c\x02"}},
+        {"marks in a row", Bytes({1, 'a', 1, 1, 'b'}), V{"a", "", "b"}},
+        {"empty first card", Bytes({1, 1, 'a', 2}), V{"", "a\x02"}},
+        {"NUL dropped", Bytes({1, 'a', 0, 'b', 2, 0}), V{"ab\x02"}},
+        {"first byte lost", Bytes({'x', 'y', 2, 1, 'z'}), V{"y\x02", "z"}},
+        {"only a mark", Bytes({1}), V{}},
+        {"zero length", "", V{}},
+        {"no separator added", Bytes({1, 'a', 2, 'b'}),
+         V{"a\x02"
+           "b"}},
+        {"high bytes kept", "\x01\xc3\xa4\xff\x80\x02", V{"\xc3\xa4\xff\x80\x02"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.bytes), c.cards) << c.what;
+}
+
+TEST(FileToRam, ImportSettingsDriveTheScanner)
+{
+    using V = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        Settings s;
+        std::string bytes;
+        V cards;
+    } cases[] = {
+        {"delimited",
+         {'\n', ',', '"'},
+         "\n\"a\",b\nc,\"d\",\n",
+         V{"a\x02"
+           "b",
+           "c\x02"
+           "d\x02"}},
+        {"drop after change",
+         {'\n', ';', 2},
+         "\na;b\x02"
+         "c\n",
+         V{"abc"}},
+        {"card mark 255 never ends a card",
+         {255, 2, 0},
+         "\x01"
+         "a\xff"
+         "b",
+         V{"a\xff"
+           "b"}},
+        {"field end 128 never matches",
+         {1, 128, 0},
+         "\x01"
+         "a\x80"
+         "b",
+         V{"a\x80"
+           "b"}},
+        {"drop 255 drops nothing",
+         {1, 2, 255},
+         "\x01"
+         "a\xff\x02",
+         V{"a\xff\x02"}},
+        {"drop 200 drops nothing",
+         {1, 2, 200},
+         "\x01"
+         "a\xc8\x02",
+         V{"a\xc8\x02"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.bytes, c.s), c.cards) << c.what;
+}
+
+TEST(FileToRam, LongCardsAreSplitAfter5119Bytes)
+{
+    DiagCapture diag;
+    std::string card(6000, 'x');
+    for (size_t i = 0; i < card.size(); i++)
+        card[i] = static_cast<char>('a' + i % 26);
+    auto cards = Scan("\x01" + card +
+                      "\x01"
+                      "next");
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0], card.substr(0, 5119));
+    EXPECT_EQ(cards[1], card.substr(5120)); // one byte between them is skipped
+    EXPECT_EQ(cards[1].size(), 880u);
+    EXPECT_EQ(cards[2], "next");
+    EXPECT_NE(diag.text().find("TL-MAX!\n"), std::string::npos);
+
+    // Exactly 5119 bytes: the card ends at the limit and its mark is the
+    // skipped byte, so nothing is lost. Dropped bytes do not count.
+    std::string exact(5119, 'e');
+    EXPECT_EQ(Scan("\x01" + exact +
+                   "\x01"
+                   "b"),
+              (std::vector<std::string>{exact, "b"}));
+    std::string padded = std::string(100, 'p') + std::string(10, '\0') + std::string(5019, 'p');
+    EXPECT_EQ(Scan("\x01" + padded +
+                   "\x01"
+                   "b"),
+              (std::vector<std::string>{std::string(5119, 'p'), "b"}));
+}
+
+TEST(FileToRam, PositionAndLastLenFollowTheScan)
+{
+    std::string path = WriteTemp(Bytes({1, 'a', 'b', 1, 1, 'c'}));
+    FileToRam buffer(path.c_str());
+    ASSERT_EQ(buffer.flag, 1);
+    EXPECT_EQ(buffer.size, 6);
+    EXPECT_EQ(buffer.pos, 0);
+    ASSERT_NE(buffer.ScanDaten(), nullptr);
+    EXPECT_EQ(buffer.pos, 3);
+    EXPECT_EQ(buffer.lastLen, 3);
+    ASSERT_NE(buffer.ScanDaten(), nullptr);
+    EXPECT_EQ(buffer.pos, 4);
+    EXPECT_EQ(buffer.lastLen, 1);
+    ASSERT_NE(buffer.ScanDaten(), nullptr);
+    EXPECT_EQ(buffer.pos, 6);
+    EXPECT_EQ(buffer.ScanDaten(), nullptr);
+}
+
+TEST(FileToRam, NameFromThePrinterLine)
+{
+    struct Case
+    {
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {"#PRINTER Sales list\r\n#LABEL:x", "Sales list"},
+        {"#PRINTER:\nSales", "<no f2r-name>"},
+        {"#PRINTERS x", "<no f2r-name>"},
+        {"", "<no f2r-name>"},
+        {"#PRINTER", ""},
+        {"#PRINTER " + std::string(150, 'n'), nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteTemp(c.bytes);
+        FileToRam buffer(path.c_str());
+        EXPECT_EQ(buffer.flag, 1);
+        if (c.name != nullptr)
+            EXPECT_STREQ(buffer.name, c.name) << c.bytes;
+        else
+            EXPECT_EQ(std::string(buffer.name), std::string(99, 'n'));
+    }
+}
+
+TEST(FileToRam, UnreadableFilesLeaveAnEmptyBuffer)
+{
+    DiagCapture diag;
+    std::string folder = testenv::MakeTempDir("unreadable");
+    std::string longPath = folder + "/" + std::string(200, 'l') + "/" + std::string(100, 'm');
+    for (const std::string& path : {folder + "/missing", folder, longPath}) {
+        int before = FileToRam::anzahl;
+        {
+            FileToRam buffer(path.c_str());
+            EXPECT_EQ(FileToRam::anzahl, before + 1);
+            EXPECT_EQ(buffer.flag, 0) << path;
+            EXPECT_EQ(buffer.data, nullptr);
+            EXPECT_EQ(buffer.size, 0);
+            EXPECT_STREQ(buffer.name, "<Err-loading>");
+            EXPECT_EQ(buffer.ScanDaten(), nullptr);
+        }
+        EXPECT_EQ(FileToRam::anzahl, before);
+    }
+    std::string text = diag.text();
+    EXPECT_NE(text.find(" PFADNAME: " + folder + "/missing "), std::string::npos);
+    EXPECT_NE(text.find("\t FLAG: 0  SIZE: 0"), std::string::npos);
+    EXPECT_NE(text.find("<F2R-Destr:'" + folder + "/missing'>\n"), std::string::npos);
+}
+
+TEST(FileToRam, FilesOf2GiBAndMoreAreRefused)
+{
+    AlertRecorder alerts;
+    std::string path = testenv::MakeTempDir("huge") + "/huge";
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(INT_MAX) + 1), 0); // sparse: no disk used
+    close(fd);
+    FileToRam buffer(path.c_str());
+    EXPECT_EQ(buffer.flag, 0);
+    EXPECT_EQ(buffer.data, nullptr);
+    EXPECT_EQ(buffer.size, 0);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("too large"), std::string::npos);
+    EXPECT_NE(alerts.texts()[0].find(path), std::string::npos);
+    unlink(path.c_str());
+}
+
+TEST(FileToRam, ReadsTheWholeFileBehindALink)
+{
+    std::string folder = testenv::MakeTempDir("link");
+    std::string content = "\x01" + std::string(3000, 'w') + "\x02";
+    ASSERT_TRUE(testenv::WriteFile(folder + "/real", content));
+    ASSERT_EQ(symlink("real", (folder + "/link").c_str()), 0);
+    FileToRam buffer((folder + "/link").c_str());
+    ASSERT_EQ(buffer.flag, 1);
+    EXPECT_EQ(std::string(buffer.data, buffer.size), content);
+}
+
+TEST(FileToRam, LineReader)
+{
+    DiagCapture diag;
+    std::string path = WriteTemp("x\r\n\ny\n\"a\nb\" c\nlast");
+    FileToRam buffer(path.c_str());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; i++) {
+        buffer.getblock();
+        lines.emplace_back(buffer.line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"x", "y", "\"a\nb\" c", "last"}));
+    EXPECT_GT(buffer.pos, buffer.size);
+    buffer.getblock();
+    EXPECT_STREQ(buffer.line, "last");
+    EXPECT_NE(diag.text().find("->F2R|getblock:End\n"), std::string::npos);
+
+    // An open quote runs to the end of the data; an overlong line is cut.
+    std::string open = WriteTemp("say \"hi\nthere");
+    FileToRam quoted(open.c_str());
+    quoted.getblock();
+    EXPECT_STREQ(quoted.line, "say \"hi\nthere");
+    std::string longLine = WriteTemp(std::string(1500, 'k') + "\nnext");
+    FileToRam cut(longLine.c_str());
+    cut.getblock();
+    EXPECT_EQ(std::string(cut.line), std::string(1023, 'k'));
+    cut.getblock();
+    EXPECT_STREQ(cut.line, "next");
+}
+
+TEST(FileToRam, SettingsAndTheirDiagnostics)
+{
+    DiagCapture diag;
+    FileToRam::SetStaticImpDefs(10, 44, 34, true);
+    EXPECT_EQ(FileToRam::send, 10);
+    EXPECT_EQ(FileToRam::fend, 44);
+    EXPECT_EQ(FileToRam::dnicht, 34);
+    FileToRam::ViewStaticImpDefs();
+    FileToRam::SetStaticImpDefs(10, 44, 34, false);
+    EXPECT_EQ(FileToRam::send, 1);
+    EXPECT_EQ(FileToRam::fend, 2);
+    EXPECT_EQ(FileToRam::dnicht, 0);
+    EXPECT_EQ(diag.text(), "SetStaticImpDefs: '10' '44' '34'\n"
+                           "StaticImpDefs: '10' '44' '34'\n"
+                           "SetStaticImpDefs: '1' '2' '0'\n");
+}

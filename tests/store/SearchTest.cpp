@@ -1,0 +1,343 @@
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "store/Search.h"
+#include "tests/store/StoreTestUtil.h"
+
+using namespace storetest;
+
+namespace {
+
+// The matcher as first written: recursive, trying each occurrence in turn.
+bool Reference(const char* t, const char* p)
+{
+    for (;; p++, t++) {
+        char c = *p;
+        if (c == '\0')
+            return *t == '\0';
+        if (c == '?') {
+            if (*t == '\0')
+                return false;
+            continue;
+        }
+        if (c == '*') {
+            char d = p[1];
+            if (d == '\0')
+                return true;
+            for (const char* s = t; *s != '\0'; s++) {
+                if (*s == d && Reference(s + 1, p + 2))
+                    return true;
+            }
+            return false;
+        }
+        if (c != *t)
+            return false;
+    }
+}
+
+// Duplicate removal as first written: pairwise, removing card by card.
+void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned long& deleted)
+{
+    calls.push_back(
+        {'U', static_cast<float>(list->anzahl) / 11.0f, static_cast<float>(list->anzahl)});
+    deleted = 0;
+    uint32 n = 0;
+    for (Knot* a = list->first; a != nullptr; a = a->next) {
+        for (Knot* b = a->next; b != nullptr;) {
+            Knot* next = b->next;
+            if (strcmp(a->card->text, b->card->text) == 0) {
+                ListRemove(list, b);
+                deleted++;
+            }
+            b = next;
+        }
+        calls.push_back({'U', static_cast<float>(++n), static_cast<float>(list->anzahl)});
+    }
+}
+
+} // namespace
+
+TEST(Search, WildcardExamples)
+{
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"Walnut", "W*t", true},
+        {"Walnut", "*", true},
+        {"Walnut", "Wal*", true},
+        {"Walnut", "W?lnut", true},
+        {"Walnut", "Waln", false},
+        {"Walnut", "w*", false},
+        {"", "", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"", "a", false},
+        {"", "**", false},
+        {"a", "", false},
+        {"abc", "a*?c", false},
+        {"a?c", "a*?c", true},
+        {"abcbd", "*b*d", true},
+        {"abcbd", "a*bd", true},
+        {"a*b", "a**b", true},
+        {"ab", "a**b", false},
+        {"Dark WALNUT", "*walnut*", false},
+        {"x\x02walnut\x02", "*walnut*", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WildSrch(c.text, c.pattern, false), c.match)
+            << "'" << c.text << "' '" << c.pattern << "'";
+        EXPECT_EQ(WildSrch(c.text, c.pattern, true), c.match);
+    }
+    EXPECT_TRUE(WildSrchLowered("Dark WALNUT", "*walnut*"));
+    EXPECT_FALSE(WildSrchLowered("Dark walnut", "*WALNUT*"));
+}
+
+TEST(Search, WildcardAgreesWithTheRecursiveMatcher)
+{
+    std::mt19937 random(1234);
+    const char alphabet[] = "ab?*";
+    auto make = [&](size_t most, int letters) {
+        std::string s(random() % (most + 1), ' ');
+        for (char& c : s)
+            c = alphabet[random() % letters];
+        return s;
+    };
+    for (int i = 0; i < 200000; i++) {
+        std::string text = make(8, 4);
+        std::string pattern = make(7, 4);
+        ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
+                  Reference(text.c_str(), pattern.c_str()))
+            << "'" << text << "' '" << pattern << "'";
+        std::string upper = text;
+        for (char& c : upper)
+            c = c == 'a' ? 'A' : c;
+        ASSERT_EQ(WildSrchLowered(upper.c_str(), pattern.c_str()),
+                  Reference(text.c_str(), pattern.c_str()));
+    }
+}
+
+TEST(Search, PatternsWithManyStarsStayFast)
+{
+    std::string text(20000, 'a');
+    std::string pattern;
+    for (int i = 0; i < 40; i++)
+        pattern += "*a";
+    pattern += "*b";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WildSrch(text.c_str(), pattern.c_str(), false));
+    EXPECT_FALSE(WildSrchLowered(text.c_str(), pattern.c_str()));
+    // Every second star is the literal of the one before it.
+    std::string stars(100000, '*');
+    EXPECT_FALSE(WildSrch(std::string(14, '*').c_str(), stars.c_str(), false));
+    EXPECT_TRUE(WildSrch(std::string(50000, '*').c_str(), stars.c_str(), false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(Search, TableSearchCountsHitsAndReportsProgress)
+{
+    ListHead* list = MakeList({"Dark WALNUT\x02", "walnut\x02Oslo\x02", "Birch\x02"});
+    StatusRecorder status;
+    list->statusView = &status;
+    const char* pattern = "*walnut*";
+    std::vector<std::string> hits;
+    for (bool lower : {false, true}) {
+        list->treffer = 0;
+        hits.clear();
+        for (uint32 i = 0; i < list->anzahl; i++) {
+            if (char* text = ZeigeWildSrch(list, i, pattern, lower)) {
+                EXPECT_EQ(text, list->index[i]->card->text); // the card, not a copy
+                hits.emplace_back(text);
+            }
+        }
+        EXPECT_EQ(list->treffer, hits.size());
+    }
+    EXPECT_EQ(hits, (std::vector<std::string>{"Dark WALNUT\x02", "walnut\x02Oslo\x02"}));
+    EXPECT_STREQ(list->first->card->text, "Dark WALNUT\x02"); // the card stays as it was
+    ASSERT_EQ(status.calls.size(), 6u);
+    EXPECT_EQ(status.calls[2], (StatusCall{'U', 2, 3}));
+
+    DiagCapture diag;
+    EXPECT_EQ(ZeigeWildSrch(list, 3, pattern, false), nullptr);
+    EXPECT_EQ(status.calls.back(), (StatusCall{'U', 3, 3}));
+    EXPECT_EQ(ZeigeIndexNr(list, 3), nullptr);
+    EXPECT_STREQ(ZeigeIndexNr(list, 2), "Birch\x02");
+    EXPECT_EQ(diag.text(), "ZeigeWildSrch:out of index! 3|3\nZeigeIndexNr:out of index! 3|4\n");
+    ListDelAll(list);
+}
+
+TEST(Search, FindsTheFirstCardHoldingAText)
+{
+    DiagCapture diag;
+    ListHead* list = MakeList({"Oslo\x02", "Walnut\x02Oslo\x02", "Walnut\x02Lima\x02"});
+    EXPECT_EQ(IndexFindSrch(list, "Walnut"), 1u);
+    EXPECT_EQ(IndexFindSrch(list, "Lima"), 2u);
+    EXPECT_EQ(IndexFindSrch(list, "walnut"), 0u);
+    EXPECT_EQ(diag.text(), "IndexFindSrch/Not found: 'walnut'\n");
+    ListDelAll(list);
+}
+
+TEST(Search, TagRuns)
+{
+    AlertRecorder alerts;
+    ListHead* list = MakeList({"Dark WALNUT\x02", "Birch\x02", "Oak\x02", "Walnut\x02"});
+    StatusRecorder status(list);
+    list->statusView = &status;
+
+    ASSERT_EQ(DoWithTagger(list, kTagWildcard, "*WALNUT*"), 1);
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 0, 0}));
+    ASSERT_EQ(DoWithTagger(list, kTagWildcard, "O*"), 1);
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 1, 0})); // the union
+    EXPECT_EQ(TaggerAnzahl(list), 2u);
+    EXPECT_EQ(list->treffer, 0u);
+
+    list->casesense = 1; // the pattern is lowered as well
+    ASSERT_EQ(DoWithTagger(list, kTagWildcard, "*WALNUT*"), 1);
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 1, 1}));
+
+    ASSERT_EQ(DoWithTagger(list, kTagUntagAll, ""), 1);
+    EXPECT_EQ(TaggerAnzahl(list), 0u);
+    ASSERT_EQ(DoWithTagger(list, kTagAll, ""), 1);
+    EXPECT_EQ(TaggerAnzahl(list), 4u);
+
+    std::vector<StatusCall> run = {{'S', 0, 0}, {'U', 0, 4}, {'U', 1, 4},
+                                   {'U', 2, 4}, {'U', 3, 4}, {'H', 0, 0}};
+    ASSERT_EQ(status.calls.size(), 5 * run.size());
+    EXPECT_TRUE(std::equal(run.begin(), run.end(), status.calls.end() - 6));
+    EXPECT_EQ(status.progressSeen, std::vector<int>(20, 1));
+    EXPECT_EQ(list->progress, 0);
+
+    status.calls.clear();
+    EXPECT_EQ(DoWithTagger(list, kTagDelete, ""), 1);
+    EXPECT_EQ(DoWithTagger(list, kTagThis, ""), 1);
+    EXPECT_EQ(TaggerAnzahl(list), 4u);
+    EXPECT_EQ(alerts.texts(),
+              (std::vector<std::string>{"Delete all Tagged\n\tnot jet implemented !",
+                                        "not jet implemented !"}));
+    EXPECT_EQ(status.calls.size(), 4u); // shown and hidden, no steps
+    ListDelAll(list);
+
+    alerts.clear();
+    DiagCapture diag;
+    ListHead* empty = ListCreate();
+    EXPECT_EQ(DoWithTagger(empty, kTagAll, ""), 0);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is empty!\n"});
+    EXPECT_EQ(TaggerAnzahl(empty), 0u);
+    EXPECT_EQ(SetTag(empty, 1, 0, nullptr), 0);
+    EXPECT_EQ(diag.text(), "TA:Empty!\nEmpty List!\n");
+    ListDelAll(empty);
+}
+
+TEST(Search, SetTagMarksOneCard)
+{
+    ListHead* list = MakeList({"a", "b"});
+    EXPECT_EQ(SetTag(list, 2, 1, nullptr), 1);
+    EXPECT_EQ(Tags(list), (std::vector<int>{0, 0}));
+    EXPECT_EQ(SetTag(list, 1, 1, nullptr), 1);
+    EXPECT_EQ(Tags(list), (std::vector<int>{0, 1}));
+    ListDelAll(list);
+}
+
+TEST(Search, SaveTagWritesTheTaggedCardsAsLines)
+{
+    std::string dir = UseProgramFolder();
+    std::string path = dir + "_RESULTS/Akt_Tag_List";
+    ListHead* list = MakeList({"Walnut\x02Oslo\x02", "Birch\x02", "Oak\x02Lima\x02"});
+    ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
+    EXPECT_EQ(testenv::ReadFile(path), "");
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    list->first->tag = 1;
+    list->last->tag = 1;
+    ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
+    EXPECT_EQ(testenv::ReadFile(path), "Walnut\x02Oslo\x02\nOak\x02Lima\x02\n");
+    ListDelAll(list);
+}
+
+TEST(Search, ModifyReplacesACardText)
+{
+    AlertRecorder alerts;
+    DiagCapture diag;
+    ListHead* list = MakeList({"a\x02", "b\x02"});
+    list->ismodify = 0;
+    list->first->tag = 1;
+    EXPECT_EQ(ModifyIndexNr(list, 0, "a\x02"), 0);
+    EXPECT_EQ(list->ismodify, 0);
+    EXPECT_EQ(ModifyIndexNr(list, 0, "edited\x02"), 1);
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{"edited\x02", "b\x02"}));
+    EXPECT_EQ(list->first->tag, 1);
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_EQ(ModifyIndexNr(list, 2, "x"), 0);
+    EXPECT_EQ(diag.text(), "D'2' A:'2' \n");
+    list->progress = 1;
+    EXPECT_EQ(ModifyIndexNr(list, 1, "busy\x02"), 0);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is in Progress...\n Please Wait.."});
+    EXPECT_STREQ(list->last->card->text, "b\x02");
+    list->progress = 0;
+    ListDelAll(list);
+}
+
+TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
+{
+    AlertRecorder alerts;
+    ListHead* list = MakeList({"same\x02", "other\x02", "same\x02", "Same\x02", "same\x02"});
+    list->index[0]->tag = 1;
+    list->index[2]->tag = 1;
+    StatusRecorder status;
+    list->statusView = &status;
+    ListChkDupl(list);
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{"same\x02", "other\x02", "Same\x02"}));
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 0}));
+    EXPECT_TRUE(Consistent(list));
+    EXPECT_EQ(list->ismodify, 1);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t2 deleted"});
+    EXPECT_EQ(status.calls, (std::vector<StatusCall>{
+                                {'U', 5.0f / 11.0f, 5}, {'U', 1, 3}, {'U', 2, 3}, {'U', 3, 3}}));
+
+    alerts.clear();
+    list->ismodify = 0;
+    ListChkDupl(list);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t0 deleted"});
+    EXPECT_EQ(list->ismodify, 0);
+    ListDelAll(list);
+
+    DiagCapture diag;
+    ListHead* empty = ListCreate();
+    ListChkDupl(empty);
+    EXPECT_EQ(diag.text(), "LCD:Empty!\n");
+    ListDelAll(empty);
+}
+
+TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
+{
+    AlertRecorder alerts;
+    std::mt19937 random(99);
+    for (int round = 0; round < 20; round++) {
+        std::vector<std::string> cards;
+        int size = 1 + static_cast<int>(random() % 300);
+        int kinds = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < size; i++)
+            cards.push_back("card " + std::to_string(random() % kinds) + "\x02");
+        ListHead* list = MakeList(cards);
+        ListHead* expected = MakeList(cards);
+        for (uint32 i = 0; i < list->anzahl; i++)
+            list->index[i]->tag = expected->index[i]->tag = random() % 2;
+        StatusRecorder status;
+        list->statusView = &status;
+        ListChkDupl(list);
+        std::vector<StatusCall> calls;
+        unsigned long deleted;
+        ReferenceChkDupl(expected, calls, deleted);
+        EXPECT_EQ(Cards(list), Cards(expected));
+        EXPECT_EQ(Tags(list), Tags(expected));
+        EXPECT_EQ(status.calls, calls);
+        EXPECT_EQ(alerts.texts().back(),
+                  "Delete Equal-Entry\n\t" + std::to_string(deleted) + " deleted");
+        EXPECT_TRUE(Consistent(list));
+        ListDelAll(list);
+        ListDelAll(expected);
+    }
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Shared helpers of the card store tests: alert and progress recorders,
+// diagnostics capture, small lists and files.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/ProgramFolder.h"
+#include "platform/interface/Alert.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "store/ListOps.h"
+#include "store/StatusReceiver.h"
+#include "tests/support/TestEnv.h"
+
+namespace storetest {
+
+// Records every alert instead of showing it.
+class AlertRecorder
+{
+  public:
+    AlertRecorder()
+    {
+        Texts().clear();
+        BAlert::SetGoHook(&Record);
+    }
+    ~AlertRecorder() { BAlert::SetGoHook(nullptr); }
+    const std::vector<std::string>& texts() const { return Texts(); }
+    void clear() { Texts().clear(); }
+
+  private:
+    static std::vector<std::string>& Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    static int32 Record(const BAlert& alert)
+    {
+        Texts().push_back(alert.Text());
+        return 0;
+    }
+};
+
+// Captures the diagnostics channel while it lives.
+class DiagCapture
+{
+  public:
+    DiagCapture()
+    {
+        fOld = DiagnosticsStream();
+        fStream = open_memstream(&fBuffer, &fSize);
+        SetDiagnosticsStream(fStream);
+    }
+    ~DiagCapture()
+    {
+        SetDiagnosticsStream(fOld);
+        fclose(fStream);
+        free(fBuffer);
+    }
+    std::string text()
+    {
+        fflush(fStream);
+        return std::string(fBuffer, fSize);
+    }
+
+  private:
+    FILE* fOld;
+    FILE* fStream;
+    char* fBuffer = nullptr;
+    size_t fSize = 0;
+};
+
+struct StatusCall
+{
+    char kind; // 'S'how, 'U'pdate, 'H'ide
+    float value;
+    float max;
+    bool operator==(const StatusCall& other) const
+    {
+        return kind == other.kind && value == other.value && max == other.max;
+    }
+};
+
+class StatusRecorder : public StatusReceiver
+{
+  public:
+    explicit StatusRecorder(ListHead* list = nullptr) : fList(list) {}
+    void ShowStatusBar() override { calls.push_back({'S', 0, 0}); }
+    void UpdateStatusBar(float value, float max) override
+    {
+        calls.push_back({'U', value, max});
+        if (fList != nullptr)
+            progressSeen.push_back(fList->progress);
+    }
+    void HideStatusBar() override { calls.push_back({'H', 0, 0}); }
+
+    std::vector<StatusCall> calls;
+    std::vector<int> progressSeen;
+
+  private:
+    ListHead* fList;
+};
+
+inline ListHead* MakeList(const std::vector<std::string>& cards)
+{
+    ListHead* list = ListCreate();
+    for (const std::string& card : cards)
+        ListInputC(list, card.c_str());
+    return list;
+}
+
+inline std::vector<std::string> Cards(ListHead* list)
+{
+    std::vector<std::string> cards;
+    for (Knot* node = list->first; node != nullptr; node = node->next)
+        cards.emplace_back(node->card->text);
+    return cards;
+}
+
+inline std::vector<int> Tags(ListHead* list)
+{
+    std::vector<int> tags;
+    for (Knot* node = list->first; node != nullptr; node = node->next)
+        tags.push_back(node->tag);
+    return tags;
+}
+
+// True when index, count and chain agree.
+inline bool Consistent(ListHead* list)
+{
+    uint32 n = 0;
+    Knot* prev = nullptr;
+    for (Knot* node = list->first; node != nullptr; prev = node, node = node->next, n++) {
+        if (node->prev != prev)
+            return false;
+        if (list->index == nullptr || n >= list->anzahl || list->index[n] != node)
+            return false;
+    }
+    return n == list->anzahl && list->last == prev && (n != 0 || list->index == nullptr);
+}
+
+// Points path2app at the test's program folder and makes its sub-folders.
+inline std::string UseProgramFolder()
+{
+    std::string dir = testenv::ProgramDir();
+    BoundedCopy(path2app, dir.c_str(), sizeof(path2app));
+    mkdir((dir + "_DATA").c_str(), 0755);
+    mkdir((dir + "_RESULTS").c_str(), 0755);
+    return dir;
+}
+
+inline std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+} // namespace storetest
