@@ -1,0 +1,21 @@
+#pragma once
+// Shared inside the application kit: the Qt application behind the loopers.
+
+#include <string>
+#include <vector>
+
+namespace bapp {
+
+// Makes a Qt application when none exists yet: one with widgets when a
+// display can be had, else a windowless one. Call on the main thread.
+void EnsureQtApplication();
+// Makes the Qt application of a BApplication; answers it (a QCoreApplication*)
+// and whether it has widgets, or null when one existed already.
+void* CreateQtApplication(const std::vector<std::string>& args, bool windows, bool* hasWidgets,
+                          std::vector<std::string>* remaining);
+// True on the thread that serves the loopers (or when no Qt application exists).
+bool IsUIThread();
+// True when a display server can be reached (or an offscreen platform is set).
+bool DisplayAvailable();
+
+} // namespace bapp

@@ -1,0 +1,214 @@
+#include "platform/app/Application.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/app/AppPrivate.h"
+#include "platform/app/Message.h"
+#include "platform/app/SingleLaunch.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+
+BApplication* be_app = nullptr;
+
+namespace {
+
+// What is still queued for the other loopers when the application quits
+// (the main window's own quit request) is served for at most this long.
+constexpr bigtime_t kShutdownDrain = 10000000;
+
+std::vector<std::string> OwnCommandLine()
+{
+    std::vector<std::string> args;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    while (std::getline(in, arg, '\0'))
+        args.push_back(arg);
+    return args;
+}
+
+std::string ExecutablePath()
+{
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return std::string();
+    buffer[n] = '\0';
+    return buffer;
+}
+
+} // namespace
+
+app_info::app_info() : thread(-1), team(-1), flags(0)
+{
+    signature[0] = '\0';
+}
+
+BApplication::BApplication(const char* signature, uint32 flags) : BLooper(signature)
+{
+    Init(signature, OwnCommandLine(), flags);
+}
+
+BApplication::BApplication(const char* signature, int argc, const char* const* argv, uint32 flags)
+    : BLooper(signature)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; i++)
+        args.emplace_back(argv[i]);
+    Init(signature, std::move(args), flags);
+}
+
+void BApplication::Init(const char* signature, std::vector<std::string> args, uint32 flags)
+{
+    fSignature = signature ? signature : "";
+    fFlags = flags;
+    be_app = this;
+    const bool wantWindows = (flags & B_APP_WITHOUT_WINDOWS) == 0;
+    bool widgets = false;
+    fQtApp = bapp::CreateQtApplication(args, wantWindows, &widgets, &fArguments);
+    fOwnsQtApp = fQtApp != nullptr;
+    fWindows = widgets;
+    if (wantWindows && !widgets)
+        fprintf(stderr, "%s: no display found, running without windows\n", fSignature.c_str());
+
+    if (wantWindows && (flags & B_APP_MULTIPLE_LAUNCH) == 0) {
+        std::string name = single_launch_name(fSignature.c_str());
+        std::vector<std::string> paths;
+        for (const std::string& arg : fArguments)
+            paths.push_back(entry_ref(arg.c_str()).Path());
+        hand_over_result result = hand_over_refs(name, paths);
+        if (result != B_NO_RUNNING_INSTANCE) {
+            if (result == B_HAND_OVER_FAILED)
+                fprintf(stderr, "%s: the running instance did not take the files\n",
+                        fSignature.c_str());
+            be_app = nullptr;
+            if (fOwnsQtApp)
+                delete static_cast<QCoreApplication*>(fQtApp);
+            exit(result == B_HANDED_OVER ? 0 : 1);
+        }
+        auto* listener = new LaunchListener();
+        if (listener->Listen(name)) {
+            fLaunchServer = listener;
+        } else {
+            delete listener;
+        }
+    }
+    fInitStatus = B_OK;
+}
+
+BApplication::~BApplication()
+{
+    QuitAllLoopers(this);
+    process_pending_messages();
+    delete static_cast<LaunchListener*>(fLaunchServer);
+    fLaunchServer = nullptr;
+    if (be_app == this)
+        be_app = nullptr;
+    StopServing();
+    if (fOwnsQtApp)
+        delete static_cast<QCoreApplication*>(fQtApp);
+}
+
+int32 BApplication::Run()
+{
+    if (fRunCalled)
+        return int32(Token() & 0x7fffffff);
+    fRunCalled = true;
+    int32 id = BLooper::Run();
+    // A program with windows takes its arguments as files to open.
+    if ((fFlags & B_APP_WITHOUT_WINDOWS) == 0 && !fArguments.empty()) {
+        BMessage refs(B_REFS_RECEIVED);
+        for (const std::string& arg : fArguments) {
+            entry_ref ref(arg.c_str());
+            refs.AddRef("refs", &ref);
+        }
+        PostMessage(&refs);
+    }
+    PostMessage(B_READY_TO_RUN);
+    if (!fAppQuitting && QCoreApplication::instance() != nullptr) {
+        fInExec = true;
+        QCoreApplication::exec();
+        fInExec = false;
+    }
+    StopServing();
+    // The other loopers finish what they were asked before they go (the
+    // main window saving its lists on its quit request).
+    process_messages_until([this] { return CountAllQueuedMessages(this) == 0; }, kShutdownDrain);
+    QuitAllLoopers(this);
+    process_pending_messages();
+    return id;
+}
+
+void BApplication::Quit()
+{
+    if (fAppQuitting)
+        return;
+    fAppQuitting = true;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // Leaves the loop once the running handler has returned.
+        QMetaObject::invokeMethod(
+            app,
+            [this] {
+                if (fInExec)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool BApplication::QuitRequested()
+{
+    return true;
+}
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::RefsReceived(BMessage*) {}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (message == nullptr)
+        return;
+    if (handler != this) {
+        BLooper::DispatchMessage(message, handler);
+        return;
+    }
+    switch (message->what) {
+    case B_QUIT_REQUESTED:
+        if (QuitRequested())
+            Quit();
+        break;
+    case B_REFS_RECEIVED:
+        RefsReceived(message);
+        break;
+    case B_READY_TO_RUN:
+        ReadyToRun();
+        break;
+    default:
+        MessageReceived(message);
+        break;
+    }
+}
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    std::string exe = ExecutablePath();
+    if (exe.empty())
+        return B_ENTRY_NOT_FOUND;
+    info->ref.SetTo(exe.c_str());
+    BoundedCopy(info->signature, fSignature.c_str());
+    info->team = int32(getpid());
+    info->thread = int32(getpid());
+    info->flags = fFlags;
+    return B_OK;
+}
