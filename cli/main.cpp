@@ -1,7 +1,106 @@
-#include <cstdio>
+// dravo-cli: the engine without windows. The first word names the command;
+// the commands live in the other files of this folder and register there.
 
-int main()
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "platform/app/Application.h"
+#include "platform/support/Diagnostics.h"
+
+namespace {
+
+std::vector<CliCommand>& Registry()
 {
-    fprintf(stderr, "usage: dravo-cli COMMAND ...\n");
-    return 2;
+    // Made on first use: other files register from their static initialisers.
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+void PrintUsage(FILE* out)
+{
+    fprintf(out, "usage: dravo-cli [--verbose] COMMAND [ARGUMENTS]\n");
+    std::vector<CliCommand> commands = CliCommands();
+    if (!commands.empty())
+        fprintf(out, "commands:\n");
+    for (const CliCommand& command : commands)
+        fprintf(out, "  dravo-cli %s\n", command.usage);
+    fprintf(out, "  dravo-cli help\n");
+}
+
+int HelpCommand(int, char**)
+{
+    PrintUsage(stdout);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+bool RegisterCliCommand(const char* name, const char* usage, CliCommandFunction run)
+{
+    if (name == nullptr || run == nullptr || FindCliCommand(name) != nullptr)
+        return false;
+    Registry().push_back(CliCommand{name, usage != nullptr ? usage : name, run});
+    return true;
+}
+
+const CliCommand* FindCliCommand(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const CliCommand& command : Registry()) {
+        if (strcmp(command.name, name) == 0)
+            return &command;
+    }
+    return nullptr;
+}
+
+std::vector<CliCommand> CliCommands()
+{
+    std::vector<CliCommand> commands = Registry();
+    std::sort(commands.begin(), commands.end(),
+              [](const CliCommand& a, const CliCommand& b) { return strcmp(a.name, b.name) < 0; });
+    return commands;
+}
+
+DRAVO_CLI_COMMAND("help", "help", HelpCommand);
+
+int main(int argc, char** argv)
+{
+    // --verbose may stand anywhere; everything else belongs to the command.
+    bool verbose = false;
+    std::vector<char*> words;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--verbose") == 0)
+            verbose = true;
+        else
+            words.push_back(argv[i]);
+    }
+    // Standard output carries only results: diagnostics go to standard
+    // error when asked for, else nowhere.
+    SetDiagnosticsStream(verbose ? stderr : nullptr);
+
+    if (words.empty()) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (strcmp(words[0], "--help") == 0 || strcmp(words[0], "-h") == 0)
+        return HelpCommand(0, nullptr);
+    const CliCommand* command = FindCliCommand(words[0]);
+    if (command == nullptr) {
+        fprintf(stderr, "dravo-cli: unknown command '%s'\n", words[0]);
+        PrintUsage(stderr);
+        return 2;
+    }
+
+    // The engine finds its program folder through the application's
+    // executable; no display is needed.
+    const char* const appArgs[] = {argv[0], nullptr};
+    BApplication app("application/x-vnd.VY-Dravo", 1, appArgs, B_APP_WITHOUT_WINDOWS);
+    std::vector<char*> rest(words.begin() + 1, words.end());
+    rest.push_back(nullptr);
+    return command->run(int(rest.size()) - 1, rest.data());
 }
