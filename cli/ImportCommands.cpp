@@ -1,0 +1,189 @@
+// dravo-cli import-text and import-dbase: the importer's engine on files.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "cli/Commands.h"
+#include "import/ImportDefs.h"
+#include "import/ImportEngine.h"
+#include "import/xBase.h"
+#include "platform/support/StringUtil.h"
+#include "store/DataFile.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+
+namespace {
+
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+int ImportTextUsage()
+{
+    fprintf(stderr, "usage: dravo-cli import-text IN OUT --card-end B --field-end B --filter B "
+                    "[--preview]\n"
+                    "  B: a character, a name (LF, CR, TAB, ...) or a hex form (x0A)\n");
+    return 2;
+}
+
+int ImportDBaseUsage()
+{
+    fprintf(stderr, "usage: dravo-cli import-dbase IN OUT [--info]\n");
+    return 2;
+}
+
+int ImportTextCommand(int argc, char** argv)
+{
+    const char* in = nullptr;
+    const char* out = nullptr;
+    const char* bytes[3] = {nullptr, nullptr, nullptr};
+    const char* const options[3] = {"--card-end", "--field-end", "--filter"};
+    bool preview = false;
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--preview") == 0) {
+            preview = true;
+            continue;
+        }
+        bool taken = false;
+        for (int k = 0; k < 3; k++) {
+            if (strcmp(arg, options[k]) == 0) {
+                if (i + 1 >= argc) {
+                    fprintf(stderr, "dravo-cli import-text: %s needs a byte\n", arg);
+                    return 2;
+                }
+                bytes[k] = argv[++i];
+                taken = true;
+            }
+        }
+        if (taken)
+            continue;
+        if (strncmp(arg, "--", 2) == 0) {
+            fprintf(stderr, "dravo-cli import-text: unknown option %s\n", arg);
+            return ImportTextUsage();
+        }
+        if (in == nullptr)
+            in = arg;
+        else if (out == nullptr)
+            out = arg;
+        else
+            return ImportTextUsage();
+    }
+    if (in == nullptr || (out == nullptr && !preview))
+        return ImportTextUsage();
+    for (int k = 0; k < 3; k++) {
+        if (bytes[k] == nullptr) {
+            fprintf(stderr, "dravo-cli import-text: %s is missing\n", options[k]);
+            return ImportTextUsage();
+        }
+    }
+    const uint8 cardEnd = StrToUint8(bytes[0]);
+    const uint8 fieldEnd = StrToUint8(bytes[1]);
+    const uint8 filter = StrToUint8(bytes[2]);
+
+    if (preview) {
+        struct stat st;
+        FILE* file = stat(in, &st) == 0 && S_ISREG(st.st_mode) ? fopen(in, "rb") : nullptr;
+        if (file == nullptr) {
+            fprintf(stderr, "dravo-cli import-text: cannot read %s\n", in);
+            return 1;
+        }
+        fclose(file);
+        char text[256];
+        ImportPreviewText(in, kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));
+        printf("%s\n", text);
+        return 0;
+    }
+
+    if (!IsPlainListName(LeafOf(out))) {
+        fprintf(stderr, "dravo-cli import-text: '%s' cannot name a list\n", LeafOf(out));
+        return 1;
+    }
+    ListHead* list = ListCreate();
+    if (list == nullptr)
+        return 1;
+    if (!ImportDelimited(list, in, cardEnd, fieldEnd, filter)) {
+        fprintf(stderr, "dravo-cli import-text: cannot read %s, or its name cannot name a list\n",
+                in);
+        ListDelAll(list);
+        return 1;
+    }
+    BoundedCopy(list->DFName, LeafOf(out), sizeof(list->DFName));
+    int status = 0;
+    if (list->anzahl == 0) {
+        fprintf(stderr, "dravo-cli import-text: %s gives no cards; %s not written\n", in, out);
+        status = 1;
+    } else if (!ListSave(list, out)) {
+        fprintf(stderr, "dravo-cli import-text: cannot write %s\n", out);
+        status = 1;
+    } else {
+        printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
+    }
+    ListDelAll(list);
+    return status;
+}
+
+int ImportDBaseCommand(int argc, char** argv)
+{
+    const char* in = nullptr;
+    const char* out = nullptr;
+    bool info = false;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "--info") == 0)
+            info = true;
+        else if (strncmp(argv[i], "--", 2) == 0)
+            return ImportDBaseUsage();
+        else if (in == nullptr)
+            in = argv[i];
+        else if (out == nullptr)
+            out = argv[i];
+        else
+            return ImportDBaseUsage();
+    }
+    if (in == nullptr || (out == nullptr && !info))
+        return ImportDBaseUsage();
+
+    if (info) {
+        xBase table(in);
+        bool valid = table.CheckDBF();
+        printf("%s\n%s\n", table.InfoText(), valid ? "valid" : "invalid");
+        if (!valid)
+            fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, table.Problem());
+        return valid ? 0 : 1;
+    }
+
+    DBaseImport result;
+    if (!ImportDBase(in, out, &result)) {
+        fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, result.problem);
+        return 1;
+    }
+    int status = 0;
+    ListHead* list = result.list;
+    if (result.cutRecords > 0)
+        fprintf(stderr, "dravo-cli import-dbase: %u records cut to %d bytes\n",
+                unsigned(result.cutRecords), int(kMaxCardScan));
+    if (result.status == kDBaseNotSaved) {
+        fprintf(stderr, "dravo-cli import-dbase: %s\n", result.problem);
+        status = 1;
+    } else if (list->anzahl == 0) {
+        fprintf(stderr, "dravo-cli import-dbase: %s has no records; %s not written\n", in, out);
+        status = 1;
+    } else {
+        printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
+        if (!result.layoutWritten)
+            fprintf(stderr, "dravo-cli import-dbase: the layout of %s was not written\n", out);
+    }
+    ListDelAll(list);
+    return status;
+}
+
+} // namespace
+
+DRAVO_CLI_COMMAND("import-text",
+                  "import-text IN OUT --card-end B --field-end B --filter B [--preview]",
+                  ImportTextCommand);
+DRAVO_CLI_COMMAND("import-dbase", "import-dbase IN OUT [--info]", ImportDBaseCommand);

@@ -1,0 +1,145 @@
+#include "import/ImportEngine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/ProgramFolder.h"
+#include "import/ImportDefs.h"
+#include "import/xBase.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "store/DataFile.h"
+#include "store/Fields.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+
+char* FileToRam::PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsigned char filter)
+{
+    DiagPrintf("PreviewThis cardend:'%d' field'%d' ignore'%d'\n", cardEnd, fieldEnd, filter);
+    long cards = 0;
+    long f = 0;
+    long s = 0;
+    long maxFields = 0;
+    long maxSize = 0;
+    if (flag == 1 && data != nullptr) {
+        for (int32 i = pos < 0 ? 0 : pos; i < size; i++) {
+            const char byte = data[i];
+            if (Matches(cardEnd, byte)) {
+                cards++;
+                if (f + 1 > maxFields)
+                    maxFields = f + 1;
+                if (s > maxSize)
+                    maxSize = s;
+                f = 0;
+                s = 0;
+            } else if (Matches(fieldEnd, byte)) {
+                f++;
+            } else if (Matches(filter, byte)) {
+                s--;
+            }
+            s++;
+        }
+    }
+    snprintf(info, sizeof(info), "Cards:'%ld' Fields:'%ld' max-Cardsize:'%ld'", cards,
+             maxFields - 1, maxSize);
+    return info;
+}
+
+void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldEnd, uint8 filter,
+                       char* text, size_t size)
+{
+    if (type == kImportDBase) {
+        xBase table(path);
+        if (table.CheckDBF())
+            BoundedCopy(text, table.InfoText(), size);
+        else
+            BoundedCopy(text, "No valid DBase-File..", size);
+        return;
+    }
+    FileToRam file(path);
+    FileToRam::SetStaticImpDefs(cardEnd, fieldEnd, filter, true);
+    BoundedCopy(text, file.PreviewThis(cardEnd, fieldEnd, filter), size);
+    FileToRam::SetStaticImpDefs(1, 2, 0, false);
+}
+
+int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter)
+{
+    FileToRam::SetStaticImpDefs(cardEnd, fieldEnd, filter, true);
+    int result = OpenFileInList(list, path, 0);
+    // the loader restores them after every load; a refused call must not
+    // leave them set either
+    if (FileToRam::send != 1 || FileToRam::fend != 2 || FileToRam::dnicht != 0)
+        FileToRam::SetStaticImpDefs(1, 2, 0, false);
+    return result;
+}
+
+namespace {
+
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+} // namespace
+
+bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
+{
+    *result = DBaseImport();
+    if (dbfPath == nullptr || dataPath == nullptr) {
+        BoundedCopy(result->problem, "no file given", sizeof(result->problem));
+        return false;
+    }
+    const char* name = LeafOf(dataPath);
+    if (!IsPlainListName(name)) {
+        snprintf(result->problem, sizeof(result->problem), "'%s' cannot name a list", name);
+        return false;
+    }
+
+    ListHead* list = ListCreate();
+    if (list == nullptr) {
+        result->status = kDBaseNoList;
+        BoundedCopy(result->problem, "no memory for a list", sizeof(result->problem));
+        return false;
+    }
+    xBase table(dbfPath);
+    if (!table.CheckDBF()) {
+        snprintf(result->problem, sizeof(result->problem), "%s", table.Problem());
+        ListDelAll(list);
+        return false;
+    }
+    BoundedCopy(list->DFName, name, sizeof(list->DFName));
+    table.Daten4DV(list, 1, table.zaehleSaetze());
+    result->cutRecords = table.CutRecords();
+    list->AnzCells = CountFelder(list);
+    list->ismodify = 0;
+    list->progress = 0;
+    list->treffer = 0;
+
+    result->list = list;
+    result->status = kDBaseImported;
+    // an empty list is not written (the saver says so) and is no failure
+    if (!ListSave(list, dataPath) && list->anzahl > 0) {
+        result->status = kDBaseNotSaved;
+        snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s'",
+                 dataPath);
+        // the cards are not on disk: keep them marked for the next save
+        list->ismodify = 1;
+    }
+    result->layoutWritten = table.SetNodeSettingsAt(dataPath);
+    return true;
+}
+
+bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result)
+{
+    char dataPath[B_PATH_NAME_LENGTH];
+    const char* leaf = dbfPath != nullptr ? LeafOf(dbfPath) : "";
+    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", path2app, leaf) >=
+        int(sizeof(dataPath))) {
+        *result = DBaseImport();
+        BoundedCopy(result->problem, "path too long", sizeof(result->problem));
+        return false;
+    }
+    return ImportDBase(dbfPath, dataPath, result);
+}

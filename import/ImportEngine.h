@@ -1,0 +1,46 @@
+#pragma once
+// The import as the importer page and the main window run it, without any
+// window: the preview of a file, the delimited-text import and the whole
+// dBase import (check, read, count, name, save, layout).
+
+#include <cstddef>
+
+#include "platform/support/SupportDefs.h"
+
+struct ListHead;
+
+// The preview text of a file for an import type: the table's InfoText() or
+// "No valid DBase-File.." for a dBase type, else the card and field count
+// with the three bytes. The delimiter settings are native again afterwards.
+void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldEnd, uint8 filter,
+                       char* text, size_t size);
+
+// Loads a delimited text file into the list with the three bytes as card
+// end, field end and filter; the load restores the native settings. Answers
+// the loader's result (1 when the file was read).
+int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter);
+
+enum DBaseImportStatus {
+    kDBaseImported, // read, counted, saved and given its layout
+    kDBaseNotSaved, // read, but the data file could not be written
+    kDBaseInvalid,  // not a sound dBase table: nothing imported
+    kDBaseNoList,   // no memory for a list
+};
+
+struct DBaseImport
+{
+    ListHead* list = nullptr; // the new list (the caller owns it), null when refused
+    DBaseImportStatus status = kDBaseInvalid;
+    bool layoutWritten = false;
+    uint32 cutRecords = 0;  // records cut to the size of a card
+    char problem[200] = {}; // why a table was refused or not saved
+};
+
+// Imports a dBase table into a new list named after the data file dataPath,
+// saves the list there and writes the table's field names as its cell
+// layout. True when a list was made (result->list), whether or not it could
+// be saved; result->status tells.
+bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result);
+
+// The same into the data folder, under the table's own leaf name.
+bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result);

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/ProgramFolder.h"
+#include "import/CellFields.h"
+#include "import/ImportDefs.h"
+#include "import/ImportEngine.h"
+#include "platform/interface/Alert.h"
+#include "platform/storage/Node.h"
+#include "platform/support/StringUtil.h"
+#include "store/DataFile.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "tests/import/DbfFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+std::vector<std::string> gAlerts;
+
+int32 RecordAlert(const BAlert& alert)
+{
+    gAlerts.push_back(alert.Text());
+    return 0;
+}
+
+bool NativeSettings()
+{
+    return FileToRam::send == 1 && FileToRam::fend == 2 && FileToRam::dnicht == 0;
+}
+
+class ImportEngineTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gAlerts.clear();
+        BAlert::SetGoHook(RecordAlert);
+        fDir = testenv::MakeTempDir("imp");
+    }
+    void TearDown() override { BAlert::SetGoHook(nullptr); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::string path = fDir + "/" + name;
+        EXPECT_TRUE(testenv::WriteFile(path, bytes));
+        return path;
+    }
+
+    static std::vector<std::string> Cards(ListHead* list)
+    {
+        std::vector<std::string> cards;
+        for (Knot* k = list->first; k != nullptr; k = k->next)
+            cards.push_back(k->card->text);
+        return cards;
+    }
+
+    std::string fDir;
+};
+
+} // namespace
+
+TEST_F(ImportEngineTest, PreviewCountsCardsAndFields)
+{
+    const struct
+    {
+        std::string bytes;
+        uint8 cardEnd, fieldEnd, filter;
+        const char* text;
+    } cases[] = {
+        {"a,b\nc,d\n", 10, ',', '"', "Cards:'2' Fields:'1' max-Cardsize:'4'"},
+        // a trailing card without its end is not counted
+        {"a,b\nc,d,e,f", 10, ',', '"', "Cards:'1' Fields:'1' max-Cardsize:'3'"},
+        {"no end at all", 10, ',', '"', "Cards:'0' Fields:'-1' max-Cardsize:'0'"},
+        {"", 10, ',', '"', "Cards:'0' Fields:'-1' max-Cardsize:'0'"},
+        // filtered bytes do not count towards the card size
+        {"\"ab\"\n", 10, ',', '"', "Cards:'1' Fields:'0' max-Cardsize:'2'"},
+        // settings of 128 and more never match a byte
+        {"x\xffy\xff\n", 255, 255, 255, "Cards:'0' Fields:'-1' max-Cardsize:'0'"},
+        {"a;b;c\nd\n", 10, ';', 'R', "Cards:'2' Fields:'2' max-Cardsize:'5'"},
+    };
+    for (const auto& c : cases) {
+        std::string path = Write("p.txt", c.bytes);
+        char text[256];
+        ImportPreviewText(path.c_str(), kImportDelimited, c.cardEnd, c.fieldEnd, c.filter, text,
+                          sizeof(text));
+        EXPECT_STREQ(text, c.text) << "bytes '" << c.bytes << "'";
+        EXPECT_TRUE(NativeSettings());
+    }
+    char text[256];
+    ImportPreviewText((fDir + "/missing").c_str(), kImportText, 10, ';', 'R', text, sizeof(text));
+    EXPECT_STREQ(text, "Cards:'0' Fields:'-1' max-Cardsize:'0'");
+}
+
+TEST_F(ImportEngineTest, PreviewOfADBaseTable)
+{
+    char text[256];
+    std::string table = Write("t.dbf", dbf::ThreeRecords());
+    ImportPreviewText(table.c_str(), kImportDBase, 10, 59, 81, text, sizeof(text));
+    EXPECT_STREQ(text, "Version: 3 |Saetze: 3 |Felder: 2 ");
+    std::string notTable = Write("t.txt", "a,b\nc,d\n");
+    ImportPreviewText(notTable.c_str(), kImportDBase, 10, 59, 81, text, sizeof(text));
+    EXPECT_STREQ(text, "No valid DBase-File..");
+}
+
+TEST_F(ImportEngineTest, DelimitedImportLoadsWithTheChosenBytes)
+{
+    std::string path = Write("towns.csv", "\nWalnut,Oslo,\nBirch,\"Lima\",\n");
+    ListHead* list = ListCreate();
+    ImportDelimited(list, path.c_str(), 10, ',', '"');
+    EXPECT_TRUE(NativeSettings());
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{"Walnut\x02Oslo\x02", "Birch\x02Lima\x02"}));
+    EXPECT_EQ(list->AnzCells, 2);
+    EXPECT_STREQ(list->DFName, "towns.csv");
+    EXPECT_EQ(list->ismodify, 0);
+    ListDelAll(list);
+
+    // a data file loaded next is read with the native bytes again
+    std::string data = Write("native", "\x01"
+                                       "a,b\x02\x01"
+                                       "c\x02");
+    ListHead* native = ListCreate();
+    OpenFileInList(native, data.c_str(), 0);
+    EXPECT_EQ(Cards(native), (std::vector<std::string>{"a,b\x02", "c\x02"}));
+    ListDelAll(native);
+
+    // before any choice the bytes are 0, 0, 0: NUL bytes end cards
+    std::string raw = Write("raw", std::string("\0ab\0cd", 6));
+    ListHead* zero = ListCreate();
+    ImportDelimited(zero, raw.c_str(), 0, 0, 0);
+    EXPECT_EQ(Cards(zero), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_TRUE(NativeSettings());
+    ListDelAll(zero);
+}
+
+TEST_F(ImportEngineTest, DBaseImportSavesTheListAndItsLayout)
+{
+    std::string table = Write("t.dbf", dbf::ThreeRecords());
+    std::string data = fDir + "/people";
+    DBaseImport result;
+    ASSERT_TRUE(ImportDBase(table.c_str(), data.c_str(), &result));
+    ASSERT_NE(result.list, nullptr);
+    EXPECT_EQ(result.status, kDBaseImported);
+    EXPECT_TRUE(result.layoutWritten);
+    ListHead* list = result.list;
+    EXPECT_EQ(list->anzahl, 3u);
+    EXPECT_EQ(list->AnzCells, 2);
+    EXPECT_STREQ(list->DFName, "people");
+    EXPECT_EQ(list->ismodify, 0);
+    EXPECT_EQ(testenv::ReadFile(data), "\x01 Walnut    \x02Oslo    \x02"
+                                       "\x01*Birch     \x02Lima    \x02"
+                                       "\x01 Cedar     \x02"
+                                       "Accra   \x02");
+    BNode node(data.c_str());
+    fields cell;
+    ASSERT_TRUE(ReadCellLayout(node, 1, &cell));
+    EXPECT_STREQ(cell.id, "TOWN");
+    EXPECT_TRUE(gAlerts.empty());
+    ListDelAll(list);
+}
+
+TEST_F(ImportEngineTest, DBaseImportKeepsAnEditorLayout)
+{
+    std::string table = Write("t.dbf", dbf::ThreeRecords());
+    std::string data = Write("people", "\x01old\x02");
+    BNode node(data.c_str());
+    fields old;
+    BoundedCopy(old.id, "ID0:", sizeof(old.id));
+    ASSERT_TRUE(WriteCellLayout(node, 0, old));
+
+    DBaseImport result;
+    ASSERT_TRUE(ImportDBase(table.c_str(), data.c_str(), &result));
+    EXPECT_FALSE(result.layoutWritten);
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    fields now;
+    BNode after(data.c_str());
+    ASSERT_TRUE(ReadCellLayout(after, 0, &now));
+    EXPECT_STREQ(now.id, "ID0:");
+    EXPECT_EQ(testenv::ReadFile(data).substr(0, 8), "\x01 Walnut");
+    ListDelAll(result.list);
+}
+
+TEST_F(ImportEngineTest, RefusedAndEmptyTables)
+{
+    std::string data = fDir + "/people";
+    std::string bad = Write("bad.dbf", dbf::ThreeRecords().substr(0, 120));
+    DBaseImport result;
+    EXPECT_FALSE(ImportDBase(bad.c_str(), data.c_str(), &result));
+    EXPECT_EQ(result.list, nullptr);
+    EXPECT_EQ(result.status, kDBaseInvalid);
+    EXPECT_NE(strstr(result.problem, "the file holds 1"), nullptr) << result.problem;
+    struct stat st;
+    EXPECT_NE(stat(data.c_str(), &st), 0);
+
+    // no records: a list without cards, no data file, so no layout either
+    std::string empty = Write("empty.dbf", dbf::Table(dbf::TwoFields(), {}));
+    ASSERT_TRUE(ImportDBase(empty.c_str(), data.c_str(), &result));
+    EXPECT_EQ(result.list->anzahl, 0u);
+    EXPECT_EQ(result.list->AnzCells, 0);
+    EXPECT_FALSE(result.layoutWritten);
+    EXPECT_NE(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
+    ListDelAll(result.list);
+
+    // a data file name that cannot name a list
+    EXPECT_FALSE(ImportDBase(empty.c_str(), (fDir + "/").c_str(), &result));
+    EXPECT_EQ(result.list, nullptr);
+}
+
+TEST_F(ImportEngineTest, DBaseImportIntoTheDataFolder)
+{
+    BoundedCopy(path2app, (fDir + "/").c_str(), sizeof(path2app));
+    mkdir((fDir + "/_DATA").c_str(), 0755);
+    std::string table = Write("kunden.dbf", dbf::ThreeRecords());
+    DBaseImport result;
+    ASSERT_TRUE(ImportDBaseToDataFolder(table.c_str(), &result));
+    EXPECT_STREQ(result.list->DFName, "kunden.dbf");
+    EXPECT_EQ(testenv::ReadFile(fDir + "/_DATA/kunden.dbf").size(), 3u * 22u);
+    ListDelAll(result.list);
+}

@@ -1,0 +1,4 @@
+# The command-line tests run the real dravo-cli beside them.
+if(TARGET cli_ImportCommands)
+    add_dependencies(cli_ImportCommands dravo-cli)
+endif()

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/ProgramFolder.h"
+#include "import/CellFields.h"
+#include "import/xBase.h"
+#include "platform/interface/Alert.h"
+#include "platform/storage/Node.h"
+#include "platform/support/StringUtil.h"
+#include "store/ListOps.h"
+#include "tests/import/DbfFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+std::vector<std::string> gAlerts;
+
+int32 RecordAlert(const BAlert& alert)
+{
+    gAlerts.push_back(alert.Text());
+    return 0;
+}
+
+class XBaseTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gAlerts.clear();
+        BAlert::SetGoHook(RecordAlert);
+        fDir = testenv::MakeTempDir("dbf");
+    }
+    void TearDown() override { BAlert::SetGoHook(nullptr); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::string path = fDir + "/" + name;
+        EXPECT_TRUE(testenv::WriteFile(path, bytes));
+        return path;
+    }
+
+    std::vector<std::string> Cards(ListHead* list)
+    {
+        std::vector<std::string> cards;
+        for (Knot* k = list->first; k != nullptr; k = k->next)
+            cards.push_back(k->card->text);
+        return cards;
+    }
+
+    std::string fDir;
+};
+
+} // namespace
+
+TEST_F(XBaseTest, ValidAtTheSizesItsHeaderGives)
+{
+    const std::string table = dbf::ThreeRecords();
+    ASSERT_EQ(table.size(), 155u);
+    for (size_t size = 150; size <= 160; size++) {
+        std::string bytes = table.substr(0, std::min(size, table.size()));
+        bytes.resize(size, '\x1A');
+        xBase reader(Write("t.dbf", bytes).c_str());
+        EXPECT_EQ(reader.HeaderLength(), 97);
+        EXPECT_EQ(reader.RecordLength(), 19);
+        EXPECT_EQ(reader.CheckDBF(), size >= 154 && size <= 156) << size;
+    }
+}
+
+TEST_F(XBaseTest, InfoTextAndStructure)
+{
+    xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    EXPECT_STREQ(reader.InfoText(), "Version: 3 |Saetze: 3 |Felder: 2 ");
+    EXPECT_EQ(reader.Version(), 3);
+    EXPECT_EQ(reader.zaehleSaetze(), 3u);
+    ASSERT_EQ(reader.FieldCount(), 2);
+    EXPECT_EQ(reader.FieldLengths()[0], 10);
+    EXPECT_EQ(reader.FieldLengths()[1], 8);
+    EXPECT_STREQ(reader.FieldName(0), "NAME");
+    EXPECT_STREQ(reader.FieldName(1), "TOWN");
+    EXPECT_STREQ(reader.Problem(), "");
+
+    // the version shows its low three bits
+    std::string bytes = dbf::ThreeRecords();
+    bytes[0] = char(0x83);
+    xBase memo(Write("m.dbf", bytes).c_str());
+    EXPECT_STREQ(memo.InfoText(), "Version: 3 |Saetze: 3 |Felder: 2 ");
+    EXPECT_TRUE(memo.CheckDBF());
+}
+
+TEST_F(XBaseTest, RecordsBecomeCardsWithPaddingAndDeletionFlag)
+{
+    xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    ListHead* list = ListCreate();
+    ASSERT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 1);
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{" Walnut    \x02Oslo    \x02",
+                                                     "*Birch     \x02Lima    \x02",
+                                                     " Cedar     \x02"
+                                                     "Accra   \x02"}));
+    ASSERT_NE(list->index, nullptr);
+    EXPECT_EQ(list->index[2], list->last);
+
+    // a part of the table, and a range beyond its end
+    ListHead* part = ListCreate();
+    reader.Daten4DV(part, 2, 99);
+    EXPECT_EQ(Cards(part).size(), 2u);
+    EXPECT_EQ(Cards(part)[0][0], '*');
+    ListDelAll(part);
+    ListDelAll(list);
+
+    EXPECT_EQ(reader.Daten4DV(nullptr, 1, 3), 0);
+}
+
+TEST_F(XBaseTest, LongFieldsAndBytesACardCannotHold)
+{
+    std::vector<dbf::Field> f = {{"MEMO", 200}, {"BIN", 4}};
+    std::string longText(200, 'x');
+    longText[199] = 'y';
+    std::string binary("a\x01\x02", 3);
+    binary += '\0';
+    xBase reader(Write("t.dbf", dbf::Table(f, {dbf::Record(' ', f, {longText, binary})})).c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    ListHead* list = ListCreate();
+    reader.Daten4DV(list, 1, 1);
+    ASSERT_EQ(list->anzahl, 1u);
+    // all 200 bytes; NUL, card mark and separator inside a field become blanks
+    EXPECT_EQ(std::string(list->first->card->text), " " + longText + "\x02" + "a   \x02");
+    ListDelAll(list);
+}
+
+TEST_F(XBaseTest, RecordLongerThanACardIsCutThere)
+{
+    std::vector<dbf::Field> f;
+    std::vector<std::string> values;
+    for (int i = 0; i < 25; i++) {
+        f.push_back({"F" + std::to_string(i), 255});
+        values.push_back(std::string(255, char('A' + i % 26)));
+    }
+    xBase reader(
+        Write("t.dbf", dbf::Table(f, {dbf::Record(' ', f, values), dbf::Record(' ', f, {"short"})}))
+            .c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    ListHead* list = ListCreate();
+    reader.Daten4DV(list, 1, 2);
+    ASSERT_EQ(list->anzahl, 2u);
+    std::string first = list->first->card->text;
+    EXPECT_EQ(first.size(), 5119u);
+    EXPECT_EQ(first.back(), '\x02');
+    // 20 whole fields fit (1 + 20 x 256 = 5121 does not: 19 whole, then a cut one)
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\x02'), 20);
+    EXPECT_EQ(std::string(list->last->card->text).substr(0, 7), " short ");
+    EXPECT_EQ(reader.CutRecords(), 2u);
+    ListDelAll(list);
+}
+
+TEST_F(XBaseTest, EmptyTable)
+{
+    xBase reader(Write("t.dbf", dbf::Table(dbf::TwoFields(), {})).c_str());
+    EXPECT_TRUE(reader.CheckDBF());
+    EXPECT_STREQ(reader.InfoText(), "Version: 3 |Saetze: 0 |Felder: 2 ");
+    ListHead* list = ListCreate();
+    EXPECT_EQ(reader.Daten4DV(list, 1, 0), 1);
+    EXPECT_EQ(list->anzahl, 0u);
+    ListDelAll(list);
+}
+
+// Each malformed table is refused with its reason; reading it anyway takes
+// no record beyond what the file holds (the sanitizer build checks the bytes).
+TEST_F(XBaseTest, MalformedTablesAreRefused)
+{
+    const std::string good = dbf::ThreeRecords();
+    auto with16 = [&](size_t at, unsigned v) {
+        std::string s = good;
+        dbf::Put16(s, at, v);
+        return s;
+    };
+    auto with32 = [&](size_t at, uint32_t v) {
+        std::string s = good;
+        dbf::Put32(s, at, v);
+        return s;
+    };
+    std::string hugeFields = good;
+    hugeFields[48] = char(255);
+    hugeFields[80] = char(255);
+    std::string nameless = good;
+    memset(&nameless[32], 'N', 11); // a name without its terminator is still bounded
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+        size_t cardsAnyway;
+    } cases[] = {
+        {"empty file", "", "shorter than a dBase header", 0},
+        {"short file", good.substr(0, 20), "shorter than a dBase header", 0},
+        {"header length 0", with16(8, 0), "header length 0 is below 33", 0},
+        {"header length 32", with16(8, 32), "header length 32 is below 33", 0},
+        {"header beyond the file", with16(8, 4000), "lies beyond the file of 155 bytes", 0},
+        {"header length 65535", with16(8, 65535), "lies beyond the file", 0},
+        {"no room for a descriptor", with16(8, 60), "no room for a field descriptor", 0},
+        {"record length 0", with16(10, 0), "record length is 0", 0},
+        {"record length short of the fields", with16(10, 18),
+         "record length 18 is smaller than 1 + the field lengths (19)", 0},
+        {"field lengths beyond the record", hugeFields,
+         "record length 19 is smaller than 1 + the field lengths (511)", 0},
+        {"more records than the file holds", with32(4, 1000),
+         "the header claims 1000 records, the file holds 3", 3},
+        {"record count near 2^32", with32(4, 0xFFFFFFFFu),
+         "the header claims 4294967295 records, the file holds 3", 3},
+        {"truncated last record", good.substr(0, 153),
+         "the last of 3 records is truncated (18 of 19 bytes)", 2},
+        {"bytes after the table", good + std::string(40, 'z'), "does not fit", 3},
+        {"fewer records than the file holds", with32(4, 1), "does not fit", 1},
+        {"descriptor name without its end", nameless, "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        xBase reader(Write("bad.dbf", c.bytes).c_str());
+        bool valid = reader.CheckDBF();
+        EXPECT_EQ(valid, c.problem[0] == '\0');
+        EXPECT_NE(strstr(reader.Problem(), c.problem), nullptr) << reader.Problem();
+        reader.InfoText();
+        ListHead* list = ListCreate();
+        reader.Daten4DV(list, 1, reader.zaehleSaetze());
+        EXPECT_EQ(list->anzahl, c.cardsAnyway);
+        ListDelAll(list);
+        if (c.problem[0] == '\0') {
+            EXPECT_STREQ(reader.FieldName(0), "NNNNNNNNNNN");
+        }
+    }
+}
+
+TEST_F(XBaseTest, FilesThatCannotBeOpened)
+{
+    for (std::string path : {fDir + "/missing.dbf", fDir}) {
+        xBase reader(path.c_str());
+        EXPECT_FALSE(reader.CheckDBF());
+        EXPECT_NE(strstr(reader.Problem(), "cannot open"), nullptr);
+        EXPECT_STREQ(reader.InfoText(), "Version: 0 |Saetze: 0 |Felder: 0 ");
+        ListHead* list = ListCreate();
+        EXPECT_EQ(reader.Daten4DV(list, 1, 10), 0);
+        ListDelAll(list);
+    }
+}
+
+TEST_F(XBaseTest, LayoutCarriesTheFieldNames)
+{
+    xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
+    std::string data = Write("people", "\x01x\x02");
+    ASSERT_TRUE(reader.SetNodeSettingsAt(data.c_str()));
+    EXPECT_TRUE(gAlerts.empty());
+
+    BNode node(data.c_str());
+    const char* names[] = {"NAME", "TOWN"};
+    for (int i = 0; i < 2; i++) {
+        char attr[32];
+        snprintf(attr, sizeof(attr), "dv_cell/ID%d", i);
+        attr_info info;
+        ASSERT_EQ(node.GetAttrInfo(attr, &info), B_OK);
+        EXPECT_EQ(info.type, uint32(B_STRING_TYPE));
+        EXPECT_EQ(info.size, 48);
+        uint8 raw[64];
+        ASSERT_EQ(node.ReadAttr(attr, B_STRING_TYPE, 0, raw, sizeof(raw)), 48);
+        std::string expect(names[i]);
+        expect += '\0';
+        expect.resize(31, ' ');
+        expect += '\0';
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 32), expect);
+        fields cell;
+        ASSERT_TRUE(ReadCellLayout(node, i, &cell));
+        EXPECT_STREQ(cell.id, names[i]);
+        EXPECT_EQ(cell.rect.left, 10);
+        EXPECT_EQ(cell.rect.top, 10 + 30 * i);
+        EXPECT_EQ(cell.rect.right, 400);
+        EXPECT_EQ(cell.rect.bottom, 32 + 30 * i);
+    }
+    attr_info info;
+    EXPECT_NE(node.GetAttrInfo("dv_cell/ID2", &info), B_OK);
+}
+
+TEST_F(XBaseTest, DefaultCaptionKeepsTheEditorsLayout)
+{
+    xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
+    std::string data = Write("people", "\x01x\x02");
+    BNode node(data.c_str());
+    fields old;
+    BoundedCopy(old.id, "ID0:", sizeof(old.id));
+    old.rect.Set(1, 2, 3, 4);
+    ASSERT_TRUE(WriteCellLayout(node, 0, old));
+
+    EXPECT_FALSE(reader.SetNodeSettingsAt(data.c_str()));
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    fields now;
+    ASSERT_TRUE(ReadCellLayout(node, 0, &now));
+    EXPECT_STREQ(now.id, "ID0:");
+    EXPECT_EQ(now.rect.bottom, 4);
+    attr_info info;
+    EXPECT_NE(node.GetAttrInfo("dv_cell/ID1", &info), B_OK);
+}
+
+TEST_F(XBaseTest, MissingDataFileLosesTheFieldNames)
+{
+    xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
+    BoundedCopy(path2app, (fDir + "/").c_str(), sizeof(path2app));
+    EXPECT_FALSE(reader.SetNodeSettings("nowhere"));
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
+
+    // by name in the data folder
+    mkdir((fDir + "/_DATA").c_str(), 0755);
+    Write("_DATA/people", "\x01x\x02");
+    EXPECT_TRUE(reader.SetNodeSettings("people"));
+    BNode node((fDir + "/_DATA/people").c_str());
+    fields cell;
+    ASSERT_TRUE(ReadCellLayout(node, 1, &cell));
+    EXPECT_STREQ(cell.id, "TOWN");
+}
+
+TEST(CellFields, RecordBytesRoundTrip)
+{
+    fields record;
+    EXPECT_EQ(record.rect.left, 0);
+    EXPECT_EQ(record.rect.right, -1);
+    BoundedCopy(record.id, "Street", sizeof(record.id));
+    record.rect.Set(10.5f, -3, 400, 32.25f);
+    uint8 bytes[kFieldsSize];
+    FieldsToBytes(record, bytes);
+    // little-endian floats after the caption
+    const uint8 left[4] = {0x00, 0x00, 0x28, 0x41}; // 10.5
+    EXPECT_EQ(memcmp(bytes + 32, left, 4), 0);
+    fields back;
+    FieldsFromBytes(bytes, sizeof(bytes), &back);
+    EXPECT_STREQ(back.id, "Street");
+    EXPECT_EQ(back.rect.left, 10.5f);
+    EXPECT_EQ(back.rect.top, -3);
+    EXPECT_EQ(back.rect.right, 400);
+    EXPECT_EQ(back.rect.bottom, 32.25f);
+
+    // a short or unterminated record stays within its caption
+    uint8 junk[20];
+    memset(junk, 'q', sizeof(junk));
+    fields partial;
+    FieldsFromBytes(junk, sizeof(junk), &partial);
+    EXPECT_EQ(strlen(partial.id), 20u);
+    EXPECT_EQ(partial.rect.right, -1);
+}
