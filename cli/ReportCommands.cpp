@@ -1,0 +1,230 @@
+// dravo-cli report: one report job run as the report selector runs it.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/ProgramFolder.h"
+#include "cli/Commands.h"
+#include "report/ReportJob.h"
+#include "report/VyVarRam.h"
+#include "store/DataFile.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "store/Search.h"
+
+namespace {
+
+const char kUsage[] = "usage: dravo-cli report FILE REPORT [--template NAME] "
+                      "[--cards all|tagged|N] [--tag PATTERN] "
+                      "[--target editor|browser|printer] [--results DIR] [--stdout]\n";
+
+struct ReportArgs
+{
+    const char* file = nullptr;
+    const char* report = nullptr;
+    const char* templateName = nullptr;
+    const char* cards = nullptr;
+    const char* tag = nullptr;
+    const char* target = "editor";
+    const char* results = nullptr;
+    bool toStdout = false;
+};
+
+int Usage(const char* problem)
+{
+    if (problem != nullptr)
+        fprintf(stderr, "dravo-cli report: %s\n", problem);
+    fputs(kUsage, stderr);
+    return 2;
+}
+
+bool ParseArgs(int argc, char** argv, ReportArgs* args, std::string* problem)
+{
+    std::vector<const char*> positional;
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        const char** value = nullptr;
+        if (strcmp(arg, "--template") == 0)
+            value = &args->templateName;
+        else if (strcmp(arg, "--cards") == 0)
+            value = &args->cards;
+        else if (strcmp(arg, "--tag") == 0)
+            value = &args->tag;
+        else if (strcmp(arg, "--target") == 0)
+            value = &args->target;
+        else if (strcmp(arg, "--results") == 0)
+            value = &args->results;
+        if (value != nullptr) {
+            if (i + 1 >= argc) {
+                *problem = std::string(arg) + " needs a value";
+                return false;
+            }
+            *value = argv[++i];
+        } else if (strcmp(arg, "--stdout") == 0) {
+            args->toStdout = true;
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            *problem = std::string("unknown option ") + arg;
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        *problem = "FILE and REPORT are needed";
+        return false;
+    }
+    args->file = positional[0];
+    args->report = positional[1];
+    return true;
+}
+
+// The card number of --cards N: 1 up to count.
+bool ParseCardNumber(const char* text, uint32 count, unsigned long* index)
+{
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || n < 1 || n > count)
+        return false;
+    *index = static_cast<unsigned long>(n - 1);
+    return true;
+}
+
+// The template position of the label named name, or of the first label when
+// name is null; 0 for a report without labels. False when name is missing.
+bool FindTemplate(FileToRam& report, const char* name, int32* pos)
+{
+    *pos = 0;
+    report.pos = 0;
+    bool first = true;
+    while (report.IsLabelInTL()) {
+        char label[sizeof(report.line)];
+        ReportLabelName(report.line, label, sizeof(label));
+        if (name == nullptr ? first : strcmp(label, name) == 0) {
+            *pos = report.pos;
+            return true;
+        }
+        first = false;
+    }
+    return name == nullptr;
+}
+
+int ReportCommand(int argc, char** argv)
+{
+    ReportArgs args;
+    std::string problem;
+    if (!ParseArgs(argc, argv, &args, &problem))
+        return Usage(problem.c_str());
+
+    int target = -1;
+    if (strcmp(args.target, "editor") == 0)
+        target = kTargetEditor;
+    else if (strcmp(args.target, "browser") == 0)
+        target = kTargetBrowser;
+    else if (strcmp(args.target, "printer") == 0)
+        target = kTargetPrinter;
+    if (target < 0)
+        return Usage("--target is editor, browser or printer");
+    if (args.cards != nullptr && strcmp(args.cards, "all") != 0 &&
+        strcmp(args.cards, "tagged") != 0 && (args.cards[0] < '0' || args.cards[0] > '9'))
+        return Usage("--cards is all, tagged or a card number");
+
+    GetPath2APP();
+    ListHead* list = ListCreate();
+    if (list == nullptr)
+        return 1;
+    if (!LoadFileInList(list, args.file)) {
+        fprintf(stderr, "dravo-cli report: cannot read the list '%s'\n", args.file);
+        ListDelAll(list);
+        return 1;
+    }
+
+    int status = 0;
+    FileToRam report(args.report);
+    int32 labelPos = 0;
+    int which = kCardsAll;
+    unsigned long current = 0;
+    if (report.flag != 1) {
+        fprintf(stderr, "dravo-cli report: cannot read the report '%s'\n", args.report);
+        status = 1;
+    } else if (!FindTemplate(report, args.templateName, &labelPos)) {
+        fprintf(stderr, "dravo-cli report: the report has no card template '%s'\n",
+                args.templateName);
+        status = 1;
+    }
+    if (status == 0 && args.tag != nullptr)
+        DoWithTagger(list, kTagWildcard, args.tag);
+    if (status == 0) {
+        if (args.cards == nullptr) {
+            // As the selector opens: the tagged cards when there are any.
+            which = TaggerAnzahl(list) > 0 ? kCardsTagged : kCardsAll;
+        } else if (strcmp(args.cards, "all") == 0) {
+            which = kCardsAll;
+        } else if (strcmp(args.cards, "tagged") == 0) {
+            which = kCardsTagged;
+        } else if (ParseCardNumber(args.cards, list->anzahl, &current)) {
+            which = kCardsSingle;
+        } else {
+            fprintf(stderr, "dravo-cli report: no card %s (the list has %u)\n", args.cards,
+                    static_cast<unsigned>(list->anzahl));
+            status = 1;
+        }
+    }
+
+    std::string results;
+    if (status == 0 && !args.toStdout) {
+        if (args.results != nullptr) {
+            results = args.results;
+            if (results.empty() || results.back() != '/')
+                results += '/';
+        } else {
+            results = std::string(path2app) + "_RESULTS/";
+            mkdir(results.c_str(), 0755);
+        }
+    }
+
+    VyVarRam* store = new VyVarRam;
+    if (status == 0 && !store->Init("SELECTOR.vvr", 10240)) {
+        fprintf(stderr, "dravo-cli report: no memory for the report store\n");
+        status = 1;
+    }
+    if (status == 0) {
+        store->AddDefVars();
+        ReportJobOptions options;
+        if (args.toStdout)
+            options.output = stdout;
+        else
+            options.resultsFolder = results.c_str();
+        ReportJobResult result =
+            RunReportJob(list, current, which, target, &report, labelPos, store, nullptr, options);
+        if (args.toStdout) {
+            if (fflush(stdout) != 0 || ferror(stdout) ||
+                (result.resultErrors & kResultWriteFailed)) {
+                fprintf(stderr, "dravo-cli report: standard output not written\n");
+                status = 1;
+            }
+        } else {
+            if (!store->CloseStream(target, result.jobRan)) {
+                fprintf(stderr, "dravo-cli report: %s\n", store->ResultErrorText());
+                status = 1;
+            }
+            if (!(store->ResultErrors() & kResultNotCreated))
+                printf("%s\n", store->streamPath);
+        }
+    }
+    delete store;
+    ListDelAll(list);
+    return status;
+}
+
+} // namespace
+
+DRAVO_CLI_COMMAND("report",
+                  "report FILE REPORT [--template NAME] [--cards all|tagged|N] [--tag PATTERN] "
+                  "[--target editor|browser|printer] [--results DIR] [--stdout]",
+                  ReportCommand);

@@ -1,0 +1,114 @@
+#include "report/ReportJob.h"
+
+#include <cstring>
+
+#include "app/ProgramFolder.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/Locker.h"
+#include "report/VyVarRam.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "store/StatusReceiver.h"
+
+const char* ReportSectionOf(int target)
+{
+    switch (target) {
+    case kTargetBrowser:
+        return "#FILE:";
+    case kTargetPrinter:
+        return "#PRINTER:";
+    default:
+        return "#SCREEN:";
+    }
+}
+
+bool ReportPathOfList(const ListHead* list, char* path, size_t size)
+{
+    if (list == nullptr)
+        return false;
+    int n = snprintf(path, size, "%s%s/%s%s", path2app, "_DATA", list->DFName, "-report");
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+bool DefaultReportPath(char* path, size_t size)
+{
+    int n = snprintf(path, size, "%s%s/%s", path2app, "_DATA", "-report");
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, int target,
+                             FileToRam* reportBuf, int32 labelPos, VyVarRam* store,
+                             StatusReceiver* status, const ReportJobOptions& options)
+{
+    ReportJobResult result;
+    if (store == nullptr)
+        return result;
+    if (target != kTargetBrowser && target != kTargetPrinter)
+        target = kTargetEditor;
+    if (list != nullptr)
+        list->progress = 1;
+
+    char section[16];
+    snprintf(section, sizeof(section), "%s", ReportSectionOf(target));
+    if (reportBuf != nullptr)
+        reportBuf->FindLabel(section, 0);
+
+    if (options.output != nullptr) {
+        store->SetStreamToHandle(target, options.output);
+    } else if (options.resultsFolder != nullptr) {
+        store->SetStreamToFolder(target, options.resultsFolder);
+    } else {
+        store->SetStreamTo(target, path2app);
+    }
+
+    while (reportBuf != nullptr && reportBuf->GetLinesToNextLabel())
+        store->ZerlegeLine(reportBuf->line);
+
+    // The range of card numbers; an empty list or a card number behind its
+    // end runs no card.
+    unsigned long first = 0;
+    unsigned long end = 0;
+    uint32 count = list != nullptr ? list->anzahl : 0;
+    if (which == kCardsSingle) {
+        first = curIndex;
+        end = curIndex < count ? curIndex + 1 : curIndex;
+    } else {
+        end = count;
+    }
+    float lastIndex = end > first ? static_cast<float>(end - 1) : 0.0f;
+
+    store->SetJobVars(list);
+    if (status != nullptr)
+        status->ShowStatusBar();
+    if (store->FindeID("JOB_INIT"))
+        store->OUT(store->curValue);
+
+    for (unsigned long i = first; i < end; i++) {
+        if (which == kCardsTagged && (list->index == nullptr || list->index[i]->tag != 1))
+            continue;
+        store->SetIdVarsB(list, i);
+        if (reportBuf != nullptr)
+            reportBuf->pos = labelPos < 0 ? 0 : labelPos;
+        if (status != nullptr)
+            status->UpdateStatusBar(static_cast<float>(i), lastIndex);
+        while (reportBuf != nullptr && reportBuf->GetLinesToNextLabel()) {
+            if (options.lineLock != nullptr)
+                options.lineLock->Lock();
+            store->ZerlegeLine(reportBuf->line);
+            if (options.lineLock != nullptr)
+                options.lineLock->Unlock();
+        }
+        result.cardsRun++;
+        result.jobRan = true;
+    }
+
+    DiagPrintf("Saved and Open..\n");
+    if (store->FindeID("JOB_EXIT"))
+        store->OUT(store->curValue);
+    if (status != nullptr)
+        status->HideStatusBar();
+    if (list != nullptr)
+        list->progress = 0;
+    result.resultErrors = store->ResultErrors();
+    return result;
+}

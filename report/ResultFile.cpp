@@ -1,0 +1,83 @@
+#include "report/ResultFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/storage/Node.h"
+
+namespace {
+
+// Opens a new temporary file beside path; its name goes into temp.
+int OpenTempBeside(const char* path, char* temp, size_t size)
+{
+    const char* slash = strrchr(path, '/');
+    int dirLength = slash ? static_cast<int>(slash - path + 1) : 0;
+    const char* base = slash ? slash + 1 : path;
+    if (*base == '\0') {
+        errno = EISDIR;
+        return -1;
+    }
+    int n = snprintf(temp, size, "%.*s.%s.XXXXXX", dirLength, path, base);
+    if (n < 0 || static_cast<size_t>(n) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd >= 0)
+        fchmod(fd, 0644);
+    return fd;
+}
+
+} // namespace
+
+int CreateResultFile(const char* path)
+{
+    char temp[2048];
+    int fd = OpenTempBeside(path, temp, sizeof(temp));
+    if (fd < 0)
+        return -1;
+    // The rename replaces a planted link itself, and attributes kept beside
+    // an old result go with it.
+    if (RenameNode(temp, path) != B_OK) {
+        int error = errno;
+        unlink(temp);
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteFileSafely(const char* path, const void* data, size_t size)
+{
+    char temp[2048];
+    int fd = OpenTempBeside(path, temp, sizeof(temp));
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    bool good = true;
+    while (good && done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        good = n > 0;
+        if (good)
+            done += static_cast<size_t>(n);
+    }
+    good = good && fsync(fd) == 0;
+    int error = errno;
+    good = close(fd) == 0 && good;
+    if (good && RenameNode(temp, path) == B_OK)
+        return true;
+    if (good)
+        error = errno;
+    unlink(temp);
+    errno = error;
+    return false;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Files of a report run made without following what is planted at their
+// names: a fresh file is made beside the name and renamed over it.
+
+#include <cstddef>
+
+// Makes a new empty file at path (replacing whatever entry has that name, a
+// link included, without touching what a link points to) and answers a
+// descriptor open for writing, or -1 with errno set.
+int CreateResultFile(const char* path);
+
+// Writes size bytes as the whole new content of path: a temporary file in
+// the same folder, every write, fsync and close checked, then renamed.
+bool WriteFileSafely(const char* path, const void* data, size_t size);

@@ -1,0 +1,208 @@
+// Report files and jobs: sections, card templates, card choices, progress.
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "report/ReportJob.h"
+#include "store/Fields.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "store/Search.h"
+#include "tests/report/ReportCapture.h"
+
+namespace {
+
+class RecordingStatus : public StatusReceiver
+{
+  public:
+    void ShowStatusBar() override { calls.push_back("show"); }
+    void UpdateStatusBar(float value, float max) override
+    {
+        calls.push_back(std::to_string(int(value)) + "/" + std::to_string(int(max)));
+    }
+    void HideStatusBar() override { calls.push_back("hide"); }
+    std::vector<std::string> calls;
+};
+
+const char kBrowserReport[] = "# Adressen-report ! \n"
+                              "#FILE:\n"
+                              "SET$(TARGET$,\".html\")\n"
+                              "SET$(JOB_INIT,\"<html><body>\")\n"
+                              "SET$(JOB_EXIT,\"</body></html>\")\n"
+                              "#LABEL:Address lines\n"
+                              "ID0$ \" \" ID1$ \"<br>\" CR$\n"
+                              "\n"
+                              "# -----------\n"
+                              "# EndOfReport\n";
+
+struct Template
+{
+    std::string name;
+    int32 pos;
+};
+
+// The card templates of a report, as the selector collects them.
+std::vector<Template> Templates(FileToRam& report)
+{
+    std::vector<Template> out;
+    report.pos = 0;
+    while (report.IsLabelInTL()) {
+        char name[1024];
+        ReportLabelName(report.line, name, sizeof(name));
+        out.push_back({name, report.pos});
+    }
+    return out;
+}
+
+class ReportJob : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetDiagnosticsStream(nullptr);
+        folder = testenv::MakeTempDir("job") + "/";
+        list = ListCreate();
+        const char* cards[] = {"Ada\x02Rome\x02", "Bob\x02Oslo\x02", "Cy\x02Lima\x02",
+                               "Di\x02Kiev\x02",
+                               "Eve\x02"
+                               "Bern\x02"};
+        for (const char* card : cards)
+            ListInputC(list, card);
+        list->AnzCells = CountFelder(list);
+        store.Init("SELECTOR.vvr", 10240);
+        store.AddDefVars();
+        store.SetDumpFolder(folder.c_str());
+    }
+    void TearDown() override
+    {
+        ListDelAll(list);
+        SetDiagnosticsStream(stdout);
+    }
+
+    // Runs a job over the report text into memory; labelIndex picks the
+    // template (-1: position 0).
+    std::string Run(const std::string& reportText, int which, int target, int labelIndex = 0,
+                    unsigned long current = 0)
+    {
+        std::string path = folder + "report";
+        testenv::WriteFile(path, reportText);
+        FileToRam report(path.c_str());
+        std::vector<Template> templates = Templates(report);
+        int32 pos = 0;
+        if (labelIndex >= 0 && labelIndex < int(templates.size()))
+            pos = templates[labelIndex].pos;
+        MemoryStream out;
+        ReportJobOptions options;
+        options.output = out.File();
+        result = RunReportJob(list, current, which, target, &report, pos, &store, &status, options);
+        return out.Take();
+    }
+
+    std::string folder;
+    ListHead* list = nullptr;
+    VyVarRam store;
+    RecordingStatus status;
+    ReportJobResult result;
+};
+
+TEST_F(ReportJob, BrowserReportOverAllCards)
+{
+    for (int i = 0; i < 2; i++)
+        ListRemoveIndex(list, 3);
+    EXPECT_EQ(Run(kBrowserReport, kCardsAll, kTargetBrowser),
+              "<html><body>Ada Rome<br>\n\rBob Oslo<br>\n\rCy Lima<br>\n\r</body></html>");
+    EXPECT_TRUE(result.jobRan);
+    EXPECT_EQ(result.cardsRun, 3u);
+    ASSERT_TRUE(store.FindeID("TARGET$"));
+    EXPECT_STREQ(store.curValue, ".html");
+    EXPECT_EQ(status.calls, (std::vector<std::string>{"show", "0/2", "1/2", "2/2", "hide"}));
+    EXPECT_EQ(list->progress, 0);
+    // the card variables of the last card stay
+    ASSERT_TRUE(store.FindeID("REC_NR$"));
+    EXPECT_STREQ(store.curValue, "3");
+}
+
+TEST_F(ReportJob, SingleTaggedAndEmptyChoices)
+{
+    const char report[] = "#SCREEN:\n#LABEL:N\nREC_NR$ \":\" ID0$ \";\"\n";
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor, 0, 4), "5:Eve;");
+    EXPECT_EQ(status.calls, (std::vector<std::string>{"show", "4/4", "hide"}));
+    // a card number behind the end runs nothing
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor, 0, 5), "");
+    EXPECT_FALSE(result.jobRan);
+
+    status.calls.clear();
+    list->index[3]->tag = 1;
+    list->index[1]->tag = 1;
+    EXPECT_EQ(Run(report, kCardsTagged, kTargetEditor), "2:Bob;4:Di;");
+    // the bar counts over all card numbers
+    EXPECT_EQ(status.calls, (std::vector<std::string>{"show", "1/4", "3/4", "hide"}));
+
+    DoWithTagger(list, kTagUntagAll, "");
+    EXPECT_EQ(Run(report, kCardsTagged, kTargetEditor), "");
+    EXPECT_FALSE(result.jobRan);
+
+    ListHead* empty = ListCreate();
+    std::swap(empty, list);
+    EXPECT_EQ(Run(report, kCardsAll, kTargetEditor), "");
+    EXPECT_FALSE(result.jobRan);
+    std::swap(empty, list);
+    ListDelAll(empty);
+}
+
+TEST_F(ReportJob, SectionsAndTemplates)
+{
+    const std::string report = "# head\n"
+                               "#PRINTER:\n\"printer\"\n"
+                               "#SCREEN:\n\"screen \"\n\n\"two\" \"#FILE: inside\"\n\"never\"\n"
+                               "#FILE:\n\"file\"\n"
+                               "#LABEL:Short\r\n\"S\" ID0$\n"
+                               "#LABEL:Long\n\"L\" ID0$ \"-\" ID1$\n\"last\"";
+    ASSERT_TRUE(testenv::WriteFile(folder + "r", report));
+    FileToRam buffer((folder + "r").c_str());
+    std::vector<Template> templates = Templates(buffer);
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0].name, "Short");
+    EXPECT_EQ(templates[1].name, "Long");
+    EXPECT_EQ(report[templates[0].pos], '\n');
+
+    // a line holding a label keyword ends the section before it, and the
+    // first line holding the keyword of a target starts its section
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor), "screen SAda");
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetPrinter), "printerSAda");
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetBrowser), "neverSAda");
+    // the second template, last in a file without end marker, runs to the end
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetBrowser, 1, 1), "neverLBob-Oslolast");
+    // any other target number is the editor
+    EXPECT_EQ(Run(report, kCardsSingle, 7), "screen SAda");
+}
+
+TEST_F(ReportJob, ReportWithoutTemplatesRunsFromTheStart)
+{
+    const char report[] = "# plain report ! \n\"<\" ID0$ \">\"\n#SCREEN:\n\"x\"\n";
+    EXPECT_EQ(Run(report, kCardsAll, kTargetEditor, -1), "x<Ada><Bob><Cy><Di><Eve>");
+    // a target without a section writes only the cards
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetBrowser, -1), "<Ada>");
+}
+
+TEST_F(ReportJob, UnreadableReportGivesEmptySections)
+{
+    FileToRam missing((folder + "none").c_str());
+    MemoryStream out;
+    ReportJobOptions options;
+    options.output = out.File();
+    result = RunReportJob(list, 0, kCardsAll, kTargetEditor, &missing, 0, &store, nullptr, options);
+    EXPECT_EQ(out.Take(), "");
+    EXPECT_TRUE(result.jobRan);
+}
+
+TEST_F(ReportJob, FirstJobVariablesWin)
+{
+    const char report[] = "#SCREEN:\nSET$(JOB_INIT,\"[\") SET$(JOB_EXIT,\"]\")\n#LABEL:x\nID0$\n";
+    EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor), "[Ada]");
+    const char other[] = "#SCREEN:\nSET$(JOB_INIT,\"<\") SET$(JOB_EXIT,\">\")\n#LABEL:x\nID0$\n";
+    EXPECT_EQ(Run(other, kCardsSingle, kTargetEditor), "[Ada]");
+}
+
+} // namespace
