@@ -58,6 +58,8 @@ class BNode
 
   protected:
     status_t SetPathDirect(const std::string& absolutePath);
+    // Leaves the node unset with status as its InitCheck.
+    status_t SetInitStatus(status_t status);
 
   private:
     std::string fPath;

@@ -1,0 +1,176 @@
+#include "app/ProgramFolder.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/FileTypeIcons.h"
+#include "platform/app/Application.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/storage/Directory.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/FindDirectory.h"
+#include "platform/storage/MimeType.h"
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
+#include "platform/storage/Path.h"
+#include "platform/support/StringUtil.h"
+
+char path2app[1024];
+
+namespace {
+
+const char kOldHome[] = "/boot/home/";
+
+// The folder of the running executable, with a trailing "/".
+bool ProgramFolderOfExecutable(char* folder, size_t size)
+{
+    entry_ref ref;
+    app_info info;
+    if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK) {
+        ref = info.ref;
+    } else {
+        // A tool without an application object.
+        char exe[PATH_MAX];
+        ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        if (length <= 0)
+            return false;
+        exe[length] = '\0';
+        ref.SetTo(exe);
+    }
+    BEntry entry(&ref, false);
+    BEntry parent;
+    BPath path;
+    if (entry.InitCheck() != B_OK || entry.GetParent(&parent) != B_OK ||
+        parent.GetPath(&path) != B_OK)
+        return false;
+    const char* text = path.Path();
+    bool root = strcmp(text, "/") == 0;
+    return snprintf(folder, size, "%s%s", text, root ? "" : "/") < int(size);
+}
+
+// DRAVO_PROGRAM_DIR names the program folder where the executable's own
+// folder is not the place for data (tests, read-only installs).
+bool ProgramFolderFromEnvironment(char* folder, size_t size)
+{
+    const char* given = getenv("DRAVO_PROGRAM_DIR");
+    if (given == nullptr || *given == '\0')
+        return false;
+    BPath path(given);
+    if (path.InitCheck() != B_OK)
+        return false;
+    const char* text = path.Path();
+    bool root = strcmp(text, "/") == 0;
+    return snprintf(folder, size, "%s%s", text, root ? "" : "/") < int(size);
+}
+
+void MakeFolder(const char* path)
+{
+    BDirectory dir(path);
+    if (dir.InitCheck() != B_OK)
+        mkdir(path, 0755);
+}
+
+struct FileType
+{
+    const char* type;
+    const char* shortDescription;
+    const char* longDescription;
+    file_type_icon icon;
+    const char* preferredApp;
+};
+
+const FileType kFileTypes[] = {
+    {"text/x-dv_data", "DV-Data", "VY Dravo-Data-File", kDataFileIcon, DRAVO_APP_SIGNATURE},
+    {"text/x-dv_report", "DV-Report", "VY Dravo-Report-File", kReportFileIcon,
+     STYLED_EDIT_SIGNATURE},
+};
+
+} // namespace
+
+void GetPath2APP()
+{
+    char folder[sizeof(path2app)];
+    if (ProgramFolderFromEnvironment(folder, sizeof(folder)) ||
+        ProgramFolderOfExecutable(folder, sizeof(folder))) {
+        BoundedCopy(path2app, folder);
+        return;
+    }
+    (new BAlert("", "Can't get my Path !\nakt.Path: /boot/home/", " Argh !", nullptr, nullptr,
+                B_WIDTH_AS_USUAL, B_INFO_ALERT))
+        ->Go();
+    // The old system's home is the user's home here.
+    if (map_system_path(kOldHome, path2app, sizeof(path2app)) != B_OK)
+        BoundedCopy(path2app, kOldHome);
+}
+
+void CheckNeededFolders()
+{
+    GetPath2APP();
+
+    char path[sizeof(path2app) + 64];
+    BPath settings;
+    if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) == B_OK &&
+        settings.Append("VYDB.settings") == B_OK) {
+        BoundedCopy(path, settings.Path());
+    } else if (map_system_path("/boot/home/config/settings/VYDB.settings", path, sizeof(path)) !=
+               B_OK) {
+        BoundedCopy(path, "/boot/home/config/settings/VYDB.settings");
+    }
+    MakeFolder(path);
+
+    snprintf(path, sizeof(path), "%s_RESULTS", path2app);
+    MakeFolder(path);
+    snprintf(path, sizeof(path), "%s_DATA", path2app);
+    MakeFolder(path);
+
+    BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
+    BBitmap small(BRect(0, 0, 15, 15), B_CMAP8);
+    for (const FileType& fileType : kFileTypes) {
+        BMimeType mime(fileType.type);
+        if (mime.IsInstalled())
+            continue;
+        mime.SetShortDescription(fileType.shortDescription);
+        mime.SetLongDescription(fileType.longDescription);
+        large.SetBits(FileTypeIconBits(fileType.icon, true), FileTypeIconLength(true), 0, B_CMAP8);
+        small.SetBits(FileTypeIconBits(fileType.icon, false), FileTypeIconLength(false), 0,
+                      B_CMAP8);
+        mime.SetIcon(&large, B_LARGE_ICON);
+        mime.SetIcon(&small, B_MINI_ICON);
+        mime.SetPreferredApp(fileType.preferredApp, B_OPEN);
+    }
+}
+
+bool SetThisType(const char* path, const char* type, const char*)
+{
+    if (path == nullptr || type == nullptr)
+        return false;
+    BNode node(path);
+    if (node.InitCheck() != B_OK)
+        return false;
+    BNodeInfo info(&node);
+    char current[B_MIME_TYPE_LENGTH];
+    if (info.GetType(current) == B_OK && strstr(current, type) != nullptr)
+        return false;
+    // Only a type that was really written counts as changed.
+    return info.SetType(type) == B_OK;
+}
+
+bool IsNodeTypeOk(const char* path, const char* pattern)
+{
+    if (path == nullptr || pattern == nullptr)
+        return false;
+    BNode node(path);
+    if (node.InitCheck() != B_OK)
+        return false;
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH];
+    if (info.GetType(type) != B_OK)
+        return false;
+    if (strstr(type, "image/x-r") != nullptr)
+        return false;
+    return strstr(type, pattern) != nullptr;
+}

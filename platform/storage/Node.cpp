@@ -1,0 +1,636 @@
+#include "platform/storage/Node.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/storage/Entry.h"
+#include "platform/storage/StoragePrivate.h"
+#include "platform/support/StringUtil.h"
+
+using namespace storage_private;
+
+namespace {
+
+const char kTypeAttrName[] = "BEOS:TYPE";
+// The desktop's own type attribute, "user.mime_type": plain text.
+const char kMimeKey[] = "mime_type";
+const char kUserPrefix[] = "user.";
+const char kSidecarSuffix[] = ".dvattr";
+const char kSidecarMagic[] = "DVATTR1\n";
+const size_t kSidecarLimit = 64 * 1024 * 1024;
+// Linux limits the full name of an extended attribute to 255 bytes.
+const size_t kXattrNameMax = 255;
+
+// Guards every read-modify-write of a sidecar file.
+std::recursive_mutex sSidecarLock;
+
+// DRAVO_NO_XATTR=1 makes the layer behave as on a file system without user
+// attributes (read at each call, so tests can switch it).
+bool XattrsDisabled()
+{
+    const char* value = getenv("DRAVO_NO_XATTR");
+    return value != nullptr && *value != '\0' && strcmp(value, "0") != 0;
+}
+
+// Errors that mean "this file system keeps no such attribute": the sidecar
+// takes the value instead.
+bool RefusesXattr(int error)
+{
+    return error == ENOTSUP || error == EPERM || error == E2BIG || error == ENOSPC;
+}
+
+status_t KeyFor(const char* name, std::string* key)
+{
+    if (name == nullptr || *name == '\0')
+        return B_BAD_VALUE;
+    if (strcmp(name, kTypeAttrName) == 0) {
+        *key = kMimeKey;
+        return B_OK;
+    }
+    // The desktop's type attribute is reachable only as "BEOS:TYPE".
+    if (strcmp(name, kMimeKey) == 0)
+        return B_NOT_ALLOWED;
+    size_t length = strlen(name);
+    if (length + sizeof(kUserPrefix) - 1 > kXattrNameMax || length >= B_ATTR_NAME_LENGTH)
+        return B_NAME_TOO_LONG;
+    *key = name;
+    return B_OK;
+}
+
+std::string NameForKey(const std::string& key)
+{
+    return key == kMimeKey ? std::string(kTypeAttrName) : key;
+}
+
+void PutUint32(std::string* out, uint32 value)
+{
+    out->push_back(char((value >> 24) & 0xff));
+    out->push_back(char((value >> 16) & 0xff));
+    out->push_back(char((value >> 8) & 0xff));
+    out->push_back(char(value & 0xff));
+}
+
+uint32 GetUint32(const char* data)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8) |
+           uint32(bytes[3]);
+}
+
+// #pragma mark - sidecar
+
+typedef std::map<std::string, std::string> AttrMap;
+
+status_t LoadSidecar(const std::string& sidecar, AttrMap* attrs)
+{
+    attrs->clear();
+    std::string content;
+    status_t status = ReadWholeFile(sidecar, &content, kSidecarLimit);
+    if (status == B_ENTRY_NOT_FOUND)
+        return B_OK;
+    if (status != B_OK)
+        return status;
+    const size_t magicLength = sizeof(kSidecarMagic) - 1;
+    if (content.compare(0, magicLength, kSidecarMagic) != 0)
+        return B_BAD_DATA;
+    size_t pos = magicLength;
+    while (pos < content.size()) {
+        std::string parts[2];
+        for (std::string& part : parts) {
+            if (content.size() - pos < 4)
+                return B_BAD_DATA;
+            size_t length = GetUint32(content.data() + pos);
+            pos += 4;
+            if (content.size() - pos < length)
+                return B_BAD_DATA;
+            part.assign(content, pos, length);
+            pos += length;
+        }
+        if (parts[0].empty())
+            return B_BAD_DATA;
+        (*attrs)[parts[0]] = parts[1];
+    }
+    return B_OK;
+}
+
+status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, const AttrMap& attrs)
+{
+    if (attrs.empty()) {
+        if (unlink(sidecar.c_str()) != 0 && errno != ENOENT)
+            return StatusFromErrno(errno);
+        return B_OK;
+    }
+    std::string content(kSidecarMagic);
+    for (const auto& [key, value] : attrs) {
+        PutUint32(&content, uint32(key.size()));
+        content += key;
+        PutUint32(&content, uint32(value.size()));
+        content += value;
+    }
+    // Whoever may read the file may read what is said about it.
+    struct stat st;
+    mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
+    return WriteFileSafely(sidecar, content.data(), content.size(), false, mode);
+}
+
+// #pragma mark - raw values: extended attributes first, then the sidecar
+
+status_t XattrGet(const std::string& path, const std::string& key, std::string* value, int* error)
+{
+    std::string full = kUserPrefix + key;
+    for (;;) {
+        ssize_t size = getxattr(path.c_str(), full.c_str(), nullptr, 0);
+        if (size < 0) {
+            *error = errno;
+            return StatusFromErrno(errno);
+        }
+        value->resize(size_t(size));
+        ssize_t got = getxattr(path.c_str(), full.c_str(), value->data(), value->size());
+        if (got >= 0) {
+            value->resize(size_t(got));
+            *error = 0;
+            return B_OK;
+        }
+        if (errno != ERANGE) {
+            *error = errno;
+            return StatusFromErrno(errno);
+        }
+    }
+}
+
+status_t RawGet(const std::string& path, const std::string& key, std::string* value)
+{
+    if (!XattrsDisabled()) {
+        int error = 0;
+        status_t status = XattrGet(path, key, value, &error);
+        if (status == B_OK)
+            return B_OK;
+        if (error != ENODATA && error != ENOTSUP)
+            return status;
+    }
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    AttrMap attrs;
+    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), &attrs);
+    if (status != B_OK)
+        return status;
+    auto found = attrs.find(key);
+    if (found == attrs.end())
+        return B_ENTRY_NOT_FOUND;
+    *value = found->second;
+    return B_OK;
+}
+
+status_t SidecarSet(const std::string& path, const std::string& key, const std::string* value)
+{
+    std::string sidecar = NodeSidecarPath(path.c_str());
+    if (sidecar.empty())
+        return B_BAD_VALUE;
+    if (LeafOf(sidecar).size() > 255)
+        return B_NAME_TOO_LONG;
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    AttrMap attrs;
+    status_t status = LoadSidecar(sidecar, &attrs);
+    if (status != B_OK)
+        return status;
+    if (value == nullptr) {
+        if (attrs.erase(key) == 0)
+            return B_ENTRY_NOT_FOUND;
+    } else {
+        attrs[key] = *value;
+    }
+    return SaveSidecar(sidecar, path, attrs);
+}
+
+bool SidecarExists(const std::string& path)
+{
+    struct stat st;
+    return stat(NodeSidecarPath(path.c_str()).c_str(), &st) == 0;
+}
+
+status_t RawSet(const std::string& path, const std::string& key, const std::string& value)
+{
+    if (!XattrsDisabled()) {
+        std::string full = kUserPrefix + key;
+        if (setxattr(path.c_str(), full.c_str(), value.data(), value.size(), 0) == 0) {
+            // One copy only: an older value beside the file would come back.
+            if (SidecarExists(path))
+                SidecarSet(path, key, nullptr);
+            return B_OK;
+        }
+        if (!RefusesXattr(errno))
+            return StatusFromErrno(errno);
+    }
+    status_t status = SidecarSet(path, key, &value);
+    if (status == B_OK && !XattrsDisabled())
+        removexattr(path.c_str(), (kUserPrefix + key).c_str());
+    return status;
+}
+
+status_t RawRemove(const std::string& path, const std::string& key)
+{
+    bool removed = false;
+    if (!XattrsDisabled()) {
+        if (removexattr(path.c_str(), (kUserPrefix + key).c_str()) == 0)
+            removed = true;
+        else if (errno != ENODATA && errno != ENOTSUP)
+            return StatusFromErrno(errno);
+    }
+    if (SidecarExists(path)) {
+        status_t status = SidecarSet(path, key, nullptr);
+        if (status == B_OK)
+            removed = true;
+        else if (status != B_ENTRY_NOT_FOUND)
+            return status;
+    }
+    return removed ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t RawList(const std::string& path, std::vector<std::string>* keys)
+{
+    keys->clear();
+    if (!XattrsDisabled()) {
+        std::string names;
+        for (;;) {
+            ssize_t size = listxattr(path.c_str(), nullptr, 0);
+            if (size < 0) {
+                if (errno == ENOTSUP)
+                    break;
+                return StatusFromErrno(errno);
+            }
+            names.resize(size_t(size));
+            ssize_t got = listxattr(path.c_str(), names.data(), names.size());
+            if (got >= 0) {
+                names.resize(size_t(got));
+                break;
+            }
+            if (errno != ERANGE)
+                return StatusFromErrno(errno);
+        }
+        const size_t prefixLength = sizeof(kUserPrefix) - 1;
+        for (size_t pos = 0; pos < names.size();) {
+            size_t end = names.find('\0', pos);
+            if (end == std::string::npos)
+                end = names.size();
+            std::string name = names.substr(pos, end - pos);
+            if (name.size() > prefixLength && name.compare(0, prefixLength, kUserPrefix) == 0)
+                keys->push_back(name.substr(prefixLength));
+            pos = end + 1;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    AttrMap attrs;
+    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), &attrs);
+    if (status != B_OK)
+        return status;
+    for (const auto& entry : attrs) {
+        if (std::find(keys->begin(), keys->end(), entry.first) == keys->end())
+            keys->push_back(entry.first);
+    }
+    return B_OK;
+}
+
+// The data part of a kept value and its type.
+void SplitValue(const std::string& key, const std::string& raw, type_code* type, std::string* data)
+{
+    if (key == kMimeKey) {
+        *type = B_MIME_STRING_TYPE;
+        size_t end = raw.find('\0');
+        *data = raw.substr(0, end);
+        data->push_back('\0');
+    } else if (raw.size() >= 4) {
+        *type = GetUint32(raw.data());
+        data->assign(raw, 4, std::string::npos);
+    } else {
+        // Written by some other program without a type code.
+        *type = B_RAW_TYPE;
+        *data = raw;
+    }
+}
+
+status_t ResolveNode(const char* path, std::string* resolved)
+{
+    std::string normal = NormalPath(path);
+    if (normal.empty())
+        return B_BAD_VALUE;
+    char* real = realpath(normal.c_str(), nullptr);
+    if (real == nullptr)
+        return StatusFromErrno(errno);
+    *resolved = real;
+    free(real);
+    return B_OK;
+}
+
+} // namespace
+
+// #pragma mark - BNode
+
+BNode::BNode() : fStatus(B_NO_INIT), fAttrIndex(0), fAttrsListed(false) {}
+
+BNode::BNode(const char* path) : BNode()
+{
+    SetTo(path);
+}
+
+BNode::BNode(const entry_ref* ref) : BNode()
+{
+    SetTo(ref);
+}
+
+BNode::BNode(const BEntry* entry) : BNode()
+{
+    SetTo(entry);
+}
+
+BNode::BNode(const BNode& other)
+    : fPath(other.fPath), fStatus(other.fStatus), fAttrIndex(0), fAttrsListed(false)
+{
+}
+
+BNode& BNode::operator=(const BNode& other)
+{
+    if (this != &other) {
+        fPath = other.fPath;
+        fStatus = other.fStatus;
+        RewindAttrs();
+    }
+    return *this;
+}
+
+BNode::~BNode() = default;
+
+status_t BNode::SetTo(const char* path)
+{
+    BNode::Unset();
+    std::string resolved;
+    status_t status = ResolveNode(path, &resolved);
+    if (status != B_OK)
+        return fStatus = status;
+    return SetPathDirect(resolved);
+}
+
+status_t BNode::SetTo(const entry_ref* ref)
+{
+    if (ref == nullptr || !ref->IsValid()) {
+        BNode::Unset();
+        return fStatus = B_BAD_VALUE;
+    }
+    return SetTo(ref->PathCString());
+}
+
+status_t BNode::SetTo(const BEntry* entry)
+{
+    if (entry == nullptr || entry->InitCheck() != B_OK) {
+        BNode::Unset();
+        return fStatus = B_BAD_VALUE;
+    }
+    return SetTo(entry->PathCString());
+}
+
+status_t BNode::SetPathDirect(const std::string& absolutePath)
+{
+    fPath = absolutePath;
+    RewindAttrs();
+    return fStatus = B_OK;
+}
+
+status_t BNode::SetInitStatus(status_t status)
+{
+    fPath.clear();
+    RewindAttrs();
+    return fStatus = status;
+}
+
+void BNode::Unset()
+{
+    fPath.clear();
+    fStatus = B_NO_INIT;
+    RewindAttrs();
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
+                        size_t length) const
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if ((buffer == nullptr && length > 0) || offset < 0)
+        return B_BAD_VALUE;
+    std::string key;
+    status_t status = KeyFor(name, &key);
+    if (status != B_OK)
+        return status;
+    std::string raw;
+    status = RawGet(fPath, key, &raw);
+    if (status != B_OK)
+        return status;
+    type_code type;
+    std::string data;
+    SplitValue(key, raw, &type, &data);
+    if (size_t(offset) >= data.size())
+        return 0;
+    size_t count = std::min(length, data.size() - size_t(offset));
+    if (count > 0)
+        memcpy(buffer, data.data() + offset, count);
+    return ssize_t(count);
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                         size_t length)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if ((buffer == nullptr && length > 0) || offset < 0 || length > size_t(SSIZE_MAX))
+        return B_BAD_VALUE;
+    std::string key;
+    status_t status = KeyFor(name, &key);
+    if (status != B_OK)
+        return status;
+    const char* bytes = static_cast<const char*>(buffer);
+    std::string raw;
+    if (key == kMimeKey) {
+        // The desktop keeps the type as plain text, without the NUL.
+        if (offset != 0)
+            return B_BAD_VALUE;
+        std::string text(bytes, length);
+        text.resize(strnlen(text.c_str(), text.size()));
+        if (!IsValidMimeType(text.c_str()))
+            return B_BAD_VALUE;
+        raw = text;
+    } else {
+        std::string data;
+        if (offset > 0) {
+            std::string old;
+            status = RawGet(fPath, key, &old);
+            if (status == B_OK) {
+                type_code oldType;
+                SplitValue(key, old, &oldType, &data);
+            } else if (status != B_ENTRY_NOT_FOUND) {
+                return status;
+            }
+            if (data.size() < size_t(offset) + length)
+                data.resize(size_t(offset) + length, '\0');
+            if (length > 0)
+                memcpy(data.data() + offset, bytes, length);
+        } else if (length > 0) {
+            data.assign(bytes, length);
+        }
+        PutUint32(&raw, type);
+        raw += data;
+    }
+    status = RawSet(fPath, key, raw);
+    if (status != B_OK)
+        return status;
+    return ssize_t(length);
+}
+
+status_t BNode::RemoveAttr(const char* name)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    std::string key;
+    status_t status = KeyFor(name, &key);
+    if (status != B_OK)
+        return status;
+    return RawRemove(fPath, key);
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    std::string key;
+    status_t status = KeyFor(name, &key);
+    if (status != B_OK)
+        return status;
+    std::string raw;
+    status = RawGet(fPath, key, &raw);
+    if (status != B_OK)
+        return status;
+    type_code type;
+    std::string data;
+    SplitValue(key, raw, &type, &data);
+    info->type = type;
+    info->size = off_t(data.size());
+    return B_OK;
+}
+
+status_t BNode::GetNextAttrName(char* buffer)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (buffer == nullptr)
+        return B_BAD_VALUE;
+    if (!fAttrsListed) {
+        std::vector<std::string> keys;
+        status_t status = RawList(fPath, &keys);
+        if (status != B_OK)
+            return status;
+        fAttrNames.clear();
+        for (const std::string& key : keys)
+            fAttrNames.push_back(NameForKey(key));
+        fAttrIndex = 0;
+        fAttrsListed = true;
+    }
+    if (fAttrIndex >= fAttrNames.size())
+        return B_ENTRY_NOT_FOUND;
+    BoundedCopy(buffer, fAttrNames[fAttrIndex++].c_str(), B_ATTR_NAME_LENGTH);
+    return B_OK;
+}
+
+status_t BNode::RewindAttrs()
+{
+    fAttrNames.clear();
+    fAttrIndex = 0;
+    fAttrsListed = false;
+    return fStatus == B_OK ? B_OK : fStatus;
+}
+
+// #pragma mark - free functions
+
+std::string NodeSidecarPath(const char* path)
+{
+    std::string normal = NormalPath(path);
+    if (normal.empty() || normal == "/")
+        return std::string();
+    std::string parent = ParentOf(normal);
+    if (parent == "/")
+        parent.clear();
+    return parent + "/." + LeafOf(normal) + kSidecarSuffix;
+}
+
+status_t CopyNodeAttributes(const char* fromPath, const char* toPath)
+{
+    std::string from, to;
+    status_t status = ResolveNode(fromPath, &from);
+    if (status != B_OK)
+        return status;
+    status = ResolveNode(toPath, &to);
+    if (status != B_OK)
+        return status;
+    std::vector<std::string> keys;
+    status = RawList(from, &keys);
+    if (status != B_OK)
+        return status;
+    status_t result = B_OK;
+    for (const std::string& key : keys) {
+        std::string value;
+        status = RawGet(from, key, &value);
+        if (status == B_OK)
+            status = RawSet(to, key, value);
+        if (status != B_OK && result == B_OK)
+            result = status;
+    }
+    return result;
+}
+
+status_t RenameNode(const char* fromPath, const char* toPath)
+{
+    std::string from = NormalPath(fromPath);
+    std::string to = NormalPath(toPath);
+    if (from.empty() || to.empty())
+        return B_BAD_VALUE;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0)
+        return StatusFromErrno(errno);
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return StatusFromErrno(errno);
+    if (S_ISLNK(st.st_mode) || from == to)
+        return B_OK;
+    std::string fromSide = NodeSidecarPath(from.c_str());
+    std::string toSide = NodeSidecarPath(to.c_str());
+    struct stat side;
+    if (lstat(fromSide.c_str(), &side) == 0) {
+        if (rename(fromSide.c_str(), toSide.c_str()) != 0)
+            return StatusFromErrno(errno);
+    } else if (unlink(toSide.c_str()) != 0 && errno != ENOENT) {
+        // The old target's attributes would otherwise come back.
+        return StatusFromErrno(errno);
+    }
+    return B_OK;
+}
+
+status_t RemoveNode(const char* path)
+{
+    std::string normal = NormalPath(path);
+    if (normal.empty())
+        return B_BAD_VALUE;
+    struct stat st;
+    if (lstat(normal.c_str(), &st) != 0)
+        return StatusFromErrno(errno);
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    if (unlink(normal.c_str()) != 0)
+        return StatusFromErrno(errno);
+    if (!S_ISLNK(st.st_mode))
+        unlink(NodeSidecarPath(normal.c_str()).c_str());
+    return B_OK;
+}
