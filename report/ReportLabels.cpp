@@ -16,9 +16,12 @@ const char* const kLabels[] = {"#LABEL:", "#SCREEN:", "#PRINTER:", "#FILE:", "# 
 
 bool IsReportLabelLine(const char* line)
 {
-    for (const char* label : kLabels) {
-        if (strstr(line, label) != nullptr)
-            return true;
+    // Every label begins with '#': only those places are compared.
+    for (const char* at = strchr(line, '#'); at != nullptr; at = strchr(at + 1, '#')) {
+        for (const char* label : kLabels) {
+            if (strncmp(at, label, strlen(label)) == 0)
+                return true;
+        }
     }
     return false;
 }

@@ -36,6 +36,20 @@ int32 RecordLengthAt(const char* area, int32 used, int32 off)
     return off + length <= used ? length : 0;
 }
 
+// Writes the decimal digits of value at out; answers the end.
+char* PutDecimal(char* out, unsigned long value)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
 } // namespace
 
 VyVarRam::VyVarRam()
@@ -154,20 +168,34 @@ int32 VyVarRam::RecordOffset(const char* record) const
     return off == want && RecordLengthAt(data, used, off) ? off : -1;
 }
 
+int32 VyVarRam::FindRecord(const char* varName, size_t length)
+{
+    int32 off = 0;
+    int32 last = -1;
+    for (int32 recLen; (recLen = RecordLengthAt(data, used, off)) != 0; off += recLen) {
+        const char* r = data + off;
+        if (static_cast<unsigned char>(r[1]) == length && memcmp(r + 3, varName, length) == 0) {
+            GetVarNamFrom(r);
+            GetVarInhFrom(r);
+            lastPos = static_cast<uint32>(off);
+            return off;
+        }
+        lastPos = 0;
+        last = off;
+    }
+    // The name of the record read last, as a step-by-step walk leaves it.
+    if (last >= 0)
+        GetVarNamFrom(data + last);
+    return -1;
+}
+
 bool VyVarRam::FindeID(const char* varName)
 {
     if (varName == nullptr)
         varName = "";
-    int32 off = 0;
-    for (int32 length; (length = RecordLengthAt(data, used, off)) != 0; off += length) {
-        GetVarNamFrom(data + off);
-        if (strcmp(curName, varName) == 0) {
-            GetVarInhFrom(data + off);
-            lastPos = static_cast<uint32>(off);
-            return true;
-        }
-        lastPos = 0;
-    }
+    size_t length = strlen(varName);
+    if (length <= kVarNameMax && FindRecord(varName, length) >= 0)
+        return true;
     DiagPrintf("NOT FOUND IN VARS:'%s'\n", varName);
     return false;
 }
@@ -176,20 +204,10 @@ bool VyVarRam::IsVaria(const char* token)
 {
     if (token == nullptr)
         return false;
-    size_t length = strlen(token);
+    size_t length = strnlen(token, kVarNameMax + 1);
     if (length == 0 || length > kVarNameMax || token[length - 1] != '$')
         return false;
-    int32 off = 0;
-    for (int32 recLen; (recLen = RecordLengthAt(data, used, off)) != 0; off += recLen) {
-        GetVarNamFrom(data + off);
-        if (strcmp(curName, token) == 0) {
-            GetVarInhFrom(data + off);
-            lastPos = static_cast<uint32>(off);
-            return true;
-        }
-        lastPos = 0;
-    }
-    return false;
+    return FindRecord(token, length) >= 0;
 }
 
 bool VyVarRam::PutVarToEnd(const char* varName, const char* value)
@@ -228,10 +246,17 @@ bool VyVarRam::EraseVarFrom(char* record)
         DiagPrintf("OOps\n");
         return false;
     }
+    EraseRecordAt(off);
+    return true;
+}
+
+void VyVarRam::EraseRecordAt(int32 off)
+{
     int32 length = RecordLengthAt(data, used, off);
+    if (length == 0)
+        return;
     memmove(data + off, data + off + length, used - off - length);
     used -= length;
-    return true;
 }
 
 bool VyVarRam::AddVar(const char* varName, const char* value)
@@ -247,8 +272,9 @@ bool VyVarRam::AddVar(const char* varName, const char* value)
     // A record cannot hold an empty name: such a variable is not set.
     if (newName[0] == '\0')
         return false;
-    if (IsVaria(newName) && FindeID(newName))
-        EraseVarFrom(data + lastPos);
+    // The lookup of IsVaria finds the same first record FindeID would.
+    if (IsVaria(newName))
+        EraseRecordAt(static_cast<int32>(lastPos));
     return PutVarToEnd(newName, newValue);
 }
 
@@ -278,11 +304,14 @@ void VyVarRam::SetIdVarsB(ListHead* list, unsigned long index)
 {
     if (list == nullptr || index >= list->anzahl)
         return;
-    char varName[32];
-    snprintf(numBuf, sizeof(numBuf), "%lu", index + 1);
+    // Runs once for every card of a job: the names are made without printf.
+    *PutDecimal(numBuf, index + 1) = '\0';
     AddVar("REC_NR$", numBuf);
+    char varName[32] = "ID";
     for (int32 n = 0; n < list->AnzCells; n++) {
-        snprintf(varName, sizeof(varName), "ID%d$", static_cast<int>(n));
+        char* end = PutDecimal(varName + 2, static_cast<unsigned long>(n));
+        end[0] = '$';
+        end[1] = '\0';
         AddVar(varName,
                GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n)));
     }

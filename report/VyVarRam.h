@@ -109,6 +109,10 @@ class VyVarRam
     // Offset of the record that starts at record, or -1 when record is no
     // record boundary of the used area.
     int32 RecordOffset(const char* record) const;
+    // Offset of the first record named varName (length bytes), or -1; sets
+    // curName, curValue and lastPos as a lookup does.
+    int32 FindRecord(const char* varName, size_t length);
+    void EraseRecordAt(int32 off);
     // False when length bytes from record would leave this store's buffers.
     bool Fits(const char* record, size_t length) const;
     bool MatchFrom(const char* text, int textLen, const char* pattern, int patternLen, int p,
