@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <mutex>
 
 #include "platform/interface/Bitmap.h"
 #include "platform/storage/StoragePrivate.h"
@@ -147,5 +146,5 @@ status_t WriteBitmapPNG(const BBitmap& bitmap, const char* path)
     if (!BitmapToPNG(bitmap, &png))
         return B_BAD_VALUE;
     return storage_private::WriteFileSafely(storage_private::NormalPath(path), png.data(),
-                                            png.size(), false);
+                                            png.size(), true);
 }

@@ -20,8 +20,6 @@ enum app_verb {
     B_OPEN = 0,
 };
 
-#define B_MIME_TYPE_LENGTH_MAX B_MIME_TYPE_LENGTH
-
 class BMimeType
 {
   public:
