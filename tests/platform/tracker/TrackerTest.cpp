@@ -100,7 +100,6 @@ TEST(Opener, StartsTheProgramWithThePathAsItsOnlyArgument)
     testenv::WriteFile(path, "result");
     ScopedEnv recordEnv("RECORD", record.c_str());
     ScopedEnv openerEnv("DRAVO_OPENER", opener.c_str());
-    ScopedEnv cwd("PWD", dir.c_str());
 
     ASSERT_EQ(OpenWithDesktop(path.c_str()), B_OK);
     EXPECT_EQ(testenv::ReadFile(record), "1\n[" + path + "]\n");
