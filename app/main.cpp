@@ -1,7 +1,9 @@
-#include <cstdio>
+#include "app/VyDbApplication.h"
 
 int main()
 {
-    printf("dravo: not yet\n");
+    VyDbApplication* app = new VyDbApplication();
+    app->Run();
+    delete app;
     return 0;
 }

@@ -28,7 +28,6 @@ void PrintUsage(FILE* out)
         fprintf(out, "commands:\n");
     for (const CliCommand& command : commands)
         fprintf(out, "  dravo-cli %s\n", command.usage);
-    fprintf(out, "  dravo-cli help\n");
 }
 
 int HelpCommand(int, char**)

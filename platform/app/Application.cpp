@@ -118,14 +118,15 @@ int32 BApplication::Run()
         return int32(Token() & 0x7fffffff);
     fRunCalled = true;
     int32 id = BLooper::Run();
-    // A program with windows takes its arguments as files to open.
-    if ((fFlags & B_APP_WITHOUT_WINDOWS) == 0 && !fArguments.empty()) {
-        BMessage refs(B_REFS_RECEIVED);
+    // A program with windows takes its arguments as files to open, one
+    // message each, since a handler may look at the first ref only.
+    if ((fFlags & B_APP_WITHOUT_WINDOWS) == 0) {
         for (const std::string& arg : fArguments) {
+            BMessage refs(B_REFS_RECEIVED);
             entry_ref ref(arg.c_str());
             refs.AddRef("refs", &ref);
+            PostMessage(&refs);
         }
-        PostMessage(&refs);
     }
     PostMessage(B_READY_TO_RUN);
     if (!fAppQuitting && QCoreApplication::instance() != nullptr) {

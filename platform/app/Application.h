@@ -4,8 +4,9 @@
 //
 // The usual form makes a display application (windows, alerts as dialogs)
 // and is single-launch: a second start of the same program by the same user
-// hands its file arguments to the running one (B_REFS_RECEIVED with "refs")
-// and exits 0. B_APP_WITHOUT_WINDOWS makes a program that needs no display
+// hands its file arguments to the running one and exits 0. Files from the
+// command line and from a second start arrive as B_REFS_RECEIVED, one
+// message with one "refs" per file. B_APP_WITHOUT_WINDOWS makes a program that needs no display
 // and never hands over.
 
 #include <string>

@@ -388,13 +388,13 @@ int32 BLooper::CountQueuedMessages() const
     return it == sStates.end() ? 0 : int32(it->second.queue.size());
 }
 
-bool BLooper::IsAlive(const BLooper* looper)
+bool BLooper::IsAlive(const void* looper)
 {
     std::lock_guard<std::mutex> guard(sMutex);
-    return sLive.count(looper) != 0;
+    return sLive.count(static_cast<const BLooper*>(looper)) != 0;
 }
 
-bool BLooper::IsAlive(uint64 token)
+bool BLooper::IsTokenAlive(uint64 token)
 {
     std::lock_guard<std::mutex> guard(sMutex);
     auto it = sStates.find(token);
@@ -414,7 +414,7 @@ BLooper* BLooper::LockLooperByToken(uint64 token)
     // Loopers are deleted on the UI thread only; from there this is safe,
     // elsewhere the looper may quit meanwhile, which the check below sees.
     looper->Lock();
-    if (!IsAlive(token)) {
+    if (!IsTokenAlive(token)) {
         looper->Unlock();
         return nullptr;
     }

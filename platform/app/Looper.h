@@ -28,9 +28,9 @@ class BLooper : public BHandler
     virtual ~BLooper();
 
     // Copies the message into the queue; the caller keeps its message.
-    // Posting to a looper that has quit (or is quitting) is harmless and
-    // answers B_BAD_VALUE. The handler, when given, must belong to this
-    // looper; it receives the message instead of the looper.
+    // Posting to a looper that is quitting, or through a BMessenger to one
+    // that is gone, is harmless and answers B_BAD_VALUE. The handler, when given, must belong to
+    // this looper; it receives the message instead of the looper.
     status_t PostMessage(BMessage* message);
     status_t PostMessage(uint32 what);
     status_t PostMessage(BMessage* message, BHandler* handler);
@@ -75,11 +75,14 @@ class BLooper : public BHandler
     // The looper's id, unique for the process; never reused.
     uint64 Token() const { return fToken; }
 
-    // True while a looper with this address or token is alive and has not
-    // quit. Safe to call with a dangling pointer: the address is only
-    // compared, never followed.
-    static bool IsAlive(const BLooper* looper);
-    static bool IsAlive(uint64 token);
+    // True while a looper at this address is alive and has not quit. Safe
+    // with a dangling pointer: the address is only compared, never followed.
+    // Check it before posting through a plain pointer to a looper that may
+    // have quit (or keep a BMessenger): a call through a pointer to a
+    // deleted object is never safe, whatever the callee does.
+    static bool IsAlive(const void* looper);
+    // The same for the looper with this token.
+    static bool IsTokenAlive(uint64 token);
     // Locks the live looper with the token and answers it, or null.
     static BLooper* LockLooperByToken(uint64 token);
     // PostMessage to the live looper with the token, without touching a

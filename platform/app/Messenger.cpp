@@ -26,7 +26,7 @@ BMessenger::~BMessenger() = default;
 
 bool BMessenger::IsValid() const
 {
-    return fToken != 0 && BLooper::IsAlive(fToken);
+    return fToken != 0 && BLooper::IsTokenAlive(fToken);
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BHandler*) const

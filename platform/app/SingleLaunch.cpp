@@ -100,8 +100,13 @@ void ServeClient(QLocalSocket* socket)
             socket->abort();
             return;
         }
-        if (!refs.IsEmpty() && be_app != nullptr)
-            be_app->PostMessage(&refs);
+        // One message per file, as for the files of the command line.
+        entry_ref ref;
+        for (int32 i = 0; be_app != nullptr && refs.FindRef("refs", i, &ref) == B_OK; i++) {
+            BMessage one(B_REFS_RECEIVED);
+            one.AddRef("refs", &ref);
+            be_app->PostMessage(&one);
+        }
         socket->write(kAck, qint64(strlen(kAck)));
         socket->flush();
         socket->disconnectFromServer();

@@ -24,8 +24,8 @@ enum hand_over_result {
 hand_over_result hand_over_refs(const std::string& name, const std::vector<std::string>& paths,
                                 bigtime_t timeout = 5000000);
 
-// The listening side, on the UI thread: every hand-over becomes a
-// B_REFS_RECEIVED message with one "refs" per file, posted to be_app.
+// The listening side, on the UI thread: every file handed over becomes a
+// B_REFS_RECEIVED message with its "refs", posted to be_app.
 class LaunchListener
 {
   public:

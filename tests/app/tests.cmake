@@ -1,0 +1,4 @@
+# The real dravo binary, started in temporary folders.
+add_test(NAME app_dravo_smoke
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_smoke.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/app_dravo_smoke)
