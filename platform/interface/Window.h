@@ -1,9 +1,12 @@
 #pragma once
-// A window. For now a looper with a title, a frame and the window's kind;
-// its widget comes with the visual kit.
+// A window: a looper with a Qt widget and a tree of views.
 //
 // Like every looper it is served on the UI thread. The first Show() starts
 // serving its queue (Run); messages posted before wait. Quit() deletes it.
+// The frame is the content rectangle on screen (decorations lie outside);
+// Bounds is the same at 0, 0, and Width()/Height() are one less than the
+// pixel counts, as for every rectangle. Input reaches the views as messages
+// through the window's queue.
 
 #include <string>
 
@@ -11,10 +14,15 @@
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Rect.h"
 
+class BView;
+class WindowWidget;
+
 class BWindow : public BLooper
 {
   public:
     BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+            uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
             uint32 workspace = B_CURRENT_WORKSPACE);
     virtual ~BWindow();
 
@@ -26,26 +34,82 @@ class BWindow : public BLooper
     virtual void Hide();
     bool IsHidden() const { return fHidden; }
 
-    // The content rectangle on screen; Bounds is the same at 0, 0.
     BRect Frame() const { return fFrame; }
     BRect Bounds() const;
+    void MoveTo(BPoint where);
+    void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+    void MoveBy(float dx, float dy);
+    // Clamped to the size limits; the views follow their resizing modes.
+    void ResizeTo(float width, float height);
+    void ResizeBy(float dw, float dh);
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 
     window_type Type() const { return fType; }
-    void SetType(window_type type) { fType = type; }
+    void SetType(window_type type);
+    window_look Look() const { return fLook; }
+    void SetLook(window_look look);
+    window_feel Feel() const { return fFeel; }
+    void SetFeel(window_feel feel);
     uint32 Flags() const { return fFlags; }
-    void SetFlags(uint32 flags) { fFlags = flags; }
+    void SetFlags(uint32 flags);
     uint32 Workspaces() const { return fWorkspaces; }
+
+    // The view tree.
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* FindView(const char* name) const;
+    BView* CurrentFocus() const;
+    BPoint ConvertToScreen(BPoint point) const;
+    BPoint ConvertFromScreen(BPoint point) const;
+
+    // Draws what is pending and puts it on the screen now.
+    void UpdateIfNeeded();
+    void Sync();
+    void Flush();
+    bool IsActive() const;
+    void Activate(bool active = true);
+
+    // Hooks.
+    virtual void FrameMoved(BPoint origin);
+    virtual void FrameResized(float width, float height);
+    virtual void WindowActivated(bool active);
 
     void Quit() override;
     bool QuitRequested() override;
     void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
 
+    // The window's picture with all its views, as a PNG file.
+    bool WriteImage(const char* pngPath) const;
+    // The top view every child is added to (no parent of theirs).
+    BView* TopView() const { return fTopView; }
+    WindowWidget* Widget() const { return fWidget; }
+
   private:
+    friend class WindowWidget;
+    void Init();
+    void ApplyWindowFlags();
+    void ApplySizeLimits();
+    // Qt moved or resized the window.
+    void WidgetMoved(int x, int y);
+    void WidgetResized(int width, int height);
+    void SetFrameSize(float width, float height, bool post);
+
     std::string fTitle;
     BRect fFrame;
     window_type fType;
+    window_look fLook = B_TITLED_WINDOW_LOOK;
+    window_feel fFeel = B_NORMAL_WINDOW_FEEL;
     uint32 fFlags;
     uint32 fWorkspaces;
     bool fHidden = true;
+    float fMinWidth = 0;
+    float fMaxWidth = 32768;
+    float fMinHeight = 0;
+    float fMaxHeight = 32768;
+    BView* fTopView = nullptr;
+    WindowWidget* fWidget = nullptr;
 };

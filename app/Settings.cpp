@@ -1,0 +1,164 @@
+#include "app/Settings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+#include "app/Helpers.h"
+#include "platform/app/Application.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Node.h"
+#include "platform/storage/Path.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "platform/translation/BitmapStream.h"
+#include "platform/translation/TranslatorRoster.h"
+
+float GetsetWIN_X = 100;
+float GetsetWIN_Y = 100;
+float GetsetWIN_W = 550;
+float GetsetWIN_H = 220;
+rgb_color Getsetbackcolor = {39, 139, 139, 255};
+char Getsetbackimage[1024] = "";
+
+namespace {
+// The program file: the running executable, links not followed.
+bool ProgramPath(BPath* path)
+{
+    if (be_app == nullptr)
+        return false;
+    app_info info;
+    if (be_app->GetAppInfo(&info) != B_OK)
+        return false;
+    BEntry entry(&info.ref, false);
+    if (entry.InitCheck() != B_OK)
+        return false;
+    return entry.GetPath(path) == B_OK && path->Path() != nullptr;
+}
+
+// "dv_rect" holds little-endian floats whatever the machine.
+void PutFloat(unsigned char* at, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; i++)
+        at[i] = uint8_t(bits >> (8 * i));
+}
+
+float GetFloat(const unsigned char* at)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; i++)
+        bits |= uint32_t(at[i]) << (8 * i);
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+} // namespace
+
+bool Getsettings(const char*)
+{
+    BPath path;
+    if (!ProgramPath(&path))
+        return false;
+    BNode node(path.Path());
+    if (node.InitCheck() != B_OK) {
+        DoAlert("can't set Setings from Node..\n");
+        return false;
+    }
+    // Left, top, height, width: the stored order.
+    unsigned char rect[16];
+    PutFloat(rect, GetsetWIN_X);
+    PutFloat(rect + 4, GetsetWIN_Y);
+    PutFloat(rect + 8, GetsetWIN_H);
+    PutFloat(rect + 12, GetsetWIN_W);
+    unsigned char read[16];
+    if (node.ReadAttr("dv_rect", B_RECT_TYPE, 0, read, sizeof(read)) == ssize_t(sizeof(read)))
+        memcpy(rect, read, sizeof(rect));
+    GetsetWIN_X = GetFloat(rect);
+    GetsetWIN_Y = GetFloat(rect + 4);
+    GetsetWIN_H = GetFloat(rect + 8);
+    GetsetWIN_W = GetFloat(rect + 12);
+
+    rgb_color color;
+    if (node.ReadAttr("dv_color", B_RGB_COLOR_TYPE, 0, &color, sizeof(color)) ==
+        ssize_t(sizeof(color)))
+        Getsetbackcolor = color;
+
+    // The path is stored whole (with its NUL), also when it is longer than
+    // 255 bytes; one without its NUL is not taken.
+    char image[sizeof(Getsetbackimage)];
+    ssize_t n = node.ReadAttr("dv_image", B_STRING_TYPE, 0, image, sizeof(image));
+    if (n > 0 && memchr(image, 0, size_t(n)) != nullptr)
+        BoundedCopy(Getsetbackimage, image);
+    return true;
+}
+
+void Setsettings(const char*)
+{
+    BPath path;
+    if (!ProgramPath(&path)) {
+        DoAlert("can't set Setings in Node..\n");
+        return;
+    }
+    BNode node(path.Path());
+    if (node.InitCheck() != B_OK)
+        return;
+    unsigned char rect[16];
+    PutFloat(rect, GetsetWIN_X);
+    PutFloat(rect + 4, GetsetWIN_Y);
+    PutFloat(rect + 8, GetsetWIN_H);
+    PutFloat(rect + 12, GetsetWIN_W);
+    node.WriteAttr("dv_rect", B_RECT_TYPE, 0, rect, sizeof(rect));
+    node.WriteAttr("dv_color", B_RGB_COLOR_TYPE, 0, &Getsetbackcolor, sizeof(Getsetbackcolor));
+    size_t length = strnlen(Getsetbackimage, sizeof(Getsetbackimage) - 1);
+    char image[sizeof(Getsetbackimage)];
+    memcpy(image, Getsetbackimage, length);
+    image[length] = 0;
+    node.WriteAttr("dv_image", B_STRING_TYPE, 0, image, length + 1);
+}
+
+BBitmap* GetImage(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    BFile file(path, B_READ_ONLY);
+    BBitmapStream stream;
+    if (file.InitCheck() != B_OK || !file.IsReadable() ||
+        BTranslatorRoster::Default()->Translate(&file, nullptr, nullptr, &stream,
+                                                B_TRANSLATOR_BITMAP) != B_OK) {
+        DiagPrintf("\xC2\xA0"
+                   "can't translate '%s'\n",
+                   path);
+        return nullptr;
+    }
+    BBitmap* bitmap = nullptr;
+    if (stream.DetachBitmap(&bitmap) != B_OK)
+        return nullptr;
+    // A path too long for the setting is not remembered rather than cut.
+    if (strlen(path) < sizeof(Getsetbackimage))
+        BoundedCopy(Getsetbackimage, path);
+    return bitmap;
+}
+
+void ShowAktTime()
+{
+    char buffer[256];
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(buffer, sizeof(buffer), "Time: %H:%M:%S", &local);
+    DiagPrintf("'%s'\n", buffer);
+}
+
+void ShowAktTime(const char* text)
+{
+    char buffer[256];
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(buffer, sizeof(buffer), "%H:%M:%S", &local);
+    DiagPrintf("%s:'%s'\n", text ? text : "", buffer);
+}

@@ -1,0 +1,220 @@
+#include "platform/interface/TestInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/app/Looper.h"
+#include "platform/interface/View.h"
+#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/Window.h"
+#include "platform/interface/WindowPrivate.h"
+
+namespace testinput {
+
+namespace {
+Qt::MouseButtons QtButtons(uint32 mask)
+{
+    Qt::MouseButtons b;
+    if (mask & B_PRIMARY_MOUSE_BUTTON)
+        b |= Qt::LeftButton;
+    if (mask & B_SECONDARY_MOUSE_BUTTON)
+        b |= Qt::RightButton;
+    if (mask & B_TERTIARY_MOUSE_BUTTON)
+        b |= Qt::MiddleButton;
+    return b;
+}
+
+Qt::MouseButton FirstButton(uint32 mask)
+{
+    if (mask & B_PRIMARY_MOUSE_BUTTON)
+        return Qt::LeftButton;
+    if (mask & B_SECONDARY_MOUSE_BUTTON)
+        return Qt::RightButton;
+    if (mask & B_TERTIARY_MOUSE_BUTTON)
+        return Qt::MiddleButton;
+    return Qt::NoButton;
+}
+
+void SendMouse(BView* view, QEvent::Type type, BPoint where, Qt::MouseButton button, uint32 buttons)
+{
+    QWidget* widget = view->Private()->widget;
+    if (widget == nullptr)
+        return;
+    BRect b = view->Bounds();
+    QPointF local(where.x - b.left, where.y - b.top);
+    BPoint screen = view->ConvertToScreen(where);
+    QMouseEvent event(type, local, QPointF(screen.x, screen.y), button, QtButtons(buttons),
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QWidget* DropTarget(BWindow* window, BPoint where)
+{
+    QWidget* top = window->Widget();
+    if (top == nullptr)
+        return nullptr;
+    QWidget* w = top->childAt(bqt::Round(where.x), bqt::Round(where.y));
+    while (w != nullptr && !w->acceptDrops())
+        w = w->parentWidget();
+    return w;
+}
+
+void SendDrop(BWindow* window, BPoint where, QMimeData* data)
+{
+    QWidget* target = DropTarget(window, where);
+    if (target == nullptr) {
+        delete data;
+        return;
+    }
+    QPointF local = target->mapFrom(window->Widget(), QPointF(where.x, where.y));
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (enter.isAccepted()) {
+        QDropEvent drop(local, Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    delete data;
+}
+
+void SendKey(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+DialogSeen sLastDialog;
+
+// Waits for something to open, then answers it.
+void WhenOpen(std::function<QWidget*()> find, std::function<void(QWidget*)> answer, int tries)
+{
+    QTimer::singleShot(5, [find, answer, tries] {
+        QWidget* w = find();
+        if (w != nullptr && w->isVisible())
+            answer(w);
+        else if (tries > 0)
+            WhenOpen(find, answer, tries - 1);
+    });
+}
+} // namespace
+
+void Press(BView* view, BPoint where, uint32 buttons)
+{
+    SendMouse(view, QEvent::MouseButtonPress, where, FirstButton(buttons), buttons);
+}
+
+void Move(BView* view, BPoint where, uint32 buttons)
+{
+    SendMouse(view, QEvent::MouseMove, where, Qt::NoButton, buttons);
+}
+
+void Release(BView* view, BPoint where, uint32 released, uint32 buttons)
+{
+    SendMouse(view, QEvent::MouseButtonRelease, where, FirstButton(released), buttons);
+}
+
+void Click(BView* view, BPoint where, uint32 button)
+{
+    Press(view, where, button);
+    Release(view, where, button, 0);
+}
+
+void DropColor(BWindow* window, BPoint where, rgb_color color)
+{
+    auto* data = new QMimeData();
+    data->setColorData(QColor(color.red, color.green, color.blue, color.alpha));
+    SendDrop(window, where, data);
+}
+
+void DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& paths)
+{
+    auto* data = new QMimeData();
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data->setUrls(urls);
+    SendDrop(window, where, data);
+}
+
+void Type(BView* view, const char* text)
+{
+    BViewPrivate* p = view->Private();
+    QWidget* target = p->native != nullptr ? p->native.data() : p->widget.data();
+    if (target == nullptr)
+        return;
+    if (QWidget* focus = target->focusWidget())
+        target = focus;
+    QString s = QString::fromUtf8(text);
+    for (QChar c : s) {
+        if (c == '\n')
+            SendKey(target, Qt::Key_Return, "\r");
+        else if (c == '\t')
+            SendKey(target, Qt::Key_Tab, "\t");
+        else if (c.isLetter())
+            SendKey(target, Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
+        else
+            SendKey(target, c.unicode(), QString(c));
+    }
+}
+
+void AnswerNextPopUp(int index)
+{
+    WhenOpen([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+             [index](QWidget* menu) {
+                 if (index < 0) {
+                     SendKey(menu, Qt::Key_Escape, QString());
+                     return;
+                 }
+                 for (int i = 0; i <= index; i++)
+                     SendKey(menu, Qt::Key_Down, QString());
+                 SendKey(menu, Qt::Key_Return, "\r");
+             },
+             400);
+}
+
+void AnswerNextDialog(int button)
+{
+    WhenOpen([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+             [button](QWidget* dialog) {
+                 sLastDialog = DialogSeen();
+                 sLastDialog.title = dialog->windowTitle().toStdString();
+                 for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                     if (!label->pixmap().isNull())
+                         sLastDialog.hasIcon = true;
+                     else if (!label->text().isEmpty())
+                         sLastDialog.text = label->text().toStdString();
+                 }
+                 QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+                 for (QPushButton* b : buttons)
+                     sLastDialog.buttons.push_back(b->text().toStdString());
+                 if (button >= 0 && button < buttons.size())
+                     buttons[button]->click();
+                 else
+                     static_cast<QDialog*>(dialog)->reject();
+             },
+             400);
+}
+
+DialogSeen LastDialog()
+{
+    return sLastDialog;
+}
+
+bool Settle(BWindow* window, bigtime_t timeout)
+{
+    return process_messages_until(
+        [window] { return window == nullptr || window->CountQueuedMessages() == 0; }, timeout);
+}
+
+} // namespace testinput

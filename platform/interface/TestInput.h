@@ -1,0 +1,53 @@
+#pragma once
+// Real input for tests: Qt mouse, key and drop events sent to the widgets of
+// views, so they take the same way into the window's queue as the user's;
+// and answers for the pop-up menus and dialogs that open meanwhile.
+
+#include <string>
+#include <vector>
+
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/interface/Point.h"
+#include "platform/support/SupportDefs.h"
+
+class BView;
+class BWindow;
+
+namespace testinput {
+
+// Mouse over a view, in the view's coordinates.
+void Press(BView* view, BPoint where, uint32 buttons);
+void Move(BView* view, BPoint where, uint32 buttons);
+// buttons: those still down after the release.
+void Release(BView* view, BPoint where, uint32 released, uint32 buttons = 0);
+void Click(BView* view, BPoint where, uint32 button = 0x01);
+
+// A drop at a point of the window, onto the deepest widget there that takes
+// drops, as a file manager or a colour picker would.
+void DropColor(BWindow* window, BPoint where, rgb_color color);
+void DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& paths);
+
+// Types text into what has the keyboard focus in the view's window; "\n" is
+// the Enter key, "\t" the Tab key.
+void Type(BView* view, const char* text);
+
+// The next pop-up menu that opens is answered with arrow keys and Enter:
+// entry index (from 0), or Escape for a negative index.
+void AnswerNextPopUp(int index);
+// The next modal dialog that opens is answered by clicking its button.
+void AnswerNextDialog(int button);
+// The title, text and button labels of the last dialog answered.
+struct DialogSeen
+{
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+    bool hasIcon = false;
+};
+DialogSeen LastDialog();
+
+// Serves the event loop until the window's queue is empty and no input is
+// pending (at most timeout microseconds).
+bool Settle(BWindow* window, bigtime_t timeout = 2000000);
+
+} // namespace testinput

@@ -1,0 +1,1427 @@
+#include "platform/interface/View.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/app/Message.h"
+#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Entry.h"
+
+using bqt::Round;
+
+namespace {
+QColor Opaque(rgb_color c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+// Pixel centres: a point names the pixel whose centre is half a pixel right
+// and down of it.
+QPointF Centre(BPoint p)
+{
+    return QPointF(p.x + 0.5, p.y + 0.5);
+}
+// The area a rect covers, from the left edge of its first pixel to the right
+// edge of its last.
+QRectF Area(BRect r)
+{
+    return QRectF(r.left, r.top, r.Width() + 1, r.Height() + 1);
+}
+QRectF CentreRect(BRect r)
+{
+    return QRectF(r.left + 0.5, r.top + 0.5, r.Width(), r.Height());
+}
+} // namespace
+
+// ---------------------------------------------------------------- private
+
+BViewPrivate::BViewPrivate(BView* v) : view(v)
+{
+    state.font = *be_plain_font;
+}
+
+BViewPrivate::~BViewPrivate() = default;
+
+QRect BViewPrivate::PixelRect(BRect r)
+{
+    return QRect(QPoint(Round(r.left), Round(r.top)), QPoint(Round(r.right), Round(r.bottom)));
+}
+
+QSize BViewPrivate::ImageSize() const
+{
+    QRect r = PixelRect(frame);
+    return QSize(std::max(0, r.width()), std::max(0, r.height()));
+}
+
+QRect BViewPrivate::ToImage(BRect r) const
+{
+    QRect px = PixelRect(r);
+    return px.translated(-Round(origin.x), -Round(origin.y));
+}
+
+void BViewPrivate::ResizeImage()
+{
+    QSize size = ImageSize();
+    if (image.size() == size)
+        return;
+    image = QImage(size, QImage::Format_RGB32);
+    bqt::Make72Dpi(image);
+    if (!image.isNull())
+        image.fill(Opaque(viewColor));
+    needsUpdate = true;
+}
+
+void BViewPrivate::BeginShapes(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Aliased fills take the pixels whose top-left corner lies inside; moving
+    // by half a pixel makes that the pixels whose centre lies inside.
+    painter.translate(-0.5 - Round(origin.x), -0.5 - Round(origin.y));
+}
+
+void BViewPrivate::Touched(const QRect& imageRect)
+{
+    QRect r = imageRect & image.rect();
+    if (r.isEmpty())
+        return;
+    dirty = dirty.united(r);
+    if (updateDepth == 0)
+        Push();
+}
+
+namespace {
+BView::ScreenHook sScreenHook = nullptr;
+} // namespace
+
+void BView::SetScreenHook(ScreenHook hook)
+{
+    sScreenHook = hook;
+}
+
+void BViewPrivate::Push()
+{
+    if (dirty.isEmpty())
+        return;
+    QRect r = dirty;
+    dirty = QRect();
+    if (sScreenHook != nullptr)
+        sScreenHook(view);
+    if (widget == nullptr || !widget->isVisible())
+        return;
+    // Drawing reaches the screen at once, also while a handler keeps the
+    // event loop busy.
+    widget->repaint(r);
+}
+
+void BViewPrivate::Erase()
+{
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Opaque(viewColor));
+    if (hasViewBitmap && !viewBitmap.isNull()) {
+        // Tiled from the view's top-left, under the drawing.
+        int w = viewBitmap.width(), h = viewBitmap.height();
+        int ox = Round(origin.x), oy = Round(origin.y);
+        if (viewBitmapOptions & B_TILE_BITMAP) {
+            int startX = (viewBitmapOptions & B_TILE_BITMAP_X) ? -(((ox % w) + w) % w) : -ox;
+            int startY = (viewBitmapOptions & B_TILE_BITMAP_Y) ? -(((oy % h) + h) % h) : -oy;
+            int endX = (viewBitmapOptions & B_TILE_BITMAP_X) ? image.width() : startX + 1;
+            int endY = (viewBitmapOptions & B_TILE_BITMAP_Y) ? image.height() : startY + 1;
+            for (int y = startY; y < endY; y += h)
+                for (int x = startX; x < endX; x += w)
+                    painter.drawImage(x, y, viewBitmap);
+        } else {
+            painter.drawImage(-ox, -oy, viewBitmap);
+        }
+    }
+}
+
+void BViewPrivate::Update()
+{
+    if (inDraw)
+        return; // joins the running update
+    if (window == nullptr) {
+        needsUpdate = true;
+        return;
+    }
+    ResizeImage();
+    needsUpdate = false;
+    if (image.isNull())
+        return;
+    updateDepth++;
+    Erase();
+    if (flags & B_WILL_DRAW) {
+        inDraw = true;
+        view->Draw(view->Bounds());
+        inDraw = false;
+    }
+    dirty = image.rect();
+    updateDepth--;
+    if (updateDepth == 0)
+        Push();
+}
+
+void BViewPrivate::UpdateTree()
+{
+    // Children first: a parent's Draw that draws into a child then lands on
+    // the child's fresh background and stays.
+    for (size_t i = 0; i < children.size(); i++)
+        children[i]->Private()->UpdateTree();
+    if (needsUpdate)
+        Update();
+}
+
+BViewPrivate* BViewPrivate::Root()
+{
+    BViewPrivate* p = this;
+    while (p->parent != nullptr)
+        p = p->parent->Private();
+    return p;
+}
+
+bool BViewPrivate::Contains(const BView* other) const
+{
+    for (const BView* v = other; v != nullptr; v = v->Private()->parent)
+        if (v == view)
+            return true;
+    return false;
+}
+
+void BViewPrivate::SetFocus(bool on)
+{
+    BViewPrivate* root = Root();
+    if (on) {
+        root->focus = view;
+        QWidget* target = native != nullptr ? native.data() : widget.data();
+        if (target != nullptr) {
+            if (target->focusPolicy() == Qt::NoFocus)
+                target->setFocusPolicy(Qt::ClickFocus);
+            target->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (root->focus == view) {
+        root->focus = nullptr;
+        QWidget* target = native != nullptr ? native.data() : widget.data();
+        if (target != nullptr)
+            target->clearFocus();
+    }
+}
+
+BPoint BViewPrivate::ScreenOffset() const
+{
+    // Screen position of the view coordinate (0, 0).
+    BPoint offset(-origin.x, -origin.y);
+    const BViewPrivate* p = this;
+    while (p->parent != nullptr) {
+        const BViewPrivate* pp = p->parent->Private();
+        offset += BPoint(p->frame.left - pp->origin.x, p->frame.top - pp->origin.y);
+        p = pp;
+    }
+    offset += BPoint(p->frame.left, p->frame.top);
+    if (window != nullptr) {
+        BRect wf = window->Frame();
+        offset += BPoint(wf.left, wf.top);
+    }
+    return offset;
+}
+
+void BViewPrivate::PlaceWidget()
+{
+    if (widget == nullptr)
+        return;
+    QRect r = PixelRect(frame);
+    if (parent != nullptr) {
+        const BViewPrivate* pp = parent->Private();
+        r.translate(-Round(pp->origin.x), -Round(pp->origin.y));
+    } else if (window != nullptr) {
+        r.moveTopLeft(QPoint(0, 0));
+    }
+    widget->setGeometry(r);
+    PlaceNative();
+}
+
+void BViewPrivate::PlaceNative()
+{
+    if (native == nullptr)
+        return;
+    QRect r = nativeFills ? QRect(QPoint(0, 0), ImageSize()) : ToImage(nativeFrame);
+    native->setGeometry(r);
+}
+
+void BViewPrivate::SetNative(QWidget* nativeWidget)
+{
+    native = nativeWidget;
+    if (native != nullptr && widget != nullptr) {
+        native->setParent(widget);
+        PlaceNative();
+        native->show();
+    }
+}
+
+void BViewPrivate::SetNativeFrame(BRect rect)
+{
+    nativeFills = false;
+    nativeFrame = rect;
+    PlaceNative();
+}
+
+void BViewPrivate::ApplyVisibility()
+{
+    if (widget == nullptr)
+        return;
+    bool inTree = parent != nullptr || window != nullptr;
+    widget->setVisible(inTree && !hidden);
+}
+
+void BViewPrivate::Attach(BWindow* w)
+{
+    window = w;
+    needsUpdate = true;
+    if (!isTop)
+        w->AddHandler(view);
+    view->AttachedToWindow(); // parents before children
+    for (size_t i = 0; i < children.size(); i++)
+        children[i]->Private()->Attach(w);
+    if (wantsFocus) {
+        wantsFocus = false;
+        view->MakeFocus(true);
+    }
+}
+
+void BViewPrivate::Detach()
+{
+    for (size_t i = 0; i < children.size(); i++)
+        children[i]->Private()->Detach();
+    view->DetachedFromWindow();
+    if (!isTop && window != nullptr)
+        window->RemoveHandler(view);
+    window = nullptr;
+}
+
+void BViewPrivate::SetFrame(BRect newFrame, bool notify)
+{
+    BRect old = frame;
+    frame = newFrame;
+    float dw = newFrame.Width() - old.Width();
+    float dh = newFrame.Height() - old.Height();
+    ResizeImage();
+    PlaceWidget();
+    if (dw != 0 || dh != 0) {
+        for (size_t i = 0; i < children.size(); i++)
+            children[i]->Private()->ParentResized(dw, dh);
+    }
+    if (!notify)
+        return;
+    if (old.left != newFrame.left || old.top != newFrame.top)
+        view->FrameMoved(newFrame.LeftTop());
+    if (dw != 0 || dh != 0)
+        view->FrameResized(newFrame.Width(), newFrame.Height());
+}
+
+void BViewPrivate::ParentResized(float dw, float dh)
+{
+    BRect f = frame;
+    uint32 h = resizingMode & 0x0f;
+    uint32 v = (resizingMode >> 4) & 0x0f;
+    // 0 ("no rule") behaves as left + top.
+    if (h == B_FOLLOW_RIGHT) {
+        f.OffsetBy(dw, 0);
+    } else if (h == B_FOLLOW_LEFT_RIGHT) {
+        f.right += dw;
+    } else if (h == B_FOLLOW_H_CENTER) {
+        f.OffsetBy(dw / 2, 0);
+    }
+    if (v == (B_FOLLOW_BOTTOM >> 4)) {
+        f.OffsetBy(0, dh);
+    } else if (v == (B_FOLLOW_TOP_BOTTOM >> 4)) {
+        f.bottom += dh;
+    } else if (v == (B_FOLLOW_V_CENTER >> 4)) {
+        f.OffsetBy(0, dh / 2);
+    }
+    if (f != frame)
+        SetFrame(f, true);
+}
+
+BView* BViewPrivate::ViewAt(BView* root, BPoint p)
+{
+    BViewPrivate* rp = root->Private();
+    for (size_t i = rp->children.size(); i-- > 0;) {
+        BView* child = rp->children[i];
+        BViewPrivate* cp = child->Private();
+        if (cp->hidden || !child->Frame().Contains(p))
+            continue;
+        BPoint inChild(p.x - child->Frame().left + cp->origin.x,
+                       p.y - child->Frame().top + cp->origin.y);
+        return ViewAt(child, inChild);
+    }
+    return root;
+}
+
+// ---------------------------------------------------------------- BView
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : BHandler(name), fPrivate(new BViewPrivate(this))
+{
+    BViewPrivate* p = fPrivate;
+    p->frame = frame;
+    p->resizingMode = resizingMode;
+    p->flags = flags;
+    p->ResizeImage();
+    if (bqt::HaveWidgets()) {
+        p->widget = new ViewWidget(this);
+        p->PlaceWidget();
+    }
+}
+
+BView::~BView()
+{
+    BViewPrivate* p = fPrivate;
+    if (p->parent != nullptr || p->window != nullptr)
+        RemoveSelf();
+    while (!p->children.empty()) {
+        BView* child = p->children.back();
+        RemoveChild(child);
+        delete child;
+    }
+    if (p->widget != nullptr) {
+        p->widget->Forget();
+        delete p->widget.data();
+    }
+    delete p;
+}
+
+void BView::AttachedToWindow() {}
+void BView::AllAttached() {}
+void BView::DetachedFromWindow() {}
+void BView::AllDetached() {}
+void BView::Draw(BRect) {}
+void BView::DrawAfterChildren(BRect) {}
+void BView::MouseDown(BPoint) {}
+void BView::MouseUp(BPoint) {}
+void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
+void BView::FrameMoved(BPoint) {}
+void BView::FrameResized(float, float) {}
+void BView::WindowActivated(bool) {}
+
+void BView::KeyDown(const char* bytes, int32 numBytes)
+{
+    // Keys nobody handles go up the tree and end at the window.
+    if (Parent() != nullptr)
+        Parent()->KeyDown(bytes, numBytes);
+    else if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+        Window()->MessageReceived(Window()->CurrentMessage());
+}
+
+void BView::KeyUp(const char* bytes, int32 numBytes)
+{
+    if (Parent() != nullptr)
+        Parent()->KeyUp(bytes, numBytes);
+    else if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+        Window()->MessageReceived(Window()->CurrentMessage());
+}
+
+void BView::MessageReceived(BMessage* message)
+{
+    if (message == nullptr)
+        return;
+    const void* data;
+    ssize_t size;
+    entry_ref ref;
+    bool isDrop = message->what == B_SIMPLE_DATA || message->what == B_PASTE ||
+                  message->FindData("RGBColor", B_RGB_COLOR_TYPE, &data, &size) == B_OK ||
+                  message->FindRef("refs", &ref) == B_OK;
+    if (isDrop) {
+        if (Parent() != nullptr) {
+            Parent()->MessageReceived(message);
+            return;
+        }
+        if (Window() != nullptr) {
+            Window()->MessageReceived(message);
+            return;
+        }
+    }
+    BHandler::MessageReceived(message);
+}
+
+void BView::AddChild(BView* child, BView* before)
+{
+    if (child == nullptr || child == this || child->fPrivate->parent != nullptr ||
+        child->fPrivate->window != nullptr)
+        return;
+    BViewPrivate* p = fPrivate;
+    BViewPrivate* cp = child->fPrivate;
+    auto at = std::find(p->children.begin(), p->children.end(), before);
+    p->children.insert(at, child);
+    cp->parent = this;
+    if (cp->widget != nullptr && p->widget != nullptr) {
+        cp->widget->setParent(p->widget);
+        cp->PlaceWidget();
+        // Later children lie above earlier ones.
+        if (before != nullptr && before->fPrivate->widget != nullptr)
+            cp->widget->stackUnder(before->fPrivate->widget);
+        else
+            cp->widget->raise();
+        cp->ApplyVisibility();
+    }
+    if (p->window != nullptr) {
+        cp->Attach(p->window);
+        child->AllAttached();
+        cp->UpdateTree();
+    }
+}
+
+bool BView::RemoveChild(BView* child)
+{
+    BViewPrivate* p = fPrivate;
+    auto at = std::find(p->children.begin(), p->children.end(), child);
+    if (child == nullptr || at == p->children.end())
+        return false;
+    BViewPrivate* cp = child->fPrivate;
+    BViewPrivate* root = p->Root();
+    if (root->focus != nullptr && cp->Contains(root->focus))
+        root->focus = nullptr;
+    if (cp->window != nullptr) {
+        cp->Detach();
+        child->AllDetached();
+    }
+    p->children.erase(at);
+    cp->parent = nullptr;
+    if (cp->widget != nullptr) {
+        cp->widget->hide();
+        cp->widget->setParent(nullptr);
+    }
+    return true;
+}
+
+bool BView::RemoveSelf()
+{
+    BViewPrivate* p = fPrivate;
+    // A view in a window has the window's top view as its parent.
+    if (p->parent != nullptr)
+        return p->parent->RemoveChild(this);
+    return false;
+}
+
+int32 BView::CountChildren() const
+{
+    return int32(fPrivate->children.size());
+}
+
+BView* BView::ChildAt(int32 index) const
+{
+    if (index < 0 || index >= CountChildren())
+        return nullptr;
+    return fPrivate->children[size_t(index)];
+}
+
+BView* BView::NextSibling() const
+{
+    BView* parent = fPrivate->parent;
+    if (parent == nullptr)
+        return nullptr;
+    auto& list = parent->fPrivate->children;
+    auto at = std::find(list.begin(), list.end(), this);
+    if (at == list.end() || at + 1 == list.end())
+        return nullptr;
+    return *(at + 1);
+}
+
+BView* BView::PreviousSibling() const
+{
+    BView* parent = fPrivate->parent;
+    if (parent == nullptr)
+        return nullptr;
+    auto& list = parent->fPrivate->children;
+    auto at = std::find(list.begin(), list.end(), this);
+    if (at == list.end() || at == list.begin())
+        return nullptr;
+    return *(at - 1);
+}
+
+BView* BView::Parent() const
+{
+    // The window's top view is no parent of the Parts' views.
+    BView* parent = fPrivate->parent;
+    if (parent != nullptr && parent->fPrivate->isTop)
+        return nullptr;
+    return parent;
+}
+
+BWindow* BView::Window() const
+{
+    return fPrivate->window;
+}
+
+BView* BView::FindView(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (BView* child : fPrivate->children) {
+        if (strcmp(child->Name(), name) == 0)
+            return child;
+        if (BView* found = child->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+BRect BView::Bounds() const
+{
+    const BViewPrivate* p = fPrivate;
+    return BRect(p->origin.x, p->origin.y, p->origin.x + p->frame.Width(),
+                 p->origin.y + p->frame.Height());
+}
+
+BRect BView::Frame() const
+{
+    return fPrivate->frame;
+}
+
+void BView::MoveTo(BPoint where)
+{
+    BRect f = fPrivate->frame;
+    f.OffsetTo(where);
+    if (f != fPrivate->frame)
+        fPrivate->SetFrame(f, true);
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+    MoveTo(BPoint(fPrivate->frame.left + dx, fPrivate->frame.top + dy));
+}
+
+void BView::ResizeTo(float width, float height)
+{
+    BRect f = fPrivate->frame;
+    f.right = f.left + width;
+    f.bottom = f.top + height;
+    if (f == fPrivate->frame)
+        return;
+    // Geometry first, then the updates from the top down.
+    fPrivate->SetFrame(f, true);
+    fPrivate->UpdateTree();
+}
+
+void BView::ResizeBy(float dw, float dh)
+{
+    ResizeTo(fPrivate->frame.Width() + dw, fPrivate->frame.Height() + dh);
+}
+
+void BView::GetPreferredSize(float* width, float* height)
+{
+    if (width)
+        *width = fPrivate->frame.Width();
+    if (height)
+        *height = fPrivate->frame.Height();
+}
+
+void BView::ResizeToPreferred()
+{
+    float w, h;
+    GetPreferredSize(&w, &h);
+    ResizeTo(w, h);
+}
+
+void BView::ScrollBy(float dx, float dy)
+{
+    ScrollTo(BPoint(fPrivate->origin.x + dx, fPrivate->origin.y + dy));
+}
+
+void BView::ScrollTo(BPoint where)
+{
+    BViewPrivate* p = fPrivate;
+    if (p->origin == where)
+        return;
+    p->origin = where;
+    for (BView* child : p->children)
+        child->fPrivate->PlaceWidget();
+    p->PlaceNative();
+    Invalidate();
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const
+{
+    return point + fPrivate->ScreenOffset();
+}
+
+BRect BView::ConvertToScreen(BRect rect) const
+{
+    BPoint o = fPrivate->ScreenOffset();
+    return rect.OffsetByCopy(o.x, o.y);
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
+    return point - fPrivate->ScreenOffset();
+}
+
+BRect BView::ConvertFromScreen(BRect rect) const
+{
+    BPoint o = fPrivate->ScreenOffset();
+    return rect.OffsetByCopy(-o.x, -o.y);
+}
+
+BPoint BView::ConvertToParent(BPoint point) const
+{
+    return BPoint(point.x - fPrivate->origin.x + fPrivate->frame.left,
+                  point.y - fPrivate->origin.y + fPrivate->frame.top);
+}
+
+BRect BView::ConvertToParent(BRect rect) const
+{
+    return rect.OffsetByCopy(fPrivate->frame.left - fPrivate->origin.x,
+                             fPrivate->frame.top - fPrivate->origin.y);
+}
+
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+    return BPoint(point.x + fPrivate->origin.x - fPrivate->frame.left,
+                  point.y + fPrivate->origin.y - fPrivate->frame.top);
+}
+
+BRect BView::ConvertFromParent(BRect rect) const
+{
+    return rect.OffsetByCopy(fPrivate->origin.x - fPrivate->frame.left,
+                             fPrivate->origin.y - fPrivate->frame.top);
+}
+
+void BView::SetResizingMode(uint32 mode)
+{
+    fPrivate->resizingMode = mode;
+}
+
+uint32 BView::ResizingMode() const
+{
+    return fPrivate->resizingMode;
+}
+
+void BView::SetFlags(uint32 flags)
+{
+    fPrivate->flags = flags;
+    if (fPrivate->widget != nullptr && (flags & B_NAVIGABLE))
+        fPrivate->widget->setFocusPolicy(Qt::TabFocus);
+}
+
+uint32 BView::Flags() const
+{
+    return fPrivate->flags;
+}
+
+void BView::Show()
+{
+    BViewPrivate* p = fPrivate;
+    if (!p->hidden)
+        return;
+    p->hidden = false;
+    p->ApplyVisibility();
+    if (p->window != nullptr)
+        p->UpdateTree();
+}
+
+void BView::Hide()
+{
+    BViewPrivate* p = fPrivate;
+    if (p->hidden)
+        return;
+    p->hidden = true;
+    p->ApplyVisibility();
+}
+
+bool BView::IsHidden() const
+{
+    for (const BView* v = this; v != nullptr; v = v->fPrivate->parent)
+        if (v->fPrivate->hidden)
+            return true;
+    return fPrivate->window != nullptr && fPrivate->window->IsHidden();
+}
+
+bool BView::IsHidden(const BView* lookingFrom) const
+{
+    for (const BView* v = this; v != nullptr && v != lookingFrom; v = v->fPrivate->parent)
+        if (v->fPrivate->hidden)
+            return true;
+    return false;
+}
+
+void BView::MakeFocus(bool focus)
+{
+    BViewPrivate* p = fPrivate;
+    if (p->window == nullptr) {
+        // Kept and applied when the view is attached.
+        p->wantsFocus = focus;
+        return;
+    }
+    p->SetFocus(focus);
+}
+
+bool BView::IsFocus() const
+{
+    BViewPrivate* p = fPrivate;
+    return p->window != nullptr && p->Root()->focus == this;
+}
+
+void BView::Invalidate()
+{
+    fPrivate->Update();
+}
+
+void BView::Invalidate(BRect)
+{
+    fPrivate->Update();
+}
+
+void BView::Sync() const
+{
+    BViewPrivate* p = fPrivate;
+    if (p->window != nullptr)
+        p->UpdateTree();
+    p->Push();
+    if (p->widget != nullptr && p->widget->isVisible())
+        p->widget->repaint();
+}
+
+void BView::Flush() const
+{
+    fPrivate->Push();
+}
+
+void BView::SetViewColor(rgb_color color)
+{
+    // Takes effect at the next erase; no update of its own, so that Draw may
+    // set it without looping.
+    fPrivate->viewColor = color;
+}
+
+rgb_color BView::ViewColor() const
+{
+    return fPrivate->viewColor;
+}
+
+void BView::SetHighColor(rgb_color color)
+{
+    fPrivate->state.high = color;
+}
+
+rgb_color BView::HighColor() const
+{
+    return fPrivate->state.high;
+}
+
+void BView::SetLowColor(rgb_color color)
+{
+    fPrivate->state.low = color;
+}
+
+rgb_color BView::LowColor() const
+{
+    return fPrivate->state.low;
+}
+
+void BView::SetViewBitmap(const BBitmap* bitmap, uint32, uint32 options)
+{
+    BViewPrivate* p = fPrivate;
+    p->viewBitmap = bqt::ToQImage(bitmap);
+    p->hasViewBitmap = !p->viewBitmap.isNull();
+    p->viewBitmapOptions = options;
+    p->needsUpdate = true;
+}
+
+void BView::SetViewBitmap(const BBitmap* bitmap, BRect srcRect, BRect, uint32 followFlags,
+                          uint32 options)
+{
+    SetViewBitmap(bitmap, followFlags, options);
+    BViewPrivate* p = fPrivate;
+    if (p->hasViewBitmap && srcRect.IsValid())
+        p->viewBitmap = p->viewBitmap.copy(BViewPrivate::PixelRect(srcRect));
+}
+
+void BView::ClearViewBitmap()
+{
+    fPrivate->viewBitmap = QImage();
+    fPrivate->hasViewBitmap = false;
+    fPrivate->needsUpdate = true;
+}
+
+void BView::SetFont(const BFont* font, uint32 mask)
+{
+    if (font != nullptr)
+        fPrivate->state.font.SetTo(*font, mask);
+}
+
+void BView::GetFont(BFont* font) const
+{
+    if (font != nullptr)
+        *font = fPrivate->state.font;
+}
+
+void BView::SetFontSize(float size)
+{
+    fPrivate->state.font.SetSize(size);
+}
+
+float BView::StringWidth(const char* string) const
+{
+    return fPrivate->state.font.StringWidth(string);
+}
+
+float BView::StringWidth(const char* string, int32 length) const
+{
+    return fPrivate->state.font.StringWidth(string, length);
+}
+
+void BView::GetFontHeight(font_height* height) const
+{
+    fPrivate->state.font.GetHeight(height);
+}
+
+void BView::SetPenSize(float size)
+{
+    fPrivate->state.penSize = size;
+}
+
+float BView::PenSize() const
+{
+    return fPrivate->state.penSize;
+}
+
+void BView::SetLineMode(cap_mode cap, join_mode join, float miterLimit)
+{
+    fPrivate->state.cap = cap;
+    fPrivate->state.join = join;
+    fPrivate->state.miter = miterLimit;
+}
+
+cap_mode BView::LineCapMode() const
+{
+    return fPrivate->state.cap;
+}
+
+join_mode BView::LineJoinMode() const
+{
+    return fPrivate->state.join;
+}
+
+float BView::LineMiterLimit() const
+{
+    return fPrivate->state.miter;
+}
+
+void BView::SetDrawingMode(drawing_mode mode)
+{
+    fPrivate->state.mode = mode;
+}
+
+drawing_mode BView::DrawingMode() const
+{
+    return fPrivate->state.mode;
+}
+
+void BView::PushState()
+{
+    fPrivate->stateStack.push_back(fPrivate->state);
+}
+
+void BView::PopState()
+{
+    if (fPrivate->stateStack.empty())
+        return;
+    fPrivate->state = fPrivate->stateStack.back();
+    fPrivate->stateStack.pop_back();
+}
+
+void BView::MovePenTo(BPoint point)
+{
+    fPrivate->state.pen = point;
+}
+
+void BView::MovePenBy(float dx, float dy)
+{
+    fPrivate->state.pen += BPoint(dx, dy);
+}
+
+BPoint BView::PenLocation() const
+{
+    return fPrivate->state.pen;
+}
+
+// ---------------------------------------------------------------- drawing
+//
+// Pixel (x, y) is the square from (x, y) to (x + 1, y + 1). Coordinates are
+// rounded half up first. Fills take every pixel that the shape covers at
+// least half; lines one pixel wide are stepped from end to end, both ends
+// included; wider lines are filled outlines of their stroke.
+
+namespace {
+BPoint Snap(BPoint p)
+{
+    return BPoint(float(Round(p.x)), float(Round(p.y)));
+}
+
+BRect Snap(BRect r)
+{
+    return BRect(float(Round(r.left)), float(Round(r.top)), float(Round(r.right)),
+                 float(Round(r.bottom)));
+}
+
+QPainterPath StrokeOutline(const QPainterPath& centre, const ViewState& state)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(state.penSize);
+    stroker.setCapStyle(state.cap == B_ROUND_CAP    ? Qt::RoundCap
+                        : state.cap == B_SQUARE_CAP ? Qt::SquareCap
+                                                    : Qt::FlatCap);
+    stroker.setJoinStyle(state.join == B_ROUND_JOIN   ? Qt::RoundJoin
+                         : state.join == B_BEVEL_JOIN ? Qt::BevelJoin
+                                                      : Qt::MiterJoin);
+    stroker.setMiterLimit(state.miter);
+    return stroker.createStroke(centre);
+}
+} // namespace
+
+void BViewPrivate::FillPath(const QPainterPath& area, rgb_color color)
+{
+    if (image.isNull())
+        return;
+    QPainterPath path = area.translated(-Round(origin.x), -Round(origin.y));
+    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+    if (box.isEmpty())
+        return;
+    // Coverage of each pixel, then every pixel covered at least half.
+    QImage mask(box.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(-box.left(), -box.top());
+        painter.fillPath(path, QColor(0, 0, 0, 255));
+    }
+    QRgb rgb = qRgb(color.red, color.green, color.blue);
+    for (int y = 0; y < box.height(); y++) {
+        const uchar* m = mask.constScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y + box.top())) + box.left();
+        for (int x = 0; x < box.width(); x++)
+            if (m[x] >= 128)
+                row[x] = rgb;
+    }
+    Touched(box);
+}
+
+void BViewPrivate::StrokePath(const QPainterPath& centre, rgb_color color)
+{
+    if (image.isNull())
+        return;
+    if (state.penSize >= 1.5f) {
+        FillPath(StrokeOutline(centre, state), color);
+        return;
+    }
+    QPainterPath path = centre.translated(-Round(origin.x) - 0.5, -Round(origin.y) - 0.5);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Opaque(color));
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    Touched(path.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void BViewPrivate::StrokeSegment(BPoint a, BPoint b, rgb_color color)
+{
+    a = Snap(a);
+    b = Snap(b);
+    if (state.penSize >= 1.5f) {
+        QPainterPath line(Centre(a));
+        line.lineTo(Centre(b));
+        if (a == b) {
+            // A dot as wide as the pen.
+            float r = state.penSize / 2;
+            QPainterPath dot;
+            if (state.cap == B_ROUND_CAP)
+                dot.addEllipse(Centre(a), r, r);
+            else
+                dot.addRect(QRectF(Centre(a) - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+            FillPath(dot, color);
+            return;
+        }
+        FillPath(StrokeOutline(line, state), color);
+        return;
+    }
+    if (image.isNull())
+        return;
+    QPoint p1(Round(a.x) - Round(origin.x), Round(a.y) - Round(origin.y));
+    QPoint p2(Round(b.x) - Round(origin.x), Round(b.y) - Round(origin.y));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Opaque(color));
+        pen.setWidth(0);
+        painter.setPen(pen);
+        if (p1 == p2)
+            painter.drawPoint(p1);
+        else
+            painter.drawLine(p1, p2);
+    }
+    Touched(QRect(p1, p2).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void BView::StrokeLine(BPoint toPoint)
+{
+    StrokeLine(fPrivate->state.pen, toPoint);
+}
+
+void BView::StrokeLine(BPoint start, BPoint end)
+{
+    fPrivate->state.pen = end;
+    fPrivate->StrokeSegment(start, end, fPrivate->state.high);
+}
+
+void BView::StrokeRect(BRect rect)
+{
+    BViewPrivate* p = fPrivate;
+    rect = Snap(rect);
+    if (p->image.isNull() || !rect.IsValid())
+        return;
+    if (p->state.penSize < 1.5f) {
+        // The ring of the rect's outermost pixels.
+        rgb_color c = p->state.high;
+        QPainterPath ring;
+        QRectF a = Area(rect);
+        ring.addRect(a);
+        if (a.width() > 2 && a.height() > 2)
+            ring.addRect(a.adjusted(1, 1, -1, -1));
+        p->FillPath(ring, c);
+        return;
+    }
+    QPainterPath centre;
+    centre.addRect(CentreRect(rect));
+    ViewState saved = p->state;
+    p->state.join = B_MITER_JOIN;
+    p->StrokePath(centre, p->state.high);
+    p->state = saved;
+}
+
+void BView::FillRect(BRect rect)
+{
+    BViewPrivate* p = fPrivate;
+    rect = Snap(rect);
+    if (p->image.isNull() || !rect.IsValid())
+        return;
+    QRect r = p->ToImage(rect) & p->image.rect();
+    if (r.isEmpty())
+        return;
+    {
+        QPainter painter(&p->image);
+        painter.fillRect(r, Opaque(p->state.high));
+    }
+    p->Touched(r);
+}
+
+void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QPainterPath path;
+    path.addRoundedRect(CentreRect(rect), std::max(0.f, xRadius), std::max(0.f, yRadius));
+    fPrivate->StrokePath(path, fPrivate->state.high);
+}
+
+void BView::FillRoundRect(BRect rect, float xRadius, float yRadius)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QPainterPath path;
+    path.addRoundedRect(Area(rect), std::max(0.f, xRadius), std::max(0.f, yRadius));
+    fPrivate->FillPath(path, fPrivate->state.high);
+}
+
+void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius)
+{
+    StrokeEllipse(
+        BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius));
+}
+
+void BView::StrokeEllipse(BRect rect)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QPainterPath path;
+    path.addEllipse(CentreRect(rect));
+    fPrivate->StrokePath(path, fPrivate->state.high);
+}
+
+void BView::FillEllipse(BPoint center, float xRadius, float yRadius)
+{
+    FillEllipse(
+        BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius));
+}
+
+void BView::FillEllipse(BRect rect)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QPainterPath path;
+    path.addEllipse(Area(rect));
+    fPrivate->FillPath(path, fPrivate->state.high);
+}
+
+void BView::StrokeArc(BRect rect, float startAngle, float arcAngle)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QPainterPath path;
+    QRectF r = CentreRect(rect);
+    path.arcMoveTo(r, startAngle);
+    path.arcTo(r, startAngle, arcAngle);
+    fPrivate->StrokePath(path, fPrivate->state.high);
+}
+
+void BView::StrokeArc(BPoint center, float xRadius, float yRadius, float startAngle, float arcAngle)
+{
+    StrokeArc(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius),
+              startAngle, arcAngle);
+}
+
+void BView::FillArc(BRect rect, float startAngle, float arcAngle)
+{
+    rect = Snap(rect);
+    if (!rect.IsValid())
+        return;
+    QRectF r = Area(rect);
+    QPainterPath path(r.center());
+    path.arcTo(r, startAngle, arcAngle);
+    path.closeSubpath();
+    fPrivate->FillPath(path, fPrivate->state.high);
+}
+
+void BView::StrokeTriangle(BPoint p1, BPoint p2, BPoint p3)
+{
+    QPainterPath path(Centre(Snap(p1)));
+    path.lineTo(Centre(Snap(p2)));
+    path.lineTo(Centre(Snap(p3)));
+    path.closeSubpath();
+    fPrivate->StrokePath(path, fPrivate->state.high);
+}
+
+void BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3)
+{
+    QPainterPath path(Centre(Snap(p1)));
+    path.lineTo(Centre(Snap(p2)));
+    path.lineTo(Centre(Snap(p3)));
+    path.closeSubpath();
+    // The outline belongs to the triangle as well.
+    fPrivate->FillPath(path.united(StrokeOutline(path, ViewState())), fPrivate->state.high);
+}
+
+void BView::BeginLineArray(int32 count)
+{
+    fPrivate->lineArray.clear();
+    fPrivate->lineArray.reserve(size_t(std::max(0, count)));
+    fPrivate->inLineArray = true;
+}
+
+void BView::AddLine(BPoint start, BPoint end, rgb_color color)
+{
+    if (!fPrivate->inLineArray)
+        return;
+    fPrivate->lineArray.push_back(LineArrayEntry{start, end, color});
+}
+
+void BView::EndLineArray()
+{
+    BViewPrivate* p = fPrivate;
+    p->inLineArray = false;
+    std::vector<LineArrayEntry> lines;
+    lines.swap(p->lineArray);
+    // One push for the whole array.
+    p->updateDepth++;
+    for (const LineArrayEntry& line : lines)
+        p->StrokeSegment(line.start, line.end, line.color);
+    p->updateDepth--;
+    if (p->updateDepth == 0)
+        p->Push();
+}
+
+void BView::DrawString(const char* string)
+{
+    DrawString(string, string ? int32(strlen(string)) : 0, fPrivate->state.pen);
+}
+
+void BView::DrawString(const char* string, BPoint location)
+{
+    DrawString(string, string ? int32(strlen(string)) : 0, location);
+}
+
+void BView::DrawString(const char* string, int32 length)
+{
+    DrawString(string, length, fPrivate->state.pen);
+}
+
+void BView::DrawString(const char* string, int32 length, BPoint location)
+{
+    BViewPrivate* p = fPrivate;
+    p->state.pen = location;
+    if (string == nullptr || length <= 0 || !bqt::EnsureGui())
+        return;
+    QString text = bqt::FromBytes(string, length);
+    QFont font = bqt::ToQFont(p->state.font);
+    QFontMetricsF metrics(font, bqt::MeasureDevice());
+    float width = float(metrics.horizontalAdvance(text));
+    p->state.pen.x += width;
+    if (p->image.isNull())
+        return;
+    {
+        QPainter painter(&p->image);
+        painter.setFont(font);
+        painter.setPen(Opaque(p->state.high));
+        painter.translate(-Round(p->origin.x), -Round(p->origin.y));
+        // The baseline runs along the bottom of the pen's pixel row.
+        painter.drawText(QPointF(location.x, location.y + 1), text);
+    }
+    BRect r(location.x - 2, location.y - float(metrics.ascent()) - 2, location.x + width + 2,
+            location.y + float(metrics.descent()) + 2);
+    p->Touched(p->ToImage(r));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+    DrawBitmap(bitmap, fPrivate->state.pen);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+    QImage picture = bqt::ToQImage(bitmap);
+    if (picture.isNull())
+        return;
+    DrawBitmap(bitmap, BRect(where.x, where.y, where.x + picture.width() - 1,
+                             where.y + picture.height() - 1));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect dstRect)
+{
+    QImage picture = bqt::ToQImage(bitmap);
+    if (picture.isNull())
+        return;
+    DrawBitmap(bitmap, BRect(0, 0, picture.width() - 1, picture.height() - 1), dstRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
+{
+    BViewPrivate* p = fPrivate;
+    QImage picture = bqt::ToQImage(bitmap);
+    if (picture.isNull() || p->image.isNull() || !dstRect.IsValid() || !srcRect.IsValid())
+        return;
+    {
+        QPainter painter(&p->image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        QRect dst = p->ToImage(dstRect);
+        painter.drawImage(dst, picture, BViewPrivate::PixelRect(srcRect));
+    }
+    p->Touched(p->ToImage(dstRect));
+}
+
+// ---------------------------------------------------------------- mouse
+
+MouseTrack& MouseTrack::Get()
+{
+    static MouseTrack track;
+    return track;
+}
+
+uint64 MouseTrack::Record(BPoint screen, uint32 buttons)
+{
+    Snapshot s{screen, buttons, nextSeq++};
+    pending.push_back(s);
+    while (pending.size() > 4096)
+        pending.pop_front();
+    if (dispatchDepth == 0)
+        current = s;
+    return s.seq;
+}
+
+void MouseTrack::Dispatching(uint64 seq, bool isDown)
+{
+    while (!pending.empty() && pending.front().seq <= seq) {
+        current = pending.front();
+        pending.pop_front();
+    }
+    dispatchDepth++;
+    fresh = isDown;
+}
+
+void MouseTrack::Finished()
+{
+    if (dispatchDepth > 0)
+        dispatchDepth--;
+    fresh = false;
+}
+
+MouseTrack::Snapshot MouseTrack::Next(bool checkQueue)
+{
+    if (fresh) {
+        // The first look inside MouseDown sees that press.
+        fresh = false;
+        return current;
+    }
+    if (checkQueue && QCoreApplication::instance() != nullptr)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!pending.empty()) {
+        if (pending.front().buttons != current.buttons) {
+            current = pending.front();
+            pending.pop_front();
+        } else {
+            // Moves with the same buttons: take the latest of them.
+            while (!pending.empty() && pending.front().buttons == current.buttons) {
+                current = pending.front();
+                pending.pop_front();
+            }
+        }
+    }
+    return current;
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
+{
+    MouseTrack::Snapshot s = MouseTrack::Get().Next(checkQueue);
+    if (location != nullptr)
+        *location = ConvertFromScreen(s.screen);
+    if (buttons != nullptr)
+        *buttons = s.buttons;
+}
+
+// ---------------------------------------------------------------- images
+
+rgb_color BView::PixelAt(float x, float y) const
+{
+    const BViewPrivate* p = fPrivate;
+    QPoint at(Round(x) - Round(p->origin.x), Round(y) - Round(p->origin.y));
+    if (!p->image.rect().contains(at))
+        return make_color(0, 0, 0, 0);
+    return bqt::FromQColor(QColor::fromRgb(p->image.pixel(at)));
+}
+
+bool BView::WriteImage(const char* pngPath, bool withChildren) const
+{
+    const BViewPrivate* p = fPrivate;
+    if (pngPath == nullptr || p->image.isNull())
+        return false;
+    if (!withChildren || p->widget == nullptr)
+        return p->image.save(QString::fromUtf8(pngPath), "PNG");
+    QImage composed(p->image.size(), QImage::Format_RGB32);
+    composed.fill(Qt::black);
+    p->widget->render(&composed, QPoint(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return composed.save(QString::fromUtf8(pngPath), "PNG");
+}

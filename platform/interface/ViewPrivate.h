@@ -1,0 +1,189 @@
+#pragma once
+// The inside of a view, shared by the interface kit's sources only.
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <deque>
+#include <vector>
+
+#include "platform/interface/QtSupport.h"
+#include "platform/interface/View.h"
+
+class QMimeData;
+class ViewWidget;
+
+struct ViewState
+{
+    rgb_color high{0, 0, 0, 255};
+    rgb_color low{255, 255, 255, 255};
+    float penSize = 1;
+    cap_mode cap = B_BUTT_CAP;
+    join_mode join = B_MITER_JOIN;
+    float miter = B_DEFAULT_MITER_LIMIT;
+    drawing_mode mode = B_OP_COPY;
+    BPoint pen{0, 0};
+    BFont font;
+};
+
+struct LineArrayEntry
+{
+    BPoint start;
+    BPoint end;
+    rgb_color color;
+};
+
+struct BViewPrivate
+{
+    explicit BViewPrivate(BView* view);
+    ~BViewPrivate();
+
+    BView* view;
+    BView* parent = nullptr;
+    BWindow* window = nullptr;
+    std::vector<BView*> children;
+
+    BRect frame;         // in the parent's coordinates
+    BPoint origin{0, 0}; // left-top of the bounds
+    uint32 resizingMode = 0;
+    uint32 flags = 0;
+    bool hidden = false;
+    bool wantsFocus = false;
+    bool isTop = false;     // a window's top view: no parent of the views in it
+    BView* focus = nullptr; // kept by the top view: the window's focus view
+
+    rgb_color viewColor{255, 255, 255, 255};
+    QImage viewBitmap; // a copy: the caller keeps its bitmap
+    bool hasViewBitmap = false;
+    uint32 viewBitmapOptions = B_TILE_BITMAP;
+
+    ViewState state;
+    std::vector<ViewState> stateStack;
+    std::vector<LineArrayEntry> lineArray;
+    bool inLineArray = false;
+
+    QImage image; // the backing image, one pixel per point of the bounds
+    QPointer<ViewWidget> widget;
+    QPointer<QWidget> native; // a platform view's own Qt widget, if any
+    BRect nativeFrame;        // its place in view coordinates
+    bool nativeFills = true;  // it fills the whole view
+
+    int updateDepth = 0; // inside a layer-driven update: push once at the end
+    bool inDraw = false;
+    bool needsUpdate = true;
+    QRect dirty; // image pixels painted but not yet on screen
+
+    // Pixel extents of a float frame, rounded half up.
+    static QRect PixelRect(BRect r);
+    QSize ImageSize() const;
+
+    // Painting into the backing image: a path in view coordinates filled
+    // where it covers a pixel at least half, a path through pixel centres
+    // stroked with the pen, a line from pixel to pixel.
+    void FillPath(const QPainterPath& area, rgb_color color);
+    void StrokePath(const QPainterPath& centre, rgb_color color);
+    void StrokeSegment(BPoint a, BPoint b, rgb_color color);
+    void BeginShapes(QPainter& painter) const;
+    void Touched(const QRect& imageRect);
+    void Push();
+    QRect ToImage(BRect r) const;
+
+    // Erase and Draw now (or mark for later while not attached).
+    void Update();
+    void Erase();
+    void ResizeImage();
+
+    // The top of the tree this view is in.
+    BViewPrivate* Root();
+    void SetFocus(bool focus);
+    bool Contains(const BView* other) const;
+
+    // Tree and widget placement.
+    void PlaceWidget();
+    void PlaceNative();
+    void ApplyVisibility();
+    void Attach(BWindow* window);
+    void Detach();
+    void ParentResized(float dw, float dh);
+    void SetFrame(BRect newFrame, bool notify);
+    void UpdateTree();
+    BPoint ScreenOffset() const;
+
+    // Platform views: a Qt widget placed over the view (the whole of it by
+    // default); the backing image stays below it.
+    void SetNative(QWidget* nativeWidget);
+    void SetNativeFrame(BRect rect);
+
+    // Input from Qt, delivered as messages through the window's queue.
+    static void PostInput(BView* target, BMessage& message);
+    static BView* ViewAt(BView* root, BPoint pointInRoot);
+};
+
+// The pointer's states as Qt reported them, for GetMouse.
+struct MouseTrack
+{
+    struct Snapshot
+    {
+        BPoint screen;
+        uint32 buttons = 0;
+        uint64 seq = 0;
+    };
+    static MouseTrack& Get();
+    uint64 Record(BPoint screen, uint32 buttons);
+    // A mouse message of sequence seq is being dispatched.
+    void Dispatching(uint64 seq, bool isDown);
+    void Finished();
+    Snapshot Next(bool checkQueue);
+
+    std::deque<Snapshot> pending;
+    Snapshot current;
+    uint64 nextSeq = 1;
+    bool fresh = false;
+    int dispatchDepth = 0;
+};
+
+// The Qt side of a view: shows the backing image and turns Qt's input into
+// messages.
+class ViewWidget : public QWidget
+{
+  public:
+    ViewWidget(BView* view);
+    BView* View() const { return fView; }
+    void Forget() { fView = nullptr; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    BView* fView;
+};
+
+namespace bqt {
+// Buttons of a Qt mouse state as the kit's mask; modifiers likewise.
+uint32 ButtonsOf(Qt::MouseButtons buttons);
+uint32 ModifiersOf(Qt::KeyboardModifiers modifiers);
+// A key event as the kit's message (B_KEY_DOWN or B_KEY_UP); false when the
+// key carries no character the kit knows.
+bool KeyMessage(QKeyEvent* event, bool down, BMessage* message);
+// A drop as the kit's message: files as "refs", colours as "RGBColor".
+bool DropMessage(const QMimeData* data, BMessage* message);
+bool CanDrop(const QMimeData* data);
+// A bitmap as a Qt image (null image for none), and a Qt image as a new
+// true-colour bitmap (B_RGBA32).
+QImage ToQImage(const BBitmap* bitmap);
+BBitmap* FromQImage(const QImage& image);
+} // namespace bqt

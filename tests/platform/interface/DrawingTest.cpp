@@ -1,0 +1,188 @@
+// The drawing primitives at exact pixels, read from the backing images.
+
+#include <gtest/gtest.h>
+
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+
+namespace {
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kRed = {200, 0, 0, 255};
+
+// A view that is not in a window: drawing calls paint into its image.
+struct Canvas : public ::testing::Test
+{
+    BView view{BRect(0, 0, 39, 29), "canvas", B_FOLLOW_NONE, B_WILL_DRAW};
+    void SetUp() override
+    {
+        view.SetHighColor(kWhite);
+        view.FillRect(view.Bounds());
+        view.SetHighColor(kBlack);
+    }
+    bool Set(float x, float y) const { return view.PixelAt(x, y) == kBlack; }
+    int Count() const
+    {
+        int n = 0;
+        for (int y = 0; y <= 29; y++)
+            for (int x = 0; x <= 39; x++)
+                n += Set(x, y);
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(Canvas, RectanglesAreInclusive)
+{
+    view.StrokeRect(BRect(0, 0, 9, 9));
+    // A 10 x 10 ring: 36 pixels, corners included, inside and outside free.
+    EXPECT_EQ(Count(), 36);
+    for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {0, 9}, {9, 9}, {5, 0}, {9, 5}})
+        EXPECT_TRUE(Set(x, y)) << x << "," << y;
+    EXPECT_FALSE(Set(1, 1));
+    EXPECT_FALSE(Set(10, 0));
+    EXPECT_FALSE(Set(0, 10));
+
+    SetUp();
+    view.FillRect(BRect(2, 2, 19, 12));
+    EXPECT_EQ(Count(), 18 * 11);
+    EXPECT_TRUE(Set(2, 2));
+    EXPECT_TRUE(Set(19, 12));
+    EXPECT_FALSE(Set(20, 12));
+}
+
+TEST_F(Canvas, FractionsRoundHalfUp)
+{
+    view.FillRect(BRect(0.5f, 0.5f, 2.4f, 3.5f));
+    EXPECT_FALSE(Set(0, 0));
+    EXPECT_TRUE(Set(1, 1));
+    EXPECT_TRUE(Set(2, 4));
+    EXPECT_FALSE(Set(3, 1));
+    EXPECT_FALSE(Set(2, 5));
+}
+
+TEST_F(Canvas, LinesCoverBothEnds)
+{
+    view.StrokeLine(BPoint(3, 4), BPoint(12, 9));
+    EXPECT_TRUE(Set(3, 4));
+    EXPECT_TRUE(Set(12, 9));
+    EXPECT_FALSE(Set(13, 9));
+    EXPECT_FALSE(Set(2, 4));
+    EXPECT_EQ(view.PenLocation(), BPoint(12, 9));
+
+    SetUp();
+    view.StrokeLine(BPoint(5, 5), BPoint(5, 5));
+    EXPECT_EQ(Count(), 1);
+
+    // A line array keeps each line's colour; the pen size stays as it was.
+    SetUp();
+    view.SetPenSize(1);
+    view.BeginLineArray(2);
+    view.AddLine(BPoint(0, 0), BPoint(9, 0), kRed);
+    view.AddLine(BPoint(0, 2), BPoint(9, 2), kBlack);
+    view.EndLineArray();
+    EXPECT_EQ(view.PixelAt(9, 0), kRed);
+    EXPECT_EQ(view.PixelAt(0, 2), kBlack);
+    EXPECT_EQ(view.PixelAt(0, 1), kWhite);
+    EXPECT_EQ(view.PenSize(), 1);
+}
+
+TEST_F(Canvas, EllipsesRoundRectsAndArcs)
+{
+    view.FillEllipse(BPoint(20, 15), 10, 5);
+    EXPECT_TRUE(Set(10, 15));
+    EXPECT_TRUE(Set(30, 15));
+    EXPECT_TRUE(Set(20, 10));
+    EXPECT_TRUE(Set(20, 20));
+    EXPECT_FALSE(Set(9, 15));
+    EXPECT_FALSE(Set(20, 21));
+    EXPECT_FALSE(Set(10, 10)); // corners stay free
+
+    SetUp();
+    view.FillRoundRect(BRect(0, 0, 19, 9), 5, 5);
+    EXPECT_TRUE(Set(10, 0));
+    EXPECT_TRUE(Set(0, 5));
+    EXPECT_FALSE(Set(0, 0));
+    EXPECT_FALSE(Set(19, 9));
+
+    // 0 degrees at three o'clock, counter-clockwise: the upper right quarter.
+    SetUp();
+    view.StrokeArc(BRect(0, 0, 20, 20), 0, 90);
+    EXPECT_TRUE(Set(20, 10));
+    EXPECT_TRUE(Set(10, 0));
+    EXPECT_FALSE(Set(0, 10));
+    EXPECT_FALSE(Set(10, 20));
+
+    // A wide pen and round caps persist between calls.
+    SetUp();
+    view.SetPenSize(6);
+    view.SetLineMode(B_ROUND_CAP, B_ROUND_JOIN, 10);
+    view.StrokeLine(BPoint(10, 15), BPoint(30, 15));
+    EXPECT_TRUE(Set(20, 13));
+    EXPECT_TRUE(Set(20, 17));
+    EXPECT_TRUE(Set(8, 15)); // round cap beyond the end
+    EXPECT_FALSE(Set(20, 20));
+    EXPECT_EQ(view.PenSize(), 6);
+    EXPECT_EQ(view.LineCapMode(), B_ROUND_CAP);
+}
+
+TEST_F(Canvas, StringsAdvanceThePen)
+{
+    float width = view.StringWidth("Hi");
+    EXPECT_GT(width, 5);
+    view.DrawString("Hi", BPoint(4, 20));
+    EXPECT_FLOAT_EQ(view.PenLocation().x, 4 + width);
+    view.DrawString("x");
+    EXPECT_FLOAT_EQ(view.PenLocation().x, 4 + width + view.StringWidth("x"));
+    // The capital H stands on the baseline row and starts at the pen.
+    int lowest = -1, leftmost = 100;
+    for (int y = 0; y <= 29; y++)
+        for (int x = 0; x <= 39; x++)
+            if (view.PixelAt(x, y).red < 128) {
+                lowest = std::max(lowest, y);
+                leftmost = std::min(leftmost, x);
+            }
+    EXPECT_EQ(lowest, 20);
+    EXPECT_GE(leftmost, 4);
+    EXPECT_LE(leftmost, 6);
+
+    // Sizes are pixels: twice the size, twice the width.
+    BFont font(be_plain_font);
+    font.SetSize(20);
+    BFont half(be_plain_font);
+    half.SetSize(10);
+    EXPECT_NEAR(font.StringWidth("Reports:"), 2 * half.StringWidth("Reports:"), 0.5);
+    font_height h;
+    half.GetHeight(&h);
+    EXPECT_NEAR(h.ascent, 9.3, 0.2);
+}
+
+TEST(ViewBitmap, TilesFromTheTopLeftUnderTheDrawing)
+{
+    BBitmap picture(BRect(0, 0, 3, 2), B_RGBA32);
+    for (int y = 0; y < 3; y++) {
+        for (int x = 0; x < 4; x++) {
+            auto* px = static_cast<uint8*>(picture.Bits()) + y * picture.BytesPerRow() + x * 4;
+            px[0] = uint8(x * 60); // blue
+            px[1] = uint8(y * 100);
+            px[2] = 10;
+            px[3] = 255;
+        }
+    }
+    BWindow window(BRect(50, 50, 89, 79), "tiles", B_TITLED_WINDOW, 0);
+    BView* view = new BView(BRect(0, 0, 39, 29), "tiled", B_FOLLOW_ALL, B_WILL_DRAW);
+    view->SetViewBitmap(&picture);
+    window.AddChild(view);
+    window.UpdateIfNeeded();
+    for (int y = 0; y < 30; y += 7)
+        for (int x = 0; x < 40; x += 5)
+            EXPECT_EQ(view->PixelAt(x, y),
+                      make_color(10, uint8((y % 3) * 100), uint8((x % 4) * 60)))
+                << x << "," << y;
+    // The picture was copied: the view keeps it after the caller's is gone.
+    view->ClearViewBitmap();
+    view->SetViewColor(kRed);
+    view->Invalidate();
+    EXPECT_EQ(view->PixelAt(5, 5), kRed);
+}
