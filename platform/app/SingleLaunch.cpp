@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/app/Application.h"
@@ -119,10 +120,18 @@ std::string single_launch_name(const char* signature)
 {
     std::string base;
     const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && QFileInfo(QString::fromUtf8(runtime)).isDir())
+    if (runtime != nullptr && runtime[0] == '/' && QFileInfo(QString::fromUtf8(runtime)).isDir()) {
         base = runtime;
-    else
-        base = QDir::tempPath().toStdString();
+    } else {
+        // The shared temporary folder gets a private folder of ours, so that
+        // nobody else can put a socket where we look for our instance.
+        base = QDir::tempPath().toStdString() + "/dravo-" + std::to_string(getuid());
+        mkdir(base.c_str(), 0700);
+        struct stat st;
+        if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+            (st.st_mode & 077) != 0)
+            return std::string();
+    }
     std::string leaf;
     for (const char* p = signature ? signature : ""; *p != '\0' && leaf.size() < 40; p++)
         leaf += isalnum(static_cast<unsigned char>(*p)) || *p == '.' || *p == '-' ? *p : '_';
@@ -135,6 +144,8 @@ std::string single_launch_name(const char* signature)
 hand_over_result hand_over_refs(const std::string& name, const std::vector<std::string>& paths,
                                 bigtime_t timeout)
 {
+    if (name.empty())
+        return B_NO_RUNNING_INSTANCE;
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(name));
     int waitMs = int(std::max<bigtime_t>(timeout / 1000, 1));
@@ -173,6 +184,8 @@ LaunchListener::~LaunchListener()
 bool LaunchListener::Listen(const std::string& name)
 {
     Close();
+    if (name.empty())
+        return false;
     auto* server = new QLocalServer();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QString qname = QString::fromStdString(name);

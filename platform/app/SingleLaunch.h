@@ -9,7 +9,9 @@
 #include "platform/support/SupportDefs.h"
 
 // The socket of the program with this signature run by this user from this
-// executable (in $XDG_RUNTIME_DIR, else the temporary folder).
+// executable: in $XDG_RUNTIME_DIR, else in a folder of the user's own in the
+// temporary folder. Empty when no private place can be had (no single
+// launch then).
 std::string single_launch_name(const char* signature);
 
 enum hand_over_result {

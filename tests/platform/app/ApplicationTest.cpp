@@ -183,13 +183,47 @@ TEST(SingleLaunch, NoInstanceAndRefusedGarbage)
     raw.join();
 
     std::atomic<int> result{-1};
-    std::thread client([&] { result = hand_over_refs(name, {"/one", "/two words"}); });
+    std::thread client([&] {
+        result = hand_over_refs(name, {"/one", "/two words"});
+        if (result != B_HANDED_OVER)
+            app.PostMessage(B_QUIT_REQUESTED); // never hang the test
+    });
     app.quitWhenReady = false;
     app.quitAtRefs = 2;
     app.Run();
     client.join();
     EXPECT_EQ(result, B_HANDED_OVER);
     EXPECT_EQ(app.refs, (std::vector<std::string>{"/one", "/two words"}));
+}
+
+TEST(SingleLaunch, TakesOverTheSocketOfAnInstanceThatDied)
+{
+    std::string signature = UniqueSignature("stale");
+    std::string name = single_launch_name(signature.c_str());
+    ASSERT_FALSE(name.empty());
+    // What a crashed instance leaves: a socket file nobody listens on.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", name.c_str());
+    unlink(name.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    close(fd);
+    ASSERT_EQ(access(name.c_str(), F_OK), 0);
+
+    RecordingApp app(signature, {"prog"});
+    app.quitWhenReady = false;
+    app.quitAtRefs = 1;
+    std::atomic<int> result{-1};
+    std::thread client([&] {
+        result = hand_over_refs(name, {"/after/crash"});
+        if (result != B_HANDED_OVER)
+            app.PostMessage(B_QUIT_REQUESTED); // never hang the test
+    });
+    app.Run();
+    client.join();
+    EXPECT_EQ(result, B_HANDED_OVER);
+    EXPECT_EQ(app.refs, (std::vector<std::string>{"/after/crash"}));
 }
 
 TEST(SingleLaunch, SecondStartHandsItsFilesToTheFirstAndExits)
