@@ -21,11 +21,12 @@ mkdir -p "$DRAVO_PROGRAM_DIR"
 "$bin/import_gendata" dbf "$work/table.dbf" "$records"
 "$bin/import_gendata" text "$work/lines.csv" "$lines"
 
-# seconds taken by a command, its output thrown away
+# seconds taken by a command; its output goes to a file, as the imports write one
 timed() {
-    local start end
+    local out=$1 start end
+    shift
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >"$out"
     end=$(date +%s%N)
     awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
@@ -33,14 +34,15 @@ timed() {
 # drop the page cache's advantage for whoever comes first
 cat "$work/table.dbf" "$work/lines.csv" >/dev/null
 
-dravo_dbf=$(timed "$bin/dravo-cli" import-dbase "$work/table.dbf" "$work/table-data")
-dbfdump_t=$(timed dbfdump -m -r "$work/table.dbf")
-dbfread_t=$(timed "$python" -c 'import sys, dbfread
-n = sum(1 for _ in dbfread.DBF(sys.argv[1], load=False))' "$work/table.dbf")
+dravo_dbf=$(timed "$work/dravo-dbf.out" "$bin/dravo-cli" import-dbase "$work/table.dbf" "$work/table-data")
+dbfdump_t=$(timed "$work/dbfdump.out" dbfdump -m -r "$work/table.dbf")
+dbfread_t=$(timed "$work/dbfread.out" "$python" -c 'import sys, dbfread
+for record in dbfread.DBF(sys.argv[1], load=False):
+    pass' "$work/table.dbf")
 
-dravo_txt=$(timed "$bin/dravo-cli" import-text "$work/lines.csv" "$work/lines-data" \
+dravo_txt=$(timed "$work/dravo-text.out" "$bin/dravo-cli" import-text "$work/lines.csv" "$work/lines-data" \
     --card-end LF --field-end , --filter '"')
-sqlite_t=$(timed sqlite3 :memory: '.mode csv' ".import $work/lines.csv t" \
+sqlite_t=$(timed "$work/sqlite.out" sqlite3 :memory: '.mode csv' ".import $work/lines.csv t" \
     'select count(*) from t;')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }'; }

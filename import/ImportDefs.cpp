@@ -88,3 +88,9 @@ const char* SetParasToControl(const char* text, uint8 value, bool fromValue)
     }
     return shown;
 }
+
+void DelimiterInfoText(const char* const texts[3], const uint8 values[3], char* text, size_t size)
+{
+    snprintf(text, size, " [CardEnd: <%s>=%d ]  [FieldEnd: <%s>=%d ]  [Filtern : <%s>=%d ]",
+             texts[0], values[0], texts[1], values[1], texts[2], values[2]);
+}

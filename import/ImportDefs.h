@@ -17,6 +17,10 @@ uint8 hex2int(const char* text);
 // result lives in a static buffer until the next call.
 const char* SetParasToControl(const char* text, uint8 value, bool fromValue);
 
+// The info-line text after a delimiter field was changed: each field's text
+// and the byte it stands for, e.g. " [CardEnd: <x0A>=10 ] ".
+void DelimiterInfoText(const char* const texts[3], const uint8 values[3], char* text, size_t size);
+
 // One entry of the import type menu.
 struct ImportPreset
 {

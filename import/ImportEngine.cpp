@@ -14,6 +14,9 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 
+const char kDBasePreviewRefused[] = "No valid DBase-File..";
+const char kDBaseImportRefused[] = "no valid 'DBASE II'-File :(";
+
 char* FileToRam::PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsigned char filter)
 {
     DiagPrintf("PreviewThis cardend:'%d' field'%d' ignore'%d'\n", cardEnd, fieldEnd, filter);
@@ -54,7 +57,7 @@ void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldE
         if (table.CheckDBF())
             BoundedCopy(text, table.InfoText(), size);
         else
-            BoundedCopy(text, "No valid DBase-File..", size);
+            BoundedCopy(text, kDBasePreviewRefused, size);
         return;
     }
     FileToRam file(path);

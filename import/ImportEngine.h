@@ -9,6 +9,11 @@
 
 struct ListHead;
 
+// What the importer page shows for a table the reader refuses: in the preview,
+// and when the import is asked for.
+extern const char kDBasePreviewRefused[]; // "No valid DBase-File.."
+extern const char kDBaseImportRefused[];  // "no valid 'DBASE II'-File :("
+
 // The preview text of a file for an import type: the table's InfoText() or
 // "No valid DBase-File.." for a dBase type, else the card and field count
 // with the three bytes. The delimiter settings are native again afterwards.

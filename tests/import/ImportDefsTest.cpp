@@ -126,3 +126,12 @@ TEST(ImportPresets, TheFiveTypes)
     EXPECT_EQ(FindImportPreset(0), nullptr);
     EXPECT_EQ(FindImportPreset(6), nullptr);
 }
+
+TEST(DelimiterInfoText, ShowsTextsAndBytes)
+{
+    const char* texts[3] = {"x0A", "tab", "R"};
+    const uint8 values[3] = {StrToUint8(texts[0]), StrToUint8(texts[1]), StrToUint8(texts[2])};
+    char text[200];
+    DelimiterInfoText(texts, values, text, sizeof(text));
+    EXPECT_STREQ(text, " [CardEnd: <x0A>=10 ]  [FieldEnd: <tab>=9 ]  [Filtern : <R>=82 ]");
+}
