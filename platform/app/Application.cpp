@@ -77,7 +77,7 @@ void BApplication::Init(const char* signature, std::vector<std::string> args, ui
     if (wantWindows && (flags & B_APP_MULTIPLE_LAUNCH) == 0) {
         std::string name = single_launch_name(fSignature.c_str());
         std::vector<std::string> paths;
-        for (const std::string& arg : fArguments)
+        for (const std::string& arg : FileArguments())
             paths.push_back(entry_ref(arg.c_str()).Path());
         hand_over_result result = hand_over_refs(name, paths);
         if (result != B_NO_RUNNING_INSTANCE) {
@@ -112,6 +112,19 @@ BApplication::~BApplication()
         delete static_cast<QCoreApplication*>(fQtApp);
 }
 
+std::vector<std::string> BApplication::FileArguments() const
+{
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (const std::string& arg : fArguments) {
+        if (!optionsEnded && arg == "--")
+            optionsEnded = true;
+        else if (optionsEnded || (!arg.empty() && arg[0] != '-'))
+            files.push_back(arg);
+    }
+    return files;
+}
+
 int32 BApplication::Run()
 {
     if (fRunCalled)
@@ -121,7 +134,7 @@ int32 BApplication::Run()
     // A program with windows takes its arguments as files to open, one
     // message each, since a handler may look at the first ref only.
     if ((fFlags & B_APP_WITHOUT_WINDOWS) == 0) {
-        for (const std::string& arg : fArguments) {
+        for (const std::string& arg : FileArguments()) {
             BMessage refs(B_REFS_RECEIVED);
             entry_ref ref(arg.c_str());
             refs.AddRef("refs", &ref);

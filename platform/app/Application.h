@@ -66,6 +66,9 @@ class BApplication : public BLooper
 
     // The arguments after the program name that were not display options.
     const std::vector<std::string>& Arguments() const { return fArguments; }
+    // The files among them: every argument that does not start with "-",
+    // and every one after "--".
+    std::vector<std::string> FileArguments() const;
 
   private:
     void Init(const char* signature, std::vector<std::string> args, uint32 flags);

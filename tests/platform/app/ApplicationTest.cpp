@@ -123,7 +123,8 @@ TEST(Application, CommandLineFilesArriveOnceRunStartedThenReadyToRun)
     std::string signature = UniqueSignature("args");
     std::string dir = testenv::MakeTempDir("args");
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    RecordingApp app(signature, {"prog", "relative name", "/abs/data file"});
+    // Options are no files; after "--" everything is.
+    RecordingApp app(signature, {"prog", "relative name", "--gtest_color=no", "--", "-dashed"});
     app.PostMessage('vy_P');
     EXPECT_TRUE(app.order.empty()) << "nothing arrives before Run";
     app.Run();
@@ -132,7 +133,7 @@ TEST(Application, CommandLineFilesArriveOnceRunStartedThenReadyToRun)
               (std::vector<uint32>{'vy_P', B_REFS_RECEIVED, B_REFS_RECEIVED, B_READY_TO_RUN}));
     ASSERT_EQ(app.refs.size(), 2u);
     EXPECT_EQ(app.refs[0], dir + "/relative name");
-    EXPECT_EQ(app.refs[1], "/abs/data file");
+    EXPECT_EQ(app.refs[1], dir + "/-dashed");
 }
 
 TEST(Application, QuitServesWhatTheWindowsStillHaveAndQuitsThem)
