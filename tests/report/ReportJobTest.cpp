@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "platform/tracker/Opener.h"
+#include "platform/tracker/PrinterPort.h"
 #include "report/ReportJob.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
@@ -12,6 +15,21 @@
 #include "tests/report/ReportCapture.h"
 
 namespace {
+
+std::vector<std::string> gOpened;
+std::vector<std::string> gPrinted;
+
+status_t RecordOpen(const char* path)
+{
+    gOpened.push_back(path);
+    return B_OK;
+}
+
+status_t RecordPrint(const void* data, size_t size)
+{
+    gPrinted.push_back(std::string(static_cast<const char*>(data), size));
+    return B_OK;
+}
 
 class RecordingStatus : public StatusReceiver
 {
@@ -203,6 +221,45 @@ TEST_F(ReportJob, FirstJobVariablesWin)
     EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor), "[Ada]");
     const char other[] = "#SCREEN:\nSET$(JOB_INIT,\"<\") SET$(JOB_EXIT,\">\")\n#LABEL:x\nID0$\n";
     EXPECT_EQ(Run(other, kCardsSingle, kTargetEditor), "[Ada]");
+}
+
+TEST_F(ReportJob, TagWithoutTaggedCardsLeavesTheResultUnopened)
+{
+    SetOpenerHook(RecordOpen);
+    SetPrinterHook(RecordPrint);
+    std::string results = folder + "results/";
+    mkdir(results.c_str(), 0755);
+    const std::string report = "#FILE:\nSET$(JOB_INIT,\"<p>\")\n#PRINTER:\nSET$(JOB_INIT,\"P\")\n"
+                               "#LABEL:x\nID0$\n";
+    testenv::WriteFile(folder + "tagged", report);
+    for (int target : {kTargetBrowser, kTargetPrinter}) {
+        for (bool tagged : {false, true}) {
+            SCOPED_TRACE(std::to_string(target) + (tagged ? " tagged" : " none"));
+            gOpened.clear();
+            gPrinted.clear();
+            list->index[2]->tag = tagged ? 1 : 0;
+            FileToRam buffer((folder + "tagged").c_str());
+            VyVarRam job;
+            job.Init("SELECTOR.vvr", 10240);
+            job.AddDefVars();
+            ReportJobOptions options;
+            options.resultsFolder = results.c_str();
+            ReportJobResult ran = RunReportJob(list, 0, kCardsTagged, target, &buffer,
+                                               Templates(buffer)[0].pos, &job, nullptr, options);
+            EXPECT_EQ(ran.jobRan, tagged);
+            EXPECT_TRUE(job.CloseStream(target, ran.jobRan)) << job.ResultErrorText();
+            if (target == kTargetBrowser) {
+                EXPECT_EQ(testenv::ReadFile(results + "output.txt"), tagged ? "<p>Cy" : "<p>");
+                EXPECT_EQ(gOpened.size(), tagged ? 1u : 0u);
+            } else {
+                // the printer gets its result either way
+                EXPECT_TRUE(gOpened.empty());
+                EXPECT_EQ(gPrinted, std::vector<std::string>{tagged ? "PCy" : "P"});
+            }
+        }
+    }
+    SetOpenerHook(nullptr);
+    SetPrinterHook(nullptr);
 }
 
 } // namespace
