@@ -1,5 +1,6 @@
 #include "store/Fields.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -18,11 +19,23 @@ char* Blank()
     return sField;
 }
 
+// Eight bytes at a time: a loaded list has a million cards to go through.
 int32 CountSeparators(const char* text)
 {
-    size_t length = strlen(text);
+    const size_t length = strlen(text);
+    const uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     int32 count = 0;
-    for (size_t i = 0; i < length; i++)
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        memcpy(&word, text + i, 8);
+        uint64_t x = word ^ (kOnes * static_cast<unsigned char>(kFieldEnd));
+        // High bit set exactly in the bytes of x that are zero.
+        uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += static_cast<int32>(((zero >> 7) * kOnes) >> 56);
+    }
+    for (; i < length; i++)
         count += text[i] == kFieldEnd;
     return count;
 }

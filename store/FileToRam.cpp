@@ -8,6 +8,7 @@
 #include "platform/storage/File.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
+#include "store/LargeAlloc.h"
 
 int32 FileToRam::anzahl = 0;
 unsigned char FileToRam::send = 1;
@@ -76,7 +77,7 @@ void FileToRam::load(const char* fromPath)
         DoAlert(text);
         return;
     }
-    char* buffer = static_cast<char*>(malloc(static_cast<size_t>(fileSize) + 1));
+    char* buffer = static_cast<char*>(AllocateLarge(static_cast<size_t>(fileSize) + 1));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
         return;

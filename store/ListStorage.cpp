@@ -1,12 +1,14 @@
 #include "store/ListStorage.h"
 
+#include "store/LargeAlloc.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
 
-const size_t kMaxPoolCount = 1 << 16;
+const size_t kMaxPoolCount = 1 << 17;
 const size_t kArenaChunk = 1 << 20;
 
 size_t RoundUp(size_t value, size_t to)
@@ -31,7 +33,7 @@ struct ListStorage::KeptBuffer
 
 static ListStorage::Chunk* NewChunk(size_t payload)
 {
-    void* memory = malloc(offsetof(ListStorage::Chunk, bytes) + payload);
+    void* memory = AllocateLarge(offsetof(ListStorage::Chunk, bytes) + payload);
     if (memory == nullptr)
         return nullptr;
     auto* chunk = static_cast<ListStorage::Chunk*>(memory);

@@ -60,8 +60,17 @@ template <bool kLowerText> bool Match(const char* text, const char* pattern)
         // literal stands.
         t = ++starT;
         if (kLowerText) {
-            while (*t != '\0' && Lower(*t) != *starP)
-                t++;
+            const char d = *starP;
+            if (d >= 'A' && d <= 'Z')
+                return false; // a lowered text holds no capital
+            if (d >= 'a' && d <= 'z') {
+                const char either[3] = {d, static_cast<char>(d - 'a' + 'A'), '\0'};
+                t += strcspn(t, either);
+            } else {
+                t = strchr(t, d);
+                if (t == nullptr)
+                    return false;
+            }
         } else {
             t = strchr(t, *starP);
             if (t == nullptr)

@@ -1,0 +1,246 @@
+// dravo-cli commands of the card store: info, cards, search, field, dedupe.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/Commands.h"
+#include "platform/interface/Alert.h"
+#include "platform/support/Diagnostics.h"
+#include "store/DataFile.h"
+#include "store/Fields.h"
+#include "store/ListOps.h"
+#include "store/Search.h"
+
+namespace {
+
+int Usage(const char* form)
+{
+    fprintf(stderr, "usage: dravo-cli %s\n", form);
+    return 2;
+}
+
+int Fail(const char* format, const char* what)
+{
+    fprintf(stderr, "dravo-cli: ");
+    fprintf(stderr, format, what);
+    fprintf(stderr, "\n");
+    return 1;
+}
+
+// A list loaded from a file, deleted with the scope.
+class LoadedList
+{
+  public:
+    explicit LoadedList(const char* path) : fList(ListCreate())
+    {
+        fLoaded = fList != nullptr && OpenFileInList(fList, path, 0) == 1;
+    }
+    ~LoadedList() { ListDelAll(fList); }
+    LoadedList(const LoadedList&) = delete;
+    LoadedList& operator=(const LoadedList&) = delete;
+
+    bool Loaded() const { return fLoaded; }
+    ListHead* operator->() const { return fList; }
+    ListHead* Get() const { return fList; }
+
+  private:
+    ListHead* fList;
+    bool fLoaded;
+};
+
+int CannotLoad(const char* path)
+{
+    return Fail("cannot read '%s' as a list", path);
+}
+
+// Results go out in large blocks; a failed write is a failed command.
+int FinishOutput()
+{
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return Fail("cannot write the result: %s", strerror(errno));
+    return 0;
+}
+
+bool WriteCard(const char* text)
+{
+    size_t length = strlen(text);
+    return fwrite_unlocked(text, 1, length, stdout) == length && putchar_unlocked('\n') != EOF;
+}
+
+// Card lists can be long: write them in large blocks.
+void BufferOutput()
+{
+    static char buffer[1 << 16];
+    setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
+}
+
+bool ParseNumber(const char* text, uint32* value)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long number = strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || number > 0xffffffffull)
+        return false;
+    *value = static_cast<uint32>(number);
+    return true;
+}
+
+// Words that are not options, in order; false on an unknown option.
+struct Words
+{
+    const char* word[4] = {};
+    int count = 0;
+    bool lower = false;
+    bool onlyCount = false;
+    const char* out = nullptr;
+};
+
+bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOption)
+{
+    bool options = true;
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        if (options && strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (!options) {
+            if (words.count == 4)
+                return false;
+            words.word[words.count++] = arg;
+        } else if (searchOptions && strcmp(arg, "--lower") == 0) {
+            words.lower = true;
+        } else if (searchOptions && strcmp(arg, "--count") == 0) {
+            words.onlyCount = true;
+        } else if (outOption && strcmp(arg, "--out") == 0) {
+            if (i + 1 >= argc || words.out != nullptr)
+                return false;
+            words.out = argv[++i];
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            return false;
+        } else {
+            if (words.count == 4)
+                return false;
+            words.word[words.count++] = arg;
+        }
+    }
+    return true;
+}
+
+// Alerts of a run that reports its result itself become diagnostics.
+int32 AlertToDiagnostics(const BAlert& alert)
+{
+    DiagPrintf("%s: %s\n", alert.Title().c_str(), alert.Text().c_str());
+    return 0;
+}
+
+int InfoCommand(int argc, char** argv)
+{
+    Words words;
+    if (!Split(argc, argv, words, false, false) || words.count != 1)
+        return Usage("info FILE");
+    LoadedList list(words.word[0]);
+    if (!list.Loaded())
+        return CannotLoad(words.word[0]);
+    printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
+           static_cast<long>(list->AnzCells));
+    return FinishOutput();
+}
+
+int CardsCommand(int argc, char** argv)
+{
+    Words words;
+    if (!Split(argc, argv, words, false, false) || words.count != 1)
+        return Usage("cards FILE");
+    LoadedList list(words.word[0]);
+    if (!list.Loaded())
+        return CannotLoad(words.word[0]);
+    BufferOutput();
+    for (Knot* node = list->first; node != nullptr; node = node->next) {
+        if (!WriteCard(node->card->text))
+            break;
+    }
+    return FinishOutput();
+}
+
+int SearchCommand(int argc, char** argv)
+{
+    Words words;
+    if (!Split(argc, argv, words, true, false) || words.count != 2)
+        return Usage("search FILE PATTERN [--lower] [--count]");
+    LoadedList list(words.word[0]);
+    if (!list.Loaded())
+        return CannotLoad(words.word[0]);
+    // As the table page does: with the case button set, the pattern is
+    // lowered here and the cards by the search.
+    Telefon pattern(words.word[1]);
+    if (!pattern.IsValid())
+        return Fail("%s", "no memory");
+    list->casesense = words.lower ? 1 : 0;
+    if (list->casesense)
+        pattern.ToLow();
+    list->treffer = 0;
+    BufferOutput();
+    const uint32 count = list->anzahl;
+    for (uint32 i = 0; i < count; i++) {
+        char* text = ZeigeWildSrch(list.Get(), i, pattern.text, list->casesense != 0);
+        if (text != nullptr && !words.onlyCount && !WriteCard(text))
+            break;
+    }
+    if (words.onlyCount)
+        printf("%lu\n", static_cast<unsigned long>(list->treffer));
+    return FinishOutput();
+}
+
+int FieldCommand(int argc, char** argv)
+{
+    Words words;
+    uint32 card = 0;
+    uint32 id = 0;
+    if (!Split(argc, argv, words, false, false) || words.count != 3 ||
+        !ParseNumber(words.word[1], &card) || !ParseNumber(words.word[2], &id))
+        return Usage("field FILE CARD ID   (CARD and ID are numbers from 0)");
+    LoadedList list(words.word[0]);
+    if (!list.Loaded())
+        return CannotLoad(words.word[0]);
+    if (card >= list->anzahl) {
+        fprintf(stderr, "dravo-cli: card %lu is not in '%s' (%lu cards)\n",
+                static_cast<unsigned long>(card), words.word[0],
+                static_cast<unsigned long>(list->anzahl));
+        return 1;
+    }
+    WriteCard(GetFieldFromIndex(list.Get(), card, id));
+    return FinishOutput();
+}
+
+int DedupeCommand(int argc, char** argv)
+{
+    Words words;
+    if (!Split(argc, argv, words, false, true) || words.count != 1)
+        return Usage("dedupe FILE [--out OUT]");
+    const char* out = words.out != nullptr ? words.out : words.word[0];
+    LoadedList list(words.word[0]);
+    if (!list.Loaded())
+        return CannotLoad(words.word[0]);
+    if (list->anzahl == 0)
+        return Fail("'%s' holds no cards; nothing saved", words.word[0]);
+    const unsigned long before = list->anzahl;
+    BAlert::SetGoHook(&AlertToDiagnostics);
+    ListChkDupl(list.Get());
+    BAlert::SetGoHook(nullptr);
+    const unsigned long deleted = before - list->anzahl;
+    if (!ListSave(list.Get(), out))
+        return Fail("cannot save '%s' (the old file is unchanged)", out);
+    printf("%lu deleted\n", deleted);
+    return FinishOutput();
+}
+
+} // namespace
+
+DRAVO_CLI_COMMAND("info", "info FILE", InfoCommand);
+DRAVO_CLI_COMMAND("cards", "cards FILE", CardsCommand);
+DRAVO_CLI_COMMAND("search", "search FILE PATTERN [--lower] [--count]", SearchCommand);
+DRAVO_CLI_COMMAND("field", "field FILE CARD ID", FieldCommand);
+DRAVO_CLI_COMMAND("dedupe", "dedupe FILE [--out OUT]", DedupeCommand);

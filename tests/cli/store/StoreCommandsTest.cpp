@@ -1,0 +1,200 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+struct Result
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs dravo-cli with the words, no shell in between.
+Result Cli(const std::vector<std::string>& words)
+{
+    std::string folder = testenv::MakeTempDir("run");
+    std::string outPath = folder + "/out";
+    std::string errPath = folder + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(DRAVO_CLI_PATH));
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(DRAVO_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testenv::ReadFile(outPath),
+            testenv::ReadFile(errPath)};
+}
+
+const std::string kExample = "\x01Walnut\x02Oslo\x02\x01"
+                             "Birch\x02Lima\x02";
+
+std::string DataFile(const std::string& bytes, const char* name = "List")
+{
+    std::string path = testenv::MakeTempDir("data") + "/" + name;
+    EXPECT_TRUE(testenv::WriteFile(path, bytes));
+    return path;
+}
+
+std::string Cards(const std::vector<std::string>& cards)
+{
+    std::string bytes;
+    for (const std::string& card : cards)
+        bytes += "\x01" + card;
+    return bytes;
+}
+
+} // namespace
+
+TEST(StoreCommands, InfoAndCards)
+{
+    std::string path = DataFile(kExample);
+    Result info = Cli({"info", path});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "cards: 2\nfields: 2\n");
+    EXPECT_EQ(info.err, "");
+
+    Result cards = Cli({"cards", path});
+    EXPECT_EQ(cards.status, 0);
+    EXPECT_EQ(cards.out, "Walnut\x02Oslo\x02\nBirch\x02Lima\x02\n");
+
+    Result empty = Cli({"info", DataFile("")});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "cards: 0\nfields: 0\n");
+}
+
+TEST(StoreCommands, DiagnosticsOnlyWithVerboseAndOnlyOnStandardError)
+{
+    std::string path = DataFile(kExample);
+    Result verbose = Cli({"--verbose", "info", path});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, "cards: 2\nfields: 2\n");
+    EXPECT_NE(verbose.err.find("StaticImpDefs: '1' '2' '0'"), std::string::npos);
+    EXPECT_NE(verbose.err.find("<F2R-Destr:'" + path + "'>"), std::string::npos);
+}
+
+TEST(StoreCommands, SearchLikeTheTablePage)
+{
+    std::string path = DataFile(Cards({"Dark WALNUT\x02", "walnut\x02Oslo\x02", "Birch\x02"}));
+    struct Case
+    {
+        std::vector<std::string> words;
+        std::string out;
+    } cases[] = {
+        {{"search", path, "*walnut*"}, "walnut\x02Oslo\x02\n"},
+        {{"search", path, "*walnut*", "--lower"}, "Dark WALNUT\x02\nwalnut\x02Oslo\x02\n"},
+        {{"search", path, "*WALNUT*", "--lower"}, "Dark WALNUT\x02\nwalnut\x02Oslo\x02\n"},
+        {{"search", "--count", path, "*walnut*"}, "1\n"},
+        {{"search", path, "*walnut*", "--count", "--lower"}, "2\n"},
+        {{"search", path, "B*"}, "Birch\x02\n"},
+        {{"search", path, "Oak*", "--count"}, "0\n"},
+        {{"search", path, "--", "--lower"}, ""},
+    };
+    for (const Case& c : cases) {
+        Result result = Cli(c.words);
+        EXPECT_EQ(result.status, 0) << c.words[2];
+        EXPECT_EQ(result.out, c.out) << c.words[2];
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(StoreCommands, FieldByCardAndNumber)
+{
+    std::string path = DataFile(Cards({"Walnut\x02Oslo\x02", "Birch\x02\x02Lima\x02"}));
+    struct Case
+    {
+        const char* card;
+        const char* id;
+        const char* out;
+    } cases[] = {
+        {"0", "0", "Walnut\n"}, {"0", "1", "Oslo\n"}, {"0", "2", " \n"},
+        {"1", "1", " \n"},      {"1", "2", "Lima\n"}, {"1", "3", "<no ID3$>\n"},
+    };
+    for (const Case& c : cases) {
+        Result result = Cli({"field", path, c.card, c.id});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out) << c.card << "/" << c.id;
+    }
+    Result outside = Cli({"field", path, "2", "0"});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(outside.out, "");
+    EXPECT_NE(outside.err.find("card 2"), std::string::npos);
+}
+
+TEST(StoreCommands, DedupeSavesTheListWithoutItsDuplicates)
+{
+    const std::string bytes = Cards({"a\x02", "b\x02", "a\x02", "A\x02", "a\x02"});
+    std::string path = DataFile(bytes);
+    std::string out = testenv::MakeTempDir("out") + "/Deduped";
+    Result other = Cli({"dedupe", path, "--out", out});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.out, "2 deleted\n");
+    EXPECT_EQ(other.err, "");
+    EXPECT_EQ(testenv::ReadFile(out), Cards({"a\x02", "b\x02", "A\x02"}));
+    EXPECT_EQ(testenv::ReadFile(path), bytes);
+
+    Result same = Cli({"dedupe", path});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "2 deleted\n");
+    EXPECT_EQ(testenv::ReadFile(path), Cards({"a\x02", "b\x02", "A\x02"}));
+
+    Result again = Cli({"dedupe", path});
+    EXPECT_EQ(again.out, "0 deleted\n");
+
+    // Nowhere to save: the command fails and the file stays.
+    Result nowhere = Cli({"dedupe", path, "--out", path + "-missing/x"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_NE(nowhere.err.find("cannot save"), std::string::npos);
+    Result empty = Cli({"dedupe", DataFile("\x01")});
+    EXPECT_EQ(empty.status, 1);
+}
+
+TEST(StoreCommands, FailuresAndUsageErrors)
+{
+    std::string folder = testenv::MakeTempDir("missing");
+    for (const char* command : {"info", "cards", "dedupe"}) {
+        Result missing = Cli({command, folder + "/nothing"});
+        EXPECT_EQ(missing.status, 1) << command;
+        EXPECT_EQ(missing.out, "");
+        EXPECT_NE(missing.err.find(folder + "/nothing"), std::string::npos);
+    }
+    Result search = Cli({"search", folder + "/nothing", "*"});
+    EXPECT_EQ(search.status, 1);
+
+    std::string path = DataFile(kExample);
+    const std::vector<std::vector<std::string>> usage = {
+        {"info"},
+        {"info", path, path},
+        {"cards"},
+        {"search", path},
+        {"search", path, "*", "--upper"},
+        {"field", path, "0"},
+        {"field", path, "x", "0"},
+        {"field", path, "-1", "0"},
+        {"field", path, "0", "99999999999"},
+        {"dedupe", path, "--out"},
+    };
+    for (const auto& words : usage) {
+        Result result = Cli(words);
+        EXPECT_EQ(result.status, 2) << words.size();
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("usage: dravo-cli " + words[0]), std::string::npos);
+    }
+}
