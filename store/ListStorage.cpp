@@ -44,26 +44,27 @@ static ListStorage::Chunk* NewChunk(size_t payload)
 
 void* ListStorage::Pool::Take()
 {
-    if (free == nullptr) {
-        size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
+    if (free != nullptr) {
+        FreeSlot* slot = free;
+        free = slot->next;
+        return slot;
+    }
+    const size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
+    if (fresh == end) {
         Chunk* chunk = NewChunk(slot * nextCount);
         if (chunk == nullptr)
             return nullptr;
         chunk->next = chunks;
         chunks = chunk;
-        // Thread the new slots onto the free list, lowest address first, so
-        // that nodes made in a row lie in a row.
-        for (size_t i = nextCount; i-- > 0;) {
-            auto* freeSlot = reinterpret_cast<FreeSlot*>(chunk->bytes + i * slot);
-            freeSlot->next = free;
-            free = freeSlot;
-        }
+        fresh = chunk->bytes;
+        end = chunk->bytes + slot * nextCount;
         if (nextCount < kMaxPoolCount)
             nextCount *= 2;
     }
-    FreeSlot* slot = free;
-    free = slot->next;
-    return slot;
+    // Slots made in a row lie in a row, as the cards of a file do.
+    void* taken = fresh;
+    fresh += slot;
+    return taken;
 }
 
 void ListStorage::Pool::Give(void* memory)
@@ -81,6 +82,8 @@ void ListStorage::Pool::Clear()
         chunks = next;
     }
     free = nullptr;
+    fresh = nullptr;
+    end = nullptr;
 }
 
 ListStorage::~ListStorage()

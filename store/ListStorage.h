@@ -49,7 +49,9 @@ struct ListStorage
     {
         size_t slotSize;
         Chunk* chunks = nullptr;
-        FreeSlot* free = nullptr;
+        FreeSlot* free = nullptr;       // slots given back
+        unsigned char* fresh = nullptr; // untouched slots of the newest chunk
+        unsigned char* end = nullptr;
         size_t nextCount = 64;
         void* Take();
         void Give(void* slot);

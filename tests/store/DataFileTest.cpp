@@ -9,6 +9,7 @@
 #include "platform/storage/NodeInfo.h"
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
+#include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
 
 using namespace storetest;
@@ -89,6 +90,7 @@ TEST(DataFile, SaveAndLoadGiveTheSameCards)
     // The loaded cards live on when edited, removed and saved again.
     loaded->first->card->ToLow();
     ASSERT_EQ(ListRemove(loaded, loaded->first->next), 1);
+    ASSERT_EQ(ModifyIndexNr(loaded, 1, "edited\x02"), 1);
     ASSERT_EQ(ListInputC(loaded, "new\x02"), 1);
     ASSERT_EQ(ListSave(loaded, path.c_str()), 1);
     ListDelAll(loaded);
@@ -97,6 +99,7 @@ TEST(DataFile, SaveAndLoadGiveTheSameCards)
     std::vector<std::string> expected = cards;
     expected[0] = "walnut\x02oslo\x02";
     expected.erase(expected.begin() + 1);
+    expected[1] = "edited\x02";
     expected.push_back("new\x02");
     EXPECT_EQ(Cards(again), expected);
     ListDelAll(again);
