@@ -1,0 +1,118 @@
+// The variable store under a sequence of set, find and erase steps read from
+// the input; after every step the area must still be whole records that
+// fill exactly the used bytes, below the capacity.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/support/Diagnostics.h"
+#include "report/VyVarRam.h"
+
+namespace {
+
+class Input
+{
+  public:
+    Input(const uint8_t* bytes, size_t size) : fBytes(bytes), fSize(size) {}
+    bool Done() const { return fPos >= fSize; }
+    uint8_t Byte() { return fPos < fSize ? fBytes[fPos++] : 0; }
+    // A text of up to max bytes, NULs left out.
+    std::string Text(size_t max)
+    {
+        size_t length = Byte() % (max + 1);
+        std::string text;
+        while (length-- > 0 && fPos < fSize) {
+            char c = static_cast<char>(fBytes[fPos++]);
+            if (c != '\0')
+                text.push_back(c);
+        }
+        return text;
+    }
+
+  private:
+    const uint8_t* fBytes;
+    size_t fSize;
+    size_t fPos = 0;
+};
+
+void CheckArea(const VyVarRam& store)
+{
+    if (store.used < 0 || (store.used > 0 && static_cast<uint32>(store.used) >= store.capacity))
+        abort();
+    int32 off = 0;
+    while (off < store.used) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.data) + off;
+        int n = r[1];
+        if (r[0] != 0x01 || r[2] != '[' || n < 1 || n > kVarNameMax)
+            abort();
+        int v = r[4 + n];
+        if (r[3 + n] != ']' || r[5 + n] != '[' || v < 1 || v > kVarValueMax ||
+            r[6 + n + v] != ']' || r[7 + n + v] != 0)
+            abort();
+        if (memchr(r + 3, 0, n) != nullptr || memchr(r + 6 + n, 0, v) != nullptr)
+            abort();
+        off += n + v + 8;
+    }
+    if (off != store.used)
+        abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    SetDiagnosticsStream(nullptr);
+    Input in(bytes, size);
+    VyVarRam store;
+    // Small areas fill up quickly, so the full-area paths are reached.
+    store.Init("fuzz", 16 + in.Byte() * 8u);
+    while (!in.Done()) {
+        switch (in.Byte() % 8) {
+        case 0:
+        case 1: {
+            std::string name = in.Text(12);
+            std::string value = in.Text(300);
+            store.AddVar(name.c_str(), value.c_str());
+            break;
+        }
+        case 2: {
+            std::string name = in.Text(12);
+            if (store.FindeID(name.c_str()) && strcmp(store.curName, name.c_str()) != 0)
+                abort();
+            break;
+        }
+        case 3: {
+            std::string name = in.Text(12);
+            store.IsVaria(name.c_str());
+            break;
+        }
+        case 4: {
+            uint32 high = in.Byte();
+            uint32 at = (high << 8 | in.Byte()) % store.capacity;
+            store.EraseVarFrom(store.data + at);
+            break;
+        }
+        case 5: {
+            std::string name = in.Text(12);
+            std::string value = in.Text(300);
+            store.PutVarToEnd(name.c_str(), value.c_str());
+            break;
+        }
+        case 6: {
+            std::string name = in.Text(12);
+            if (store.IsVaria(name.c_str()) && store.FindeID(name.c_str()))
+                store.EraseVarFrom(store.data + store.lastPos);
+            break;
+        }
+        default:
+            // The names every job sets, replaced again and again.
+            store.AddVar("REC_NR$", in.Text(6).c_str());
+            store.AddVar("JOB_INIT", "x");
+            break;
+        }
+        CheckArea(store);
+    }
+    return 0;
+}
