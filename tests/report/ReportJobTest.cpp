@@ -185,6 +185,16 @@ TEST_F(ReportJob, SectionsAndTemplates)
     EXPECT_EQ(templates[1].name, "Long");
     EXPECT_EQ(report[templates[0].pos], '\n');
 
+    // a label line longer than the line buffer is cut there; the scan goes on
+    // behind it
+    std::string longName(2000, 'n');
+    ASSERT_TRUE(testenv::WriteFile(folder + "long", "#LABEL:" + longName + "\nx\n#LABEL:B\ny\n"));
+    FileToRam longBuffer((folder + "long").c_str());
+    std::vector<Template> cut = Templates(longBuffer);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].name, longName.substr(0, 1023 - 7));
+    EXPECT_EQ(cut[1].name, "B");
+
     // a line holding a label keyword ends the section before it, and the
     // first line holding the keyword of a target starts its section
     EXPECT_EQ(Run(report, kCardsSingle, kTargetEditor), "screen SAda");
