@@ -3,6 +3,11 @@
 #include <atomic>
 #include <cstdio>
 
+namespace bqt {
+// The modal dialog on the display; false when there is no display.
+bool RunAlertDialog(const BAlert& alert, int32* result);
+} // namespace bqt
+
 namespace {
 std::atomic<BAlert::GoHook> sGoHook{nullptr};
 std::atomic<BAlert::DialogRunner> sDialogRunner{nullptr};
@@ -38,6 +43,8 @@ int32 BAlert::Go()
         result = hook(*this);
     } else if (DialogRunner runner = sDialogRunner) {
         result = runner(*this);
+    } else if (bqt::RunAlertDialog(*this, &result)) {
+        // shown as a dialog
     } else {
         fprintf(stderr, "%s: %s\n", fTitle.c_str(), fText.c_str());
         fflush(stderr);

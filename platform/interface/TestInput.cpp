@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -53,9 +54,23 @@ void SendMouse(BView* view, QEvent::Type type, BPoint where, Qt::MouseButton but
     BRect b = view->Bounds();
     QPointF local(where.x - b.left, where.y - b.top);
     BPoint screen = view->ConvertToScreen(where);
-    QMouseEvent event(type, local, QPointF(screen.x, screen.y), button, QtButtons(buttons),
+    // The event goes to the widget under the pointer, as Qt's would; a
+    // press already going on keeps its widget.
+    static QPointer<QWidget> grabbed;
+    QWidget* target = widget;
+    if (type == QEvent::MouseButtonPress || grabbed == nullptr) {
+        if (QWidget* child = widget->childAt(local.toPoint()))
+            target = child;
+        grabbed = type == QEvent::MouseButtonPress ? target : nullptr;
+    } else {
+        target = grabbed;
+        if (type == QEvent::MouseButtonRelease && buttons == 0)
+            grabbed = nullptr;
+    }
+    QPointF at = target->mapFrom(widget, local);
+    QMouseEvent event(type, at, QPointF(screen.x, screen.y), button, QtButtons(buttons),
                       Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
+    QApplication::sendEvent(target, &event);
 }
 
 QWidget* DropTarget(BWindow* window, BPoint where)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/app/Message.h"
+#include "platform/interface/ScrollBar.h"
 #include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
@@ -410,15 +411,14 @@ void BView::WindowActivated(bool) {}
 
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
-    // Keys nobody handles go up the tree and end at the window.
+    // Keys nobody handles go up the tree.
     if (Parent() != nullptr)
         Parent()->KeyDown(bytes, numBytes);
-    else if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
-        Window()->MessageReceived(Window()->CurrentMessage());
 }
 
 void BView::KeyUp(const char* bytes, int32 numBytes)
 {
+    // Released keys end at the window, which may watch them.
     if (Parent() != nullptr)
         Parent()->KeyUp(bytes, numBytes);
     else if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
@@ -625,6 +625,12 @@ void BView::ResizeToPreferred()
     float w, h;
     GetPreferredSize(&w, &h);
     ResizeTo(w, h);
+}
+
+BScrollBar* BView::ScrollBar(orientation direction) const
+{
+    BScrollBar* bar = fPrivate->scrollBar;
+    return bar != nullptr && bar->Orientation() == direction ? bar : nullptr;
 }
 
 void BView::ScrollBy(float dx, float dy)

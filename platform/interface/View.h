@@ -76,6 +76,8 @@ class BView : public BHandler
     virtual void GetPreferredSize(float* width, float* height);
     virtual void ResizeToPreferred();
     void ScrollBy(float dx, float dy);
+    // The scroll bar that scrolls this view, if any.
+    class BScrollBar* ScrollBar(orientation direction) const;
     virtual void ScrollTo(BPoint where);
     void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
     BPoint ConvertToScreen(BPoint point) const;

@@ -13,6 +13,7 @@
 #include "platform/interface/QtSupport.h"
 #include "platform/interface/View.h"
 
+class BScrollBar;
 class QMimeData;
 class ViewWidget;
 
@@ -52,8 +53,9 @@ struct BViewPrivate
     uint32 flags = 0;
     bool hidden = false;
     bool wantsFocus = false;
-    bool isTop = false;     // a window's top view: no parent of the views in it
-    BView* focus = nullptr; // kept by the top view: the window's focus view
+    bool isTop = false;              // a window's top view: no parent of the views in it
+    BScrollBar* scrollBar = nullptr; // the bar that scrolls this view
+    BView* focus = nullptr;          // kept by the top view: the window's focus view
 
     rgb_color viewColor{255, 255, 255, 255};
     QImage viewBitmap; // a copy: the caller keeps its bitmap

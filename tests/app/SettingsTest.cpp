@@ -1,0 +1,217 @@
+// The settings on the program file's attributes, with and without a file
+// system that keeps attributes, and the picture loader.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "app/Settings.h"
+#include "platform/app/Application.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Node.h"
+#include "platform/storage/Path.h"
+#include "platform/support/StringUtil.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+// One application for the whole program: the program file is this test.
+class AppEnvironment : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        app = new BApplication("application/x-vnd.VY-DravoSettingsTest", B_APP_MULTIPLE_LAUNCH);
+    }
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+    }
+    BApplication* app = nullptr;
+};
+::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+std::string ProgramFile()
+{
+    app_info info;
+    be_app->GetAppInfo(&info);
+    return info.ref.Path();
+}
+
+void ForgetSettings()
+{
+    BNode node(ProgramFile().c_str());
+    for (const char* name : {"dv_rect", "dv_color", "dv_image"})
+        node.RemoveAttr(name);
+    GetsetWIN_X = 100;
+    GetsetWIN_Y = 100;
+    GetsetWIN_W = 550;
+    GetsetWIN_H = 220;
+    Getsetbackcolor = make_color(39, 139, 139);
+    Getsetbackimage[0] = 0;
+}
+
+float LittleEndianFloat(const unsigned char* at)
+{
+    uint32_t bits =
+        uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+
+// The main window keeps the window settings current, as the program's does.
+class FrameWindow : public BWindow
+{
+  public:
+    FrameWindow() : BWindow(BRect(100, 100, 650, 320), "frame", B_DOCUMENT_WINDOW, 0) {}
+    void FrameMoved(BPoint origin) override
+    {
+        GetsetWIN_X = origin.x;
+        GetsetWIN_Y = origin.y;
+    }
+    void FrameResized(float width, float height) override
+    {
+        GetsetWIN_W = width;
+        GetsetWIN_H = height;
+    }
+};
+
+// Run once with attributes kept by the file system and once in the sidecar.
+struct SettingsTest : public ::testing::TestWithParam<bool>
+{
+    void SetUp() override
+    {
+        if (GetParam())
+            setenv("DRAVO_NO_XATTR", "1", 1);
+        ForgetSettings();
+    }
+    void TearDown() override
+    {
+        ForgetSettings();
+        unsetenv("DRAVO_NO_XATTR");
+    }
+};
+} // namespace
+
+TEST_P(SettingsTest, WithoutAttributesTheBuiltInValuesStay)
+{
+    EXPECT_TRUE(Getsettings("VYDravo.Settings"));
+    EXPECT_EQ(GetsetWIN_X, 100);
+    EXPECT_EQ(GetsetWIN_Y, 100);
+    EXPECT_EQ(GetsetWIN_W, 550);
+    EXPECT_EQ(GetsetWIN_H, 220);
+    EXPECT_EQ(Getsetbackcolor, make_color(39, 139, 139, 255));
+    EXPECT_STREQ(Getsetbackimage, "");
+}
+
+TEST_P(SettingsTest, MovedAndResizedWindowIsStoredInTheFileOrder)
+{
+    auto* window = new FrameWindow();
+    window->Show();
+    window->MoveTo(300, 200);
+    window->ResizeTo(600, 300);
+    process_messages_until([] { return GetsetWIN_W == 600; }, 2000000);
+    window->Lock();
+    window->Quit();
+    Getsetbackcolor = make_color(1, 2, 3, 4);
+    BoundedCopy(Getsetbackimage, "/pictures/sky.png");
+    Setsettings();
+
+    BNode node(ProgramFile().c_str());
+    unsigned char rect[16];
+    ASSERT_EQ(node.ReadAttr("dv_rect", B_RECT_TYPE, 0, rect, sizeof(rect)), 16);
+    EXPECT_EQ(LittleEndianFloat(rect), 300);
+    EXPECT_EQ(LittleEndianFloat(rect + 4), 200);
+    EXPECT_EQ(LittleEndianFloat(rect + 8), 300);
+    EXPECT_EQ(LittleEndianFloat(rect + 12), 600);
+    attr_info info;
+    ASSERT_EQ(node.GetAttrInfo("dv_rect", &info), B_OK);
+    EXPECT_EQ(info.type, uint32(B_RECT_TYPE));
+    ASSERT_EQ(node.GetAttrInfo("dv_color", &info), B_OK);
+    EXPECT_EQ(info.type, uint32(B_RGB_COLOR_TYPE));
+    EXPECT_EQ(info.size, 4);
+    ASSERT_EQ(node.GetAttrInfo("dv_image", &info), B_OK);
+    EXPECT_EQ(info.type, uint32(B_STRING_TYPE));
+    EXPECT_EQ(info.size, off_t(strlen("/pictures/sky.png") + 1));
+
+    // Read back at the next start.
+    GetsetWIN_X = GetsetWIN_Y = GetsetWIN_W = GetsetWIN_H = 0;
+    Getsetbackcolor = make_color(0, 0, 0);
+    Getsetbackimage[0] = 0;
+    ASSERT_TRUE(Getsettings("VYDravo.Settings"));
+    EXPECT_EQ(GetsetWIN_X, 300);
+    EXPECT_EQ(GetsetWIN_Y, 200);
+    EXPECT_EQ(GetsetWIN_W, 600);
+    EXPECT_EQ(GetsetWIN_H, 300);
+    EXPECT_EQ(Getsetbackcolor, make_color(1, 2, 3, 4));
+    EXPECT_STREQ(Getsetbackimage, "/pictures/sky.png");
+}
+
+TEST_P(SettingsTest, LongPicturePathIsStoredWhole)
+{
+    std::string path = "/" + std::string(400, 'p') + "/picture.png";
+    BoundedCopy(Getsetbackimage, path.c_str());
+    Setsettings();
+    Getsetbackimage[0] = 0;
+    ASSERT_TRUE(Getsettings());
+    EXPECT_EQ(std::string(Getsetbackimage), path);
+
+    // A stored path without its NUL (or a colour of the wrong size) is
+    // not taken.
+    BNode node(ProgramFile().c_str());
+    node.WriteAttr("dv_image", B_STRING_TYPE, 0, "abc", 3);
+    node.WriteAttr("dv_color", B_RGB_COLOR_TYPE, 0, "ab", 2);
+    Getsettings();
+    EXPECT_EQ(std::string(Getsetbackimage), path);
+    EXPECT_EQ(Getsetbackcolor, make_color(39, 139, 139, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, SettingsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Sidecar" : "Xattr"; });
+
+TEST(GetImage, ReadsAnyKnownFormatAndRemembersThePath)
+{
+    Getsetbackimage[0] = 0;
+    // A 2 x 1 picture in the portable pixmap format, written here.
+    std::string dir = testenv::MakeTempDir("img");
+    std::string ppm = dir + "/two.ppm";
+    testenv::WriteFile(ppm,
+                       std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\x00\xff", 6));
+    BBitmap* bitmap = GetImage(ppm.c_str());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 1, 0));
+    EXPECT_EQ(bitmap->ColorAt(0, 0), make_color(255, 0, 0));
+    EXPECT_EQ(bitmap->ColorAt(1, 0), make_color(0, 0, 255));
+    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
+    delete bitmap;
+
+    // Not a picture: null, a diagnostic, and the setting unchanged.
+    std::string text = dir + "/notes.txt";
+    testenv::WriteFile(text, "just words");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GetImage(text.c_str()), nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "\xC2\xA0"
+                   "can't translate '" +
+                       text + "'\n");
+    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
+    EXPECT_EQ(GetImage((dir + "/missing.png").c_str()), nullptr);
+}
+
+TEST(ShowAktTime, PrintsTheTimeInQuotes)
+{
+    testing::internal::CaptureStdout();
+    ShowAktTime();
+    ShowAktTime("Show ");
+    std::string out = testing::internal::GetCapturedStdout();
+    // 'Time: 12:34:56'\nShow :'12:34:56'\n
+    ASSERT_EQ(out.size(), std::string("'Time: 00:00:00'\nShow :'00:00:00'\n").size());
+    EXPECT_EQ(out.substr(0, 7), "'Time: ");
+    EXPECT_EQ(out.substr(17, 7), "Show :'");
+}

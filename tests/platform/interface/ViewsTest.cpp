@@ -1,0 +1,404 @@
+// The view tree, the standard views and the window, through real input.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/Box.h"
+#include "platform/interface/ListItem.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/MenuBar.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/StringView.h"
+#include "platform/interface/TabView.h"
+#include "platform/interface/TestInput.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/TextView.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Entry.h"
+
+namespace {
+class Recorder : public BWindow
+{
+  public:
+    explicit Recorder(BRect frame = BRect(50, 50, 449, 349))
+        : BWindow(frame, "views", B_TITLED_WINDOW, 0)
+    {
+    }
+    void MessageReceived(BMessage* m) override { messages.push_back(*m); }
+    void FrameMoved(BPoint p) override { moved.push_back(p); }
+    void FrameResized(float w, float h) override { resized.push_back(BPoint(w, h)); }
+    std::vector<BMessage> messages;
+    std::vector<BPoint> moved;
+    std::vector<BPoint> resized;
+};
+
+struct Shown
+{
+    Recorder* w = new Recorder();
+    Shown() { w->Show(); }
+    ~Shown()
+    {
+        w->Lock();
+        w->Quit();
+    }
+    Recorder* operator->() const { return w; }
+};
+
+// A view of ours that keeps its drops, and one that counts its drawings.
+class Keeper : public BView
+{
+  public:
+    Keeper(BRect frame) : BView(frame, "keeper", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void MessageReceived(BMessage* m) override { kept.push_back(*m); }
+    void Draw(BRect) override
+    {
+        draws++;
+        // Draws into its child box, as the info pages do.
+        if (box != nullptr) {
+            box->SetHighColor(200, 0, 0);
+            box->FillRect(BRect(20, 20, 24, 24));
+        }
+        SetViewColor(ViewColor()); // no new update from inside Draw
+        Invalidate();
+    }
+    std::vector<BMessage> kept;
+    BBox* box = nullptr;
+    int draws = 0;
+};
+} // namespace
+
+TEST(ViewTree, FramesBoundsResizingAndScrolling)
+{
+    Shown s;
+    BView* parent = new BView(BRect(10, 10, 109, 109), "parent", B_FOLLOW_ALL, B_WILL_DRAW);
+    BView* left = new BView(BRect(0, 0, 9, 9), "l", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
+    BView* right = new BView(BRect(80, 0, 89, 9), "r", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, 0);
+    BView* wide =
+        new BView(BRect(10, 10, 89, 19), "w", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM, 0);
+    BView* none = new BView(BRect(30, 30, 39, 39), "n", 0, 0);
+    for (BView* v : {left, right, wide, none})
+        parent->AddChild(v);
+    s->AddChild(parent);
+    EXPECT_EQ(parent->Window(), s.w);
+    EXPECT_EQ(parent->Parent(), nullptr); // straight in the window
+    EXPECT_EQ(left->Parent(), parent);
+    EXPECT_EQ(s->FindView("r"), right);
+
+    s->ResizeBy(20, 10);
+    EXPECT_EQ(parent->Frame(), BRect(10, 10, 129, 119));
+    EXPECT_EQ(left->Frame(), BRect(0, 0, 9, 9));
+    EXPECT_EQ(right->Frame(), BRect(100, 10, 109, 19));
+    EXPECT_EQ(wide->Frame(), BRect(10, 10, 109, 29));
+    EXPECT_EQ(none->Frame(), BRect(30, 30, 39, 39)); // no rule: left and top
+
+    // Scrolling moves the origin; children appear lower.
+    for (int i = 0; i < 25; i++)
+        parent->ScrollBy(0, -1);
+    EXPECT_EQ(parent->Bounds().top, -25);
+    EXPECT_EQ(parent->ConvertToParent(left->Frame().LeftTop()), BPoint(10, 35));
+    EXPECT_EQ(left->ConvertToScreen(BPoint(0, 0)), BPoint(50 + 10, 50 + 10 + 25));
+
+    // Hide and Show do not nest.
+    left->Hide();
+    left->Hide();
+    left->Show();
+    EXPECT_FALSE(left->IsHidden());
+
+    // State set before attachment stays; the focus comes when attached.
+    BView* later = new BView(BRect(0, 0, 5, 5), "later", 0, B_WILL_DRAW);
+    later->SetViewColor(10, 20, 30);
+    later->MakeFocus(true);
+    EXPECT_GT(later->StringWidth("abc"), 0);
+    parent->AddChild(later);
+    EXPECT_TRUE(later->IsFocus());
+    EXPECT_EQ(later->PixelAt(0, 0), make_color(10, 20, 30));
+    delete parent; // removes itself
+    EXPECT_EQ(s->CountChildren(), 0);
+}
+
+TEST(ViewTree, DrawingIntoAChildStaysAndInvalidateInDrawJoins)
+{
+    Shown s;
+    Keeper* page = new Keeper(BRect(0, 0, 199, 149));
+    BBox* box = new BBox(BRect(10, 10, 109, 79), "box", B_FOLLOW_ALL);
+    page->box = box;
+    page->AddChild(box);
+    s->AddChild(page);
+    s->UpdateIfNeeded();
+    // The box was erased before the page drew into it.
+    EXPECT_EQ(box->PixelAt(22, 22), make_color(200, 0, 0));
+    EXPECT_EQ(page->draws, 1);
+    page->Invalidate();
+    EXPECT_EQ(page->draws, 2);
+}
+
+TEST(Drops, GoToTheDeepestViewAndUpThroughPlatformViews)
+{
+    Shown s;
+    Keeper* keeper = new Keeper(BRect(0, 0, 99, 99));
+    BBox* box = new BBox(BRect(10, 10, 59, 59), "box");
+    keeper->AddChild(box);
+    s->AddChild(keeper);
+    BBox* loose = new BBox(BRect(200, 10, 259, 59), "loose");
+    s->AddChild(loose);
+    testinput::Settle(s.w);
+
+    // Colour on a box inside our view: the box passes it up to the view.
+    testinput::DropColor(s.w, BPoint(30, 30), make_color(1, 2, 3, 255));
+    testinput::Settle(s.w);
+    ASSERT_EQ(keeper->kept.size(), 1u);
+    const void* data = nullptr;
+    ssize_t size = 0;
+    ASSERT_EQ(keeper->kept[0].FindData("RGBColor", B_RGB_COLOR_TYPE, &data, &size), B_OK);
+    ASSERT_GE(size, 4);
+    EXPECT_EQ(memcmp(data, "\x01\x02\x03\xff", 4), 0);
+    EXPECT_EQ(keeper->kept[0].what, uint32(B_SIMPLE_DATA));
+    EXPECT_TRUE(s->messages.empty());
+
+    // Files on a platform view alone reach the window, one "refs" each.
+    testinput::DropFiles(s.w, BPoint(220, 30), {"/tmp/a file", "/tmp/b"});
+    testinput::Settle(s.w);
+    ASSERT_EQ(s->messages.size(), 1u);
+    entry_ref ref;
+    ASSERT_EQ(s->messages[0].FindRef("refs", 1, &ref), B_OK);
+    EXPECT_EQ(ref.Path(), "/tmp/b");
+    ASSERT_EQ(s->messages[0].FindRef("refs", 0, &ref), B_OK);
+    EXPECT_STREQ(ref.name, "a file");
+}
+
+TEST(Window, FrameLimitsAndHooks)
+{
+    Shown s;
+    EXPECT_EQ(s->Bounds(), BRect(0, 0, 399, 299));
+    s->SetSizeLimits(300, 500, 100, 400);
+    s->ResizeTo(250, 90); // clamped to the limits
+    EXPECT_EQ(s->Frame(), BRect(50, 50, 350, 150));
+    s->MoveTo(120, 80);
+    testinput::Settle(s.w);
+    ASSERT_FALSE(s->resized.empty());
+    EXPECT_EQ(s->resized.back(), BPoint(300, 100));
+    ASSERT_FALSE(s->moved.empty());
+    EXPECT_EQ(s->moved.back(), BPoint(120, 80));
+    s->SetTitle("Liste");
+    EXPECT_STREQ(s->Title(), "Liste");
+    s->SetLook(B_FLOATING_WINDOW_LOOK);
+    EXPECT_FALSE(s->IsHidden());
+    EXPECT_TRUE(
+        s->WriteImage((std::string(getenv("DRAVO_TEST_ROOT") ? getenv("DRAVO_TEST_ROOT") : "/tmp") +
+                       "/window.png")
+                          .c_str()));
+}
+
+TEST(TextView, KeepsBytesAndInsertsAtTheCaret)
+{
+    Shown s;
+    auto* text = new BTextView(BRect(10, 10, 209, 109), "btv", BRect(0, 0, 199, 99), B_FOLLOW_ALL);
+    s->AddChild(text);
+    // The field separator, a Latin-1 byte and UTF-8 come back as they went.
+    const char bytes[] = "Name\x02M\xfcller\x02\xc3\xa9t\xc3\xa9\nzwei";
+    text->SetText(bytes);
+    EXPECT_STREQ(text->Text(), bytes);
+    EXPECT_EQ(text->TextLength(), int32(strlen(bytes)));
+    EXPECT_EQ(text->CountLines(), 2);
+    text->Select(5, 12);
+    int32 start = 0, end = 0;
+    text->GetSelection(&start, &end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 12);
+
+    text->SelectAll();
+    text->Clear();
+    EXPECT_STREQ(text->Text(), "");
+    text->Insert("one");
+    text->Insert("\n");
+    text->Insert("two");
+    EXPECT_STREQ(text->Text(), "one\ntwo");
+
+    // Typing goes in too.
+    text->MakeFocus(true);
+    testinput::Type(text, "!");
+    EXPECT_STREQ(text->Text(), "one\ntwo!");
+
+    // The text rect's margins follow the view.
+    text->SetTextRect(BRect(0, 0, 189, 99));
+    text->ResizeBy(50, 0);
+    EXPECT_EQ(text->TextRect(), BRect(0, 0, 239, 99));
+}
+
+TEST(TextControl, EnterAndLeavingPostTheMessage)
+{
+    Shown s;
+    auto* field =
+        new BTextControl(BRect(10, 10, 209, 29), "STX", "Find:", "v*", new BMessage('vyST'));
+    field->SetDivider(field->StringWidth("Find:") + 5);
+    auto* other = new BTextControl(BRect(10, 40, 209, 59), "btc", "", "", nullptr);
+    s->AddChild(field);
+    s->AddChild(other);
+    EXPECT_STREQ(field->Text(), "v*");
+    field->MakeFocus(true);
+    testinput::Type(field, "x\n");
+    testinput::Settle(s.w);
+    ASSERT_EQ(s->messages.size(), 1u);
+    EXPECT_EQ(s->messages[0].what, uint32('vyST'));
+    EXPECT_STREQ(field->Text(), "x");
+    // No message: nothing posted.
+    other->MakeFocus(true);
+    testinput::Type(other, "y\n");
+    testinput::Settle(s.w);
+    EXPECT_EQ(s->messages.size(), 1u);
+    field->SetText("a\x02"
+                   "b");
+    EXPECT_STREQ(field->Text(), "a\x02"
+                                "b");
+    // Disabled: greyed label, no input.
+    field->SetEnabled(false);
+    EXPECT_FALSE(field->IsEnabled());
+}
+
+TEST(ListView, SelectionMessagesCarryTheIndex)
+{
+    Shown s;
+    auto* list = new BListView(BRect(10, 10, 109, 109), "DbList");
+    list->SetSelectionMessage(new BMessage('vyLS'));
+    auto* scroll = new BScrollView("Tabelle", list, B_FOLLOW_ALL, 0, false, true);
+    s->AddChild(scroll);
+    EXPECT_EQ(scroll->Frame(), BRect(8, 8, 111 + B_V_SCROLL_BAR_WIDTH, 111));
+    BStringItem* a = new BStringItem("alpha");
+    BStringItem* b = new BStringItem("beta");
+    list->AddItem(a);
+    list->AddItem(b);
+    list->Select(1);
+    list->Select(1); // no change, no message
+    testinput::Settle(s.w);
+    // A click on the first item, then on empty space.
+    testinput::Click(list, BPoint(20, 2));
+    testinput::Settle(s.w);
+    testinput::Click(list, BPoint(20, 90));
+    testinput::Settle(s.w);
+    std::vector<int32> indexes;
+    for (const BMessage& m : s->messages) {
+        EXPECT_EQ(m.what, uint32('vyLS'));
+        int32 i = 99;
+        m.FindInt32("index", &i);
+        indexes.push_back(i);
+    }
+    EXPECT_EQ(indexes, (std::vector<int32>{1, 0, -1}));
+    EXPECT_LT(list->CurrentSelection(), 0);
+    // Removing the selected item removes the selection.
+    list->Select(0);
+    delete list->RemoveItem(int32(0));
+    testinput::Settle(s.w);
+    int32 last = 0;
+    s->messages.back().FindInt32("index", &last);
+    EXPECT_EQ(last, -1);
+    b->SetText("gamma");
+    EXPECT_STREQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(), "gamma");
+    delete b;
+}
+
+TEST(Menus, BarItemsAndPopUps)
+{
+    Shown s;
+    auto* bar = new BMenuBar(BRect(0, 0, 399, 14), "main menu");
+    auto* file = new BMenu("File");
+    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    file->AddSeparatorItem();
+    auto* sub = new BMenu("More");
+    sub->AddItem(new BMenuItem("Quit", new BMessage('vy_Q'), 'Q'));
+    file->AddItem(sub);
+    bar->AddItem(file);
+    s->AddChild(bar);
+    // The bar ends above y = 19.
+    EXPECT_LE(bar->Frame().bottom, 18);
+    BMenuItem* quit = bar->FindItem('vy_Q');
+    ASSERT_NE(quit, nullptr);
+    EXPECT_STREQ(quit->Label(), "Quit");
+    quit->SetEnabled(false);
+    EXPECT_EQ(quit->Invoke(), B_BAD_VALUE);
+    quit->SetEnabled(true);
+    EXPECT_EQ(quit->Invoke(), B_OK);
+    testinput::Settle(s.w);
+    ASSERT_EQ(s->messages.size(), 1u);
+    EXPECT_EQ(s->messages[0].what, uint32('vy_Q'));
+
+    // A pop-up answers the chosen item and posts nothing itself.
+    BPopUpMenu popup("", true, true);
+    popup.AddItem(new BMenuItem("one", new BMessage('one1')));
+    popup.AddItem(new BMenuItem("two", new BMessage('two2')));
+    testinput::AnswerNextPopUp(1);
+    BMenuItem* chosen = popup.Go(BPoint(100, 100), false, false, false);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen->Label(), "two");
+    EXPECT_TRUE(chosen->IsMarked()); // radio mode marks it
+    testinput::Settle(s.w);
+    EXPECT_EQ(s->messages.size(), 1u);
+
+    // A menu field shows the marked item's label and posts its choices.
+    auto* menu = new BPopUpMenu("");
+    menu->AddItem(new BMenuItem("Report A", new BMessage('rptA')));
+    menu->AddItem(new BMenuItem("Report B", new BMessage('rptB')));
+    menu->ItemAt(0)->SetMarked(true);
+    auto* field = new BMenuField(BRect(10, 40, 209, 59), "D_BUT", "Report:", menu);
+    s->AddChild(field);
+    EXPECT_STREQ(field->ButtonText(), "Report A");
+    testinput::AnswerNextPopUp(1);
+    testinput::Click(field, BPoint(150, 10));
+    testinput::Settle(s.w);
+    EXPECT_STREQ(field->ButtonText(), "Report B");
+    ASSERT_EQ(s->messages.size(), 2u);
+    EXPECT_EQ(s->messages[1].what, uint32('rptB'));
+}
+
+TEST(TabView, FirstTabSelectedPagesStayAttached)
+{
+    struct Page : public BView
+    {
+        Page(const char* n) : BView(BRect(0, 0, 299, 199), n, B_FOLLOW_ALL, B_WILL_DRAW) {}
+        void AttachedToWindow() override { attached++; }
+        int attached = 0;
+    };
+    Shown s;
+    auto* tabs = new BTabView(BRect(0, 20, 399, 279), "_tab_view");
+    s->AddChild(tabs);
+    Page* one = new Page("Tabelle");
+    Page* two = new Page("Formular");
+    BTab* tab = new BTab();
+    tabs->AddTab(one, tab);
+    tab->SetLabel("Tabelle");
+    tabs->AddTab(two, new BTab());
+    EXPECT_EQ(tabs->Selection(), 0);
+    EXPECT_FALSE(one->IsHidden());
+    EXPECT_TRUE(two->IsHidden());
+    EXPECT_EQ(two->Window(), s.w);
+    int before = two->attached;
+    testinput::Click(tabs, tabs->TabFrame(1).LeftTop() + BPoint(5, 5));
+    testinput::Settle(s.w);
+    EXPECT_EQ(tabs->Selection(), 1);
+    EXPECT_EQ(two->attached, before + 1);
+    EXPECT_TRUE(one->IsHidden());
+    EXPECT_EQ(tabs->CountTabs(), 2);
+    EXPECT_STREQ(tabs->TabAt(0)->Label(), "Tabelle");
+    // A page made with the tab view's frame less the tab height fills the container.
+    EXPECT_EQ(tabs->ContainerView()->Frame(), BRect(0, tabs->TabHeight(), 399, 259));
+}
+
+TEST(Alert, IsAModalDialogWithItsTitleButtonAndIcon)
+{
+    Shown s;
+    testinput::AnswerNextDialog(0);
+    BAlert* alert = new BAlert("#E1401 Alert", "can't open\n\tthe file", " Outch ", nullptr,
+                               nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    EXPECT_EQ(alert->Go(), 0);
+    testinput::DialogSeen seen = testinput::LastDialog();
+    EXPECT_EQ(seen.title, "#E1401 Alert");
+    EXPECT_EQ(seen.text, "can't open\n\tthe file");
+    EXPECT_EQ(seen.buttons, std::vector<std::string>{" Outch "});
+    EXPECT_TRUE(seen.hasIcon);
+}
