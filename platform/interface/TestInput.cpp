@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -224,6 +226,40 @@ void AnswerNextDialog(int button)
 DialogSeen LastDialog()
 {
     return sLastDialog;
+}
+
+void Close(BWindow* window)
+{
+    if (window->Widget() != nullptr)
+        window->Widget()->close();
+}
+
+bool AnswerFilePanel(const char* file)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (dialog == nullptr || !dialog->isVisible())
+            continue;
+        if (file == nullptr) {
+            dialog->reject();
+            return true;
+        }
+        dialog->selectFile(QString::fromUtf8(file));
+        // Presses the panel's Open or Save button.
+        QDialogButtonBox* box = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* button = nullptr;
+        if (box != nullptr) {
+            button = box->button(QDialogButtonBox::Open);
+            if (button == nullptr)
+                button = box->button(QDialogButtonBox::Save);
+        }
+        if (button == nullptr)
+            QMetaObject::invokeMethod(dialog, "accept");
+        else
+            button->click();
+        return true;
+    }
+    return false;
 }
 
 bool Settle(BWindow* window, bigtime_t timeout)

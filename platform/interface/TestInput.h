@@ -46,6 +46,14 @@ struct DialogSeen
 };
 DialogSeen LastDialog();
 
+// The close box of the window.
+void Close(BWindow* window);
+
+// The file panel that shows: the file is chosen (by name in the panel's
+// folder, or as a full path) and the panel's button pressed; a null name
+// cancels. False when no panel shows.
+bool AnswerFilePanel(const char* file);
+
 // Serves the event loop until the window's queue is empty and no input is
 // pending (at most timeout microseconds).
 bool Settle(BWindow* window, bigtime_t timeout = 2000000);

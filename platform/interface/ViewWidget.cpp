@@ -319,5 +319,9 @@ void BViewPrivate::PostInput(BView* target, BMessage& message)
 {
     if (target == nullptr || target->Window() == nullptr)
         return;
-    target->Window()->PostMessage(&message, target);
+    // What lands on the window's own background goes to the window.
+    if (target->Private()->isTop)
+        target->Window()->PostMessage(&message);
+    else
+        target->Window()->PostMessage(&message, target);
 }

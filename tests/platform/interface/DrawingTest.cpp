@@ -1,5 +1,6 @@
 // The drawing primitives at exact pixels, read from the backing images.
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/interface/Bitmap.h"
@@ -185,4 +186,41 @@ TEST(ViewBitmap, TilesFromTheTopLeftUnderTheDrawing)
     view->SetViewColor(kRed);
     view->Invalidate();
     EXPECT_EQ(view->PixelAt(5, 5), kRed);
+}
+
+TEST(Bitmaps, DrawScaledAndColourMapped)
+{
+    BView view(BRect(0, 0, 19, 19), "v", B_FOLLOW_NONE, B_WILL_DRAW);
+    view.SetHighColor(kWhite);
+    view.FillRect(view.Bounds());
+    BBitmap two(BRect(0, 0, 1, 0), B_RGBA32);
+    auto* px = static_cast<uint8*>(two.Bits());
+    const uint8 pixels[] = {0, 0, 255, 255, 255, 0, 0, 255}; // red, then blue
+    memcpy(px, pixels, sizeof(pixels));
+    // Drawn scaled into the rectangle (5, 5) to (14, 9): left half red.
+    view.DrawBitmap(&two, BRect(5, 5, 14, 9));
+    EXPECT_EQ(view.PixelAt(5, 5), make_color(255, 0, 0));
+    EXPECT_EQ(view.PixelAt(14, 9), make_color(0, 0, 255));
+    EXPECT_EQ(view.PixelAt(4, 5), kWhite);
+    EXPECT_EQ(view.PixelAt(5, 10), kWhite);
+
+    // A colour-mapped bitmap shows the colours of the system map.
+    BBitmap mapped(BRect(0, 0, 3, 3), B_CMAP8);
+    memset(mapped.Bits(), 3, size_t(mapped.BitsLength()));
+    view.DrawBitmap(&mapped, BPoint(0, 0));
+    rgb_color expected = mapped.ColorAt(0, 0);
+    expected.alpha = 255;
+    EXPECT_EQ(view.PixelAt(3, 3), expected);
+}
+
+TEST(Colours, SystemColoursAndTints)
+{
+    EXPECT_EQ(ui_color(B_PANEL_BACKGROUND_COLOR), make_color(216, 216, 216));
+    EXPECT_EQ(ui_color(B_MENU_BACKGROUND_COLOR), make_color(230, 230, 230));
+    EXPECT_EQ(ui_color(B_KEYBOARD_NAVIGATION_COLOR), make_color(0, 0, 229));
+    // Lightening moves towards white, darkening scales down; alpha stays.
+    EXPECT_EQ(tint_color(make_color(230, 230, 230, 7), B_LIGHTEN_2_TINT),
+              make_color(245, 245, 245, 7));
+    EXPECT_EQ(tint_color(make_color(200, 100, 0), B_DARKEN_2_TINT), make_color(141, 71, 0));
+    EXPECT_EQ(tint_color(make_color(10, 20, 30), B_NO_TINT), make_color(10, 20, 30));
 }

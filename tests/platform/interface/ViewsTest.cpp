@@ -22,6 +22,8 @@
 #include "platform/interface/TextView.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
+#include "platform/tracker/FilePanel.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 class Recorder : public BWindow
@@ -161,6 +163,12 @@ TEST(Drops, GoToTheDeepestViewAndUpThroughPlatformViews)
     EXPECT_EQ(memcmp(data, "\x01\x02\x03\xff", 4), 0);
     EXPECT_EQ(keeper->kept[0].what, uint32(B_SIMPLE_DATA));
     EXPECT_TRUE(s->messages.empty());
+
+    // On the window's background a drop reaches the window.
+    testinput::DropColor(s.w, BPoint(300, 200), make_color(9, 9, 9, 255));
+    testinput::Settle(s.w);
+    ASSERT_EQ(s->messages.size(), 1u);
+    s->messages.clear();
 
     // Files on a platform view alone reach the window, one "refs" each.
     testinput::DropFiles(s.w, BPoint(220, 30), {"/tmp/a file", "/tmp/b"});
@@ -401,4 +409,161 @@ TEST(Alert, IsAModalDialogWithItsTitleButtonAndIcon)
     EXPECT_EQ(seen.text, "can't open\n\tthe file");
     EXPECT_EQ(seen.buttons, std::vector<std::string>{" Outch "});
     EXPECT_TRUE(seen.hasIcon);
+}
+
+namespace {
+// A view whose MouseDown polls the pointer until the button is let go, as
+// the cells' drags do.
+class Dragger : public BView
+{
+  public:
+    Dragger(BRect frame) : BView(frame, "dragger", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void MouseDown(BPoint where) override
+    {
+        start = where;
+        BPoint p;
+        uint32 buttons = 0;
+        GetMouse(&p, &buttons, true);
+        firstButtons = buttons;
+        while (buttons != 0 && polls < 1000) {
+            GetMouse(&p, &buttons, true);
+            seen.push_back(p);
+            polls++;
+        }
+        end = p;
+    }
+    void KeyUp(const char* bytes, int32 numBytes) override
+    {
+        keysUp++;
+        BView::KeyUp(bytes, numBytes);
+    }
+    BPoint start, end;
+    uint32 firstButtons = 0;
+    std::vector<BPoint> seen;
+    int polls = 0;
+    int keysUp = 0;
+};
+
+class Closing : public Recorder
+{
+  public:
+    bool QuitRequested() override
+    {
+        asked++;
+        return allow;
+    }
+    int asked = 0;
+    bool allow = false;
+};
+} // namespace
+
+TEST(Input, PollingLoopsSeeTheMovesAndTheRelease)
+{
+    Shown s;
+    auto* view = new Dragger(BRect(10, 10, 209, 109));
+    s->AddChild(view);
+    testinput::Settle(s.w);
+    // The whole drag is queued before the window serves the press.
+    testinput::Press(view, BPoint(20, 20), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(view, BPoint(40, 25), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(view, BPoint(60, 30), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Release(view, BPoint(60, 30), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Settle(s.w);
+    EXPECT_EQ(view->start, BPoint(20, 20));
+    // The first look inside MouseDown is the press, although it is over.
+    EXPECT_EQ(view->firstButtons, uint32(B_PRIMARY_MOUSE_BUTTON));
+    EXPECT_EQ(view->end, BPoint(60, 30));
+    ASSERT_FALSE(view->seen.empty());
+    EXPECT_LT(view->polls, 1000);
+
+    // A short click: the press is still seen.
+    view->seen.clear();
+    testinput::Click(view, BPoint(30, 30), B_SECONDARY_MOUSE_BUTTON);
+    testinput::Settle(s.w);
+    EXPECT_EQ(view->firstButtons, uint32(B_SECONDARY_MOUSE_BUTTON));
+}
+
+TEST(Input, ReleasedKeysReachTheWindow)
+{
+    Shown s;
+    auto* view = new Dragger(BRect(10, 10, 209, 109));
+    s->AddChild(view);
+    view->MakeFocus(true);
+    testinput::Type(view, "q");
+    testinput::Settle(s.w);
+    EXPECT_EQ(view->keysUp, 1);
+    bool found = false;
+    for (const BMessage& m : s->messages) {
+        int32 raw = 0;
+        if (m.what == B_KEY_UP && m.FindInt32("raw_char", &raw) == B_OK && raw == 'q')
+            found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(Window, TheCloseBoxAsksQuitRequested)
+{
+    auto* w = new Closing();
+    w->Show();
+    testinput::Settle(w);
+    w->Lock();
+    w->Unlock();
+    // A posted quit request goes through QuitRequested; false keeps it.
+    w->PostMessage(B_QUIT_REQUESTED);
+    testinput::Settle(w);
+    EXPECT_EQ(w->asked, 1);
+    EXPECT_FALSE(w->IsHidden());
+    // The close box asks the same way.
+    testinput::Close(w);
+    testinput::Settle(w);
+    EXPECT_EQ(w->asked, 2);
+    w->allow = true;
+    testinput::Close(w);
+    process_messages_until([w] { return !BLooper::IsAlive(w); }, 2000000);
+    EXPECT_FALSE(BLooper::IsAlive(w));
+}
+
+TEST(FilePanel, OpenAndSavePostToTheTarget)
+{
+    Shown s;
+    std::string dir = testenv::MakeTempDir("panel");
+    testenv::WriteFile(dir + "/Adressen", "x");
+    std::string other = testenv::MakeTempDir("other");
+    BMessenger target(s.w);
+    entry_ref start(dir.c_str());
+    BFilePanel open(B_OPEN_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('vy_p'));
+    open.SetButtonLabel(B_CANCEL_BUTTON, "Quatsch");
+    open.Show();
+    EXPECT_TRUE(open.IsShowing());
+    ASSERT_TRUE(testinput::AnswerFilePanel("Adressen"));
+    testinput::Settle(s.w);
+    EXPECT_FALSE(open.IsShowing()); // hides itself when done
+    ASSERT_EQ(s->messages.size(), 1u);
+    EXPECT_EQ(s->messages[0].what, uint32('vy_p'));
+    entry_ref ref;
+    ASSERT_EQ(s->messages[0].FindRef("refs", &ref), B_OK);
+    EXPECT_EQ(ref.Path(), dir + "/Adressen");
+
+    // Cancel posts nothing; the panel opens again in the folder last used.
+    open.SetPanelDirectory(other.c_str());
+    open.Show();
+    ASSERT_TRUE(testinput::AnswerFilePanel(nullptr));
+    testinput::Settle(s.w);
+    EXPECT_EQ(s->messages.size(), 1u);
+    entry_ref where;
+    open.GetPanelDirectory(&where);
+    EXPECT_EQ(where.Path(), other);
+
+    BFilePanel save(B_SAVE_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('vy_t'));
+    save.SetSaveText("Neue Liste");
+    save.Show();
+    ASSERT_TRUE(testinput::AnswerFilePanel("Neue Liste"));
+    testinput::Settle(s.w);
+    ASSERT_EQ(s->messages.size(), 2u);
+    EXPECT_EQ(s->messages[1].what, uint32('vy_t'));
+    const char* name = nullptr;
+    ASSERT_EQ(s->messages[1].FindString("name", &name), B_OK);
+    EXPECT_STREQ(name, "Neue Liste");
+    ASSERT_EQ(s->messages[1].FindRef("directory", &ref), B_OK);
+    EXPECT_EQ(ref.Path(), dir);
 }
