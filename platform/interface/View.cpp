@@ -12,6 +12,7 @@
 #include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
+#include "platform/support/OS.h"
 
 using bqt::Round;
 
@@ -1381,8 +1382,14 @@ MouseTrack::Snapshot MouseTrack::Next(bool checkQueue)
         fresh = false;
         return current;
     }
-    if (checkQueue && QCoreApplication::instance() != nullptr)
+    // Looks at the window system's input now and then: often enough for a
+    // hand on the mouse, rarely enough for loops that ask at every card.
+    static bigtime_t lastLook = 0;
+    bigtime_t now = system_time();
+    if (checkQueue && QCoreApplication::instance() != nullptr && now - lastLook >= 2000) {
+        lastLook = now;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     if (!pending.empty()) {
         if (pending.front().buttons != current.buttons) {
             current = pending.front();

@@ -15,6 +15,7 @@
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/ScrollView.h"
+#include "platform/interface/StatusBar.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TabView.h"
 #include "platform/interface/TestInput.h"
@@ -566,4 +567,54 @@ TEST(FilePanel, OpenAndSavePostToTheTarget)
     EXPECT_STREQ(name, "Neue Liste");
     ASSERT_EQ(s->messages[1].FindRef("directory", &ref), B_OK);
     EXPECT_EQ(ref.Path(), dir);
+}
+
+TEST(Gallery, TheStandardViewsInOneWindow)
+{
+    // A picture for a person to look at: <build>/control-pictures/views.png.
+    // The items are the caller's; they outlive the window.
+    BStringItem first("Adressen"), second("B\xc3\xbc"
+                                          "cher");
+    Shown s;
+    s->ResizeTo(459, 299);
+    auto* bar = new BMenuBar(BRect(0, 0, 459, 14), "main menu");
+    auto* file = new BMenu("File");
+    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    bar->AddItem(file);
+    bar->AddItem(new BMenu("Pool"));
+    s->AddChild(bar);
+    auto* box = new BBox(BRect(10, 25, 220, 120), "box");
+    box->SetLabel("Drag File here...");
+    s->AddChild(box);
+    box->AddChild(new BStringView(BRect(10, 20, 200, 35), "sv", "A string view"));
+    box->AddChild(
+        new BTextControl(BRect(10, 45, 200, 64), "NBO", "Name:", "Listname", new BMessage('vyBT')));
+    auto* list = new BListView(BRect(240, 27, 430, 120), "DbList");
+    list->AddItem(&first);
+    list->AddItem(&second);
+    list->Select(1);
+    s->AddChild(new BScrollView("Tabelle", list, B_FOLLOW_ALL, 0, false, true));
+    auto* tabs = new BTabView(BRect(10, 130, 449, 270), "_tab_view");
+    s->AddChild(tabs);
+    auto* text =
+        new BTextView(BRect(0, 0, 420, 100), "TMTextView", BRect(0, 0, 420, 100), B_FOLLOW_ALL);
+    text->SetText("Field one\x02"
+                  "Field two\x02\nM\xfcller");
+    tabs->AddTab(text, new BTab());
+    tabs->TabAt(0)->SetLabel("Tabelle");
+    tabs->AddTab(new BView(BRect(0, 0, 420, 100), "Formular", B_FOLLOW_ALL, B_WILL_DRAW));
+    auto* menu = new BPopUpMenu("");
+    menu->AddItem(new BMenuItem("Report A", new BMessage('rptA')));
+    menu->ItemAt(0)->SetMarked(true);
+    s->AddChild(new BMenuField(BRect(10, 275, 220, 294), "D_BUT", "Report:", menu));
+    auto* status = new BStatusBar(BRect(240, 262, 449, 296), "StatBar", "-a-", "-b-");
+    s->AddChild(status);
+    status->Update(40);
+    testinput::Settle(s.w);
+    s->Sync();
+    const char* root = getenv("DRAVO_TEST_ROOT");
+    std::string dir = root ? std::string(root) + "/../../control-pictures" : "/tmp";
+    std::string mk = "mkdir -p '" + dir + "'";
+    ASSERT_EQ(system(mk.c_str()), 0);
+    EXPECT_TRUE(s->WriteImage((dir + "/views.png").c_str()));
 }
