@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/app/AppPrivate.h"
 #include "platform/app/Message.h"
@@ -423,21 +424,26 @@ BLooper* BLooper::LockLooperByToken(uint64 token)
 
 void BLooper::QuitAllLoopers(BLooper* except)
 {
-    // Newest first, so windows made by other windows go before their makers.
+    // Newest first, so windows made by other windows go before their makers;
+    // each looper once, whatever its Quit does (another application object
+    // only stops its loop).
+    std::unordered_set<uint64> asked;
     for (;;) {
         BLooper* looper = nullptr;
         {
             std::lock_guard<std::mutex> guard(sMutex);
             uint64 newest = 0;
             for (auto& [token, state] : sStates) {
-                if (state.looper != except && !state.looper->fQuitting && token > newest) {
+                if (state.looper != except && !state.looper->fQuitting && token > newest &&
+                    asked.count(token) == 0) {
                     newest = token;
                     looper = state.looper;
                 }
             }
+            if (looper == nullptr)
+                return;
+            asked.insert(newest);
         }
-        if (looper == nullptr)
-            return;
         looper->Lock();
         looper->QuitRequested();
         looper->Quit();
@@ -476,8 +482,8 @@ void process_pending_messages(bigtime_t timeout)
     if (timeout > 0) {
         bigtime_t end = system_time() + timeout;
         while (system_time() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -496,8 +502,10 @@ bool process_messages_until(const std::function<bool()>& done, bigtime_t timeout
             continue;
         }
         LooperAccess::ScheduleAll();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Goes on while events keep coming (every served message schedules
+        // the next), and rests only when the loop ran dry.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         if (!done())
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }
