@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -115,6 +116,18 @@ void BViewPrivate::Push()
         sScreenHook(view);
     if (widget == nullptr || !widget->isVisible())
         return;
+    if (QThread::currentThread() != widget->thread()) {
+        // Widgets are the UI thread's: from elsewhere the screen follows soon.
+        QPointer<ViewWidget> target = widget;
+        QMetaObject::invokeMethod(
+            target,
+            [target, r] {
+                if (target != nullptr)
+                    target->update(r);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Drawing reaches the screen at once, also while a handler keeps the
     // event loop busy.
     widget->repaint(r);
