@@ -39,7 +39,9 @@ class Telefon final
     uint8 fFlags = 0;
 };
 
-// One node of the chain.
+// One node of the chain. Nodes and cards belong to their list, and most live
+// in its pools: change them through the list operations (ListRemove,
+// ModifyIndexNr, ListDelAll), never with delete.
 struct Knot
 {
     Telefon* card;
