@@ -2,3 +2,5 @@
 add_test(NAME app_dravo_smoke
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_smoke.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/app_dravo_smoke)
+add_test(NAME app_cli_dispatch
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_dispatch.sh $<TARGET_FILE:dravo-cli>)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# dravo-cli's command dispatch: usage errors exit 2 with the usage on
+# standard error and nothing on standard output; help lists the commands.
+set -u
+cli=$1
+errfile=$(mktemp)
+trap 'rm -f "$errfile"' EXIT
+fail() {
+    echo "cli dispatch: $*" >&2
+    exit 1
+}
+check() { # expected-status args...
+    local want=$1
+    shift
+    out=$("$cli" "$@" 2>"$errfile")
+    rc=$?
+    err=$(cat "$errfile")
+    [ "$rc" -eq "$want" ] || fail "'$*' exited $rc, not $want"
+}
+check 2
+[ -z "$out" ] || fail "usage error wrote to standard output"
+grep -q "^usage: dravo-cli" <<<"$err" || fail "no usage on standard error"
+check 2 no-such-command
+[ -z "$out" ] || fail "unknown command wrote to standard output"
+grep -q "unknown command 'no-such-command'" <<<"$err" || fail "unknown command not named"
+check 2 --verbose
+for form in help --help; do
+    check 0 $form
+    grep -q "^  dravo-cli help$" <<<"$out" || fail "$form does not list the commands"
+    [ -z "$err" ] || fail "$form wrote to standard error"
+done
+check 0 --verbose help
+echo "cli dispatch: ok"
