@@ -389,6 +389,9 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     p->ResizeImage();
     if (bqt::HaveWidgets()) {
         p->widget = new ViewWidget(this);
+        // Tab moves between the views that ask for keyboard navigation.
+        if (flags & B_NAVIGABLE)
+            p->widget->setFocusPolicy(Qt::TabFocus);
         p->PlaceWidget();
     }
 }

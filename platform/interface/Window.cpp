@@ -200,7 +200,10 @@ void BWindow::SetFrameSize(float width, float height, bool post)
     if (fWidget != nullptr) {
         fWidget->quiet++;
         QRect r = BViewPrivate::PixelRect(fFrame);
-        fWidget->resize(r.size());
+        if (fFlags & B_NOT_RESIZABLE)
+            fWidget->setFixedSize(r.size()); // the program may, the user may not
+        else
+            fWidget->resize(r.size());
         fWidget->quiet--;
     }
     fTopView->ResizeTo(width, height);
@@ -261,9 +264,8 @@ void BWindow::ApplySizeLimits()
         return;
     fWidget->quiet++;
     if (fFlags & B_NOT_RESIZABLE) {
-        // The user cannot resize it; the program still can.
-        fWidget->setMinimumSize(Round(fMinWidth) + 1, Round(fMinHeight) + 1);
-        fWidget->setMaximumSize(Round(fMaxWidth) + 1, Round(fMaxHeight) + 1);
+        // The user cannot resize it; the program still can (ResizeTo).
+        fWidget->setFixedSize(BViewPrivate::PixelRect(fFrame).size());
     } else {
         fWidget->setMinimumSize(Round(fMinWidth) + 1, Round(fMinHeight) + 1);
         fWidget->setMaximumSize(std::min(QWIDGETSIZE_MAX, Round(fMaxWidth) + 1),
@@ -328,8 +330,6 @@ void BWindow::ApplyWindowFlags()
     fWidget->setWindowModality(fFeel == B_MODAL_APP_WINDOW_FEEL ? Qt::ApplicationModal
                                                                 : Qt::NonModal);
     ApplySizeLimits();
-    if (fFlags & B_NOT_RESIZABLE)
-        fWidget->setFixedSize(fWidget->size());
     // Changing the flags hides a shown widget.
     if (visible)
         fWidget->show();

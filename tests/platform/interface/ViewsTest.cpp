@@ -195,6 +195,13 @@ TEST(Window, FrameLimitsAndHooks)
     EXPECT_EQ(s->resized.back(), BPoint(300, 100));
     ASSERT_FALSE(s->moved.empty());
     EXPECT_EQ(s->moved.back(), BPoint(120, 80));
+    // Not resizable by the user; the program still resizes it.
+    s->SetFlags(B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+    s->SetSizeLimits(300, 500, 2, 90);
+    s->ResizeTo(287, 13);
+    EXPECT_EQ(s->Frame().Width(), 300);
+    EXPECT_EQ(s->Frame().Height(), 13);
+    EXPECT_EQ(s->TopView()->Bounds(), BRect(0, 0, 300, 13));
     s->SetTitle("Liste");
     EXPECT_STREQ(s->Title(), "Liste");
     s->SetLook(B_FLOATING_WINDOW_LOOK);
