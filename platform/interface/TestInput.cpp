@@ -93,12 +93,20 @@ void SendDrop(BWindow* window, BPoint where, QMimeData* data)
         delete data;
         return;
     }
-    QPointF local = target->mapFrom(window->Widget(), QPointF(where.x, where.y));
-    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (enter.isAccepted()) {
+    // Offered to the widget under the pointer, then up its parents until
+    // one takes it, as Qt's drag and drop does.
+    for (QWidget* w = target; w != nullptr; w = w->parentWidget()) {
+        if (!w->acceptDrops())
+            continue;
+        QPointF local = w->mapFrom(window->Widget(), QPointF(where.x, where.y));
+        QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(w, &enter);
+        if (!enter.isAccepted())
+            continue;
         QDropEvent drop(local, Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
+        QApplication::sendEvent(w, &drop);
+        break;
     }
     delete data;
 }

@@ -1,11 +1,36 @@
 #include "platform/interface/TextControl.h"
 
+#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
 
 #include "platform/interface/ViewPrivate.h"
+
+namespace {
+// Typed text is the field's; dropped files and colours go to the view tree.
+class LineEdit : public QLineEdit
+{
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (bqt::CanDrop(event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (bqt::CanDrop(event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::dragMoveEvent(event);
+    }
+};
+} // namespace
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
                            BMessage* message, uint32 resizingMode, uint32 flags)
@@ -16,7 +41,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
     SetLowColor(ViewColor());
     fCache = text ? text : "";
     if (bqt::HaveWidgets()) {
-        fEdit = new QLineEdit();
+        fEdit = new LineEdit();
         fEdit->setFont(bqt::ToWidgetFont(*be_plain_font));
         fEdit->setText(bqt::FromBytes(fCache.c_str()));
         fEdit->setTextMargins(1, 0, 1, 0);

@@ -165,6 +165,18 @@ TEST(Drops, GoToTheDeepestViewAndUpThroughPlatformViews)
     EXPECT_EQ(keeper->kept[0].what, uint32(B_SIMPLE_DATA));
     EXPECT_TRUE(s->messages.empty());
 
+    // Files on a text field inside our view (a cell's content field) reach
+    // the view, not the field's text.
+    auto* field = new BTextControl(BRect(10, 65, 90, 84), "SSNa", "", "text", nullptr);
+    keeper->AddChild(field);
+    testinput::DropFiles(s.w, BPoint(50, 75), {"/tmp/dropped"});
+    testinput::Settle(s.w);
+    ASSERT_EQ(keeper->kept.size(), 2u);
+    entry_ref dropped;
+    ASSERT_EQ(keeper->kept[1].FindRef("refs", &dropped), B_OK);
+    EXPECT_EQ(dropped.Path(), "/tmp/dropped");
+    EXPECT_STREQ(field->Text(), "text");
+
     // On the window's background a drop reaches the window.
     testinput::DropColor(s.w, BPoint(300, 200), make_color(9, 9, 9, 255));
     testinput::Settle(s.w);
@@ -504,6 +516,23 @@ TEST(Input, ReleasedKeysReachTheWindow)
     for (const BMessage& m : s->messages) {
         int32 raw = 0;
         if (m.what == B_KEY_UP && m.FindInt32("raw_char", &raw) == B_OK && raw == 'q')
+            found = true;
+    }
+    EXPECT_TRUE(found);
+
+    // Also while a menu field holds the focus.
+    s->messages.clear();
+    auto* menu = new BPopUpMenu("");
+    menu->AddItem(new BMenuItem("Report A", new BMessage('rptA')));
+    auto* field = new BMenuField(BRect(10, 120, 209, 139), "D_BUT", "Reports:", menu);
+    s->AddChild(field);
+    field->MakeFocus(true);
+    testinput::Type(field, "k");
+    testinput::Settle(s.w);
+    found = false;
+    for (const BMessage& m : s->messages) {
+        int32 raw = 0;
+        if (m.what == B_KEY_UP && m.FindInt32("raw_char", &raw) == B_OK && raw == 'k')
             found = true;
     }
     EXPECT_TRUE(found);
