@@ -74,9 +74,12 @@ uint32 BControl::Command() const
     return fMessage ? fMessage->what : 0;
 }
 
-status_t BControl::SetTarget(const BHandler* target, const BLooper*)
+status_t BControl::SetTarget(const BHandler* target, const BLooper* looper)
 {
     fTarget = const_cast<BHandler*>(target);
+    status_t status = B_BAD_VALUE;
+    fMessenger = target != nullptr ? BMessenger(target, looper, &status) : BMessenger();
+    fTargetBound = status == B_OK;
     return B_OK;
 }
 
@@ -90,11 +93,18 @@ status_t BControl::Invoke(BMessage* message)
     copy.AddInt64("when",
                   duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
     copy.AddPointer("source", this);
-    BLooper* looper = fTarget != nullptr ? fTarget->Looper() : nullptr;
-    if (looper != nullptr && fTarget != looper)
-        return looper->PostMessage(&copy, fTarget);
-    if (looper != nullptr)
-        return looper->PostMessage(&copy);
+    if (fTarget != nullptr && !fTargetBound) {
+        // Set before it joined a looper: bound at the first use.
+        status_t status = B_BAD_VALUE;
+        BMessenger messenger(fTarget, nullptr, &status);
+        if (status == B_OK) {
+            fMessenger = messenger;
+            fTargetBound = true;
+        }
+    }
+    // A target that has gone with its looper gets nothing.
+    if (fTargetBound)
+        return fMessenger.SendMessage(&copy);
     if (Window() == nullptr)
         return B_BAD_VALUE;
     return Window()->PostMessage(&copy);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/app/Messenger.h"
 #include "platform/interface/View.h"
 
 class BLooper;
@@ -47,6 +48,9 @@ class BControl : public BView
     std::string fLabel;
     BMessage* fMessage;
     BHandler* fTarget = nullptr;
+    // The target's address, safe once its looper is gone.
+    BMessenger fMessenger;
+    bool fTargetBound = false;
     int32 fValue = 0;
     bool fEnabled = true;
 };

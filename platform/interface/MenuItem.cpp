@@ -128,6 +128,9 @@ uint32 BMenuItem::Command() const
 status_t BMenuItem::SetTarget(const BHandler* target)
 {
     fTarget = const_cast<BHandler*>(target);
+    status_t status = B_BAD_VALUE;
+    fMessenger = target != nullptr ? BMessenger(target, nullptr, &status) : BMessenger();
+    fTargetBound = status == B_OK;
     return B_OK;
 }
 
@@ -137,9 +140,18 @@ status_t BMenuItem::Invoke(BMessage* message)
     if (source == nullptr || !fEnabled)
         return B_BAD_VALUE;
     BMessage copy(*source);
-    BLooper* looper = fTarget != nullptr ? fTarget->Looper() : nullptr;
-    if (looper != nullptr)
-        return fTarget == looper ? looper->PostMessage(&copy) : looper->PostMessage(&copy, fTarget);
+    if (fTarget != nullptr && !fTargetBound) {
+        // Set before it joined a looper: bound at the first use.
+        status_t status = B_BAD_VALUE;
+        BMessenger messenger(fTarget, nullptr, &status);
+        if (status == B_OK) {
+            fMessenger = messenger;
+            fTargetBound = true;
+        }
+    }
+    // A target that has gone with its looper gets nothing.
+    if (fTargetBound)
+        return fMessenger.SendMessage(&copy);
     BMenu* top = fSuper ? fSuper->Top() : nullptr;
     BView* owner = top ? top->Owner() : nullptr;
     if (owner == nullptr || owner->Window() == nullptr)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/app/Handler.h"
+#include "platform/app/Messenger.h"
 #include "platform/support/SupportDefs.h"
 
 class BMenu;
@@ -55,6 +56,9 @@ class BMenuItem : public BHandler
     BMenu* fSubmenu = nullptr;
     BMenu* fSuper = nullptr;
     BHandler* fTarget = nullptr;
+    // The target's address, safe once its looper is gone.
+    BMessenger fMessenger;
+    bool fTargetBound = false;
     QAction* fAction = nullptr;
     char fShortcut = 0;
     uint32 fModifiers = 0;

@@ -7,6 +7,7 @@
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Box.h"
+#include "platform/interface/Control.h"
 #include "platform/interface/ListItem.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuBar.h"
@@ -653,4 +654,29 @@ TEST(Gallery, TheStandardViewsInOneWindow)
     std::string mk = "mkdir -p '" + dir + "'";
     ASSERT_EQ(system(mk.c_str()), 0);
     EXPECT_TRUE(s->WriteImage((dir + "/views.png").c_str()));
+}
+
+TEST(Invokers, ATargetWindowThatQuitIsNotTouched)
+{
+    Shown s;
+    auto* other = new Recorder(BRect(500, 50, 699, 249));
+    other->Show();
+    auto* button = new BControl(BRect(0, 0, 20, 20), "c", "c", new BMessage('ctl1'), B_FOLLOW_NONE,
+                                B_WILL_DRAW);
+    s->AddChild(button);
+    BMenuItem item("Send", new BMessage('itm1'));
+    button->SetTarget(other);
+    item.SetTarget(other);
+    EXPECT_EQ(button->Invoke(), B_OK);
+    EXPECT_EQ(item.Invoke(), B_OK);
+    testinput::Settle(other);
+    EXPECT_EQ(other->messages.size(), 2u);
+
+    // The target is gone: invoking fails instead of following it.
+    other->Lock();
+    other->Quit();
+    EXPECT_NE(button->Invoke(), B_OK);
+    EXPECT_NE(item.Invoke(), B_OK);
+    testinput::Settle(s.w);
+    EXPECT_TRUE(s->messages.empty());
 }
