@@ -135,6 +135,10 @@ status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, co
         PutUint32(&content, uint32(value.size()));
         content += value;
     }
+    // A sidecar that could not be read back would take every attribute
+    // of the file with it.
+    if (content.size() > kSidecarLimit)
+        return B_FILE_TOO_LARGE;
     // Whoever may read the file may read what is said about it.
     struct stat st;
     mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
@@ -173,7 +177,8 @@ status_t RawGet(const std::string& path, const std::string& key, std::string* va
         status_t status = XattrGet(path, key, value, &error);
         if (status == B_OK)
             return B_OK;
-        if (error != ENODATA && error != ENOTSUP)
+        // Whatever made a write fall back to the sidecar makes the read look there too.
+        if (error != ENODATA && !RefusesXattr(error))
             return status;
     }
     std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
@@ -448,6 +453,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
         return fStatus;
     if ((buffer == nullptr && length > 0) || offset < 0 || length > size_t(SSIZE_MAX))
         return B_BAD_VALUE;
+    if (uint64(offset) + length > kSidecarLimit)
+        return B_FILE_TOO_LARGE;
     std::string key;
     status_t status = KeyFor(name, &key);
     if (status != B_OK)

@@ -43,7 +43,8 @@ class BNode
     ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
                      size_t length) const;
     // Offset 0 replaces the attribute, which then holds exactly length bytes
-    // of type; a larger offset keeps the bytes before it. Answers length.
+    // of type; a larger offset keeps the bytes before it. Answers length;
+    // data reaching past 64 MB is refused with B_FILE_TOO_LARGE.
     ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
                       size_t length);
     status_t RemoveAttr(const char* name);

@@ -300,6 +300,22 @@ TEST(NodeSidecar, BrokenSidecarIsReportedAndKept)
     EXPECT_EQ(testenv::ReadFile(sidecar), broken);
 }
 
+TEST(NodeSidecar, ValueTooLargeToKeepIsRefusedAndTheOthersStay)
+{
+    std::string path = NewFile();
+    setenv("DRAVO_NO_XATTR", "1", 1);
+    BNode node(path.c_str());
+    ASSERT_EQ(node.WriteAttr("keep", B_STRING_TYPE, 0, "yes", 4), 4);
+    // More than a sidecar can be read back: refused, not half kept.
+    std::string huge(64 * 1024 * 1024, 'h');
+    EXPECT_EQ(node.WriteAttr("huge", B_RAW_TYPE, 0, huge.data(), huge.size()), B_FILE_TOO_LARGE);
+    EXPECT_EQ(node.WriteAttr("huge", B_RAW_TYPE, off_t(1) << 40, "x", 1), B_FILE_TOO_LARGE);
+    char buffer[8] = "";
+    EXPECT_EQ(node.ReadAttr("keep", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 4);
+    EXPECT_STREQ(buffer, "yes");
+    unsetenv("DRAVO_NO_XATTR");
+}
+
 TEST(Node, BadNamesAndNodes)
 {
     std::string path = NewFile();
