@@ -30,6 +30,16 @@ int ImportTextUsage()
     return 2;
 }
 
+// A result that cannot be written is a failed command.
+int Finish(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "dravo-cli: cannot write the result\n");
+        return 1;
+    }
+    return status;
+}
+
 int ImportDBaseUsage()
 {
     fprintf(stderr, "usage: dravo-cli import-dbase IN OUT [--info]\n");
@@ -96,7 +106,7 @@ int ImportTextCommand(int argc, char** argv)
         char text[256];
         ImportPreviewText(in, kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));
         printf("%s\n", text);
-        return 0;
+        return Finish(0);
     }
 
     if (!IsPlainListName(LeafOf(out))) {
@@ -124,7 +134,7 @@ int ImportTextCommand(int argc, char** argv)
         printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
     }
     ListDelAll(list);
-    return status;
+    return Finish(status);
 }
 
 int ImportDBaseCommand(int argc, char** argv)
@@ -153,7 +163,7 @@ int ImportDBaseCommand(int argc, char** argv)
         printf("%s\n%s\n", table.InfoText(), valid ? "valid" : "invalid");
         if (!valid)
             fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, table.Problem());
-        return valid ? 0 : 1;
+        return Finish(valid ? 0 : 1);
     }
 
     DBaseImport result;
@@ -178,7 +188,7 @@ int ImportDBaseCommand(int argc, char** argv)
             fprintf(stderr, "dravo-cli import-dbase: the layout of %s was not written\n", out);
     }
     ListDelAll(list);
-    return status;
+    return Finish(status);
 }
 
 } // namespace
