@@ -23,8 +23,8 @@ uint8 TintChannel(uint8 value, float factor)
 {
     // The quotient is cut towards zero and keeps only its low 8 bits, so a
     // channel that runs past 255 wraps (258 becomes 2); the rules below
-    // catch the wrap. A factor of zero or below, or one that gives no
-    // number, counts as running past the top.
+    // catch the wrap. A quotient that is no number or too large to cut (a
+    // factor of zero) counts as running past the top.
     const float quotient = float(value) / factor;
     int32 n = 256;
     if (std::isfinite(quotient) && std::fabs(quotient) < 65536.0f)
