@@ -11,15 +11,17 @@ BLocker::~BLocker() = default;
 bool BLocker::Lock()
 {
     fMutex.lock();
+    fOwner = std::this_thread::get_id();
     fCount++;
     return true;
 }
 
 void BLocker::Unlock()
 {
-    if (fCount <= 0)
+    if (fOwner.load() != std::this_thread::get_id() || fCount <= 0)
         return;
-    fCount--;
+    if (--fCount == 0)
+        fOwner = std::thread::id();
     fMutex.unlock();
 }
 
@@ -27,11 +29,12 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
 {
     if (!fMutex.try_lock_for(std::chrono::microseconds(timeout)))
         return B_TIMED_OUT;
+    fOwner = std::this_thread::get_id();
     fCount++;
     return B_OK;
 }
 
 bool BLocker::IsLocked() const
 {
-    return fCount > 0;
+    return fOwner.load() == std::this_thread::get_id();
 }

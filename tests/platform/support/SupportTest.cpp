@@ -1,5 +1,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/support/Locker.h"
 #include "platform/support/OS.h"
@@ -25,9 +26,22 @@ TEST(Locker, IsRecursiveForItsThread)
     EXPECT_TRUE(lock.Lock());
     EXPECT_TRUE(lock.Lock());
     EXPECT_TRUE(lock.IsLocked());
+    // Another thread neither holds it nor can release it.
+    std::thread other([&] {
+        EXPECT_FALSE(lock.IsLocked());
+        lock.Unlock();
+        EXPECT_EQ(lock.LockWithTimeout(1000), B_TIMED_OUT);
+    });
+    other.join();
     lock.Unlock();
+    EXPECT_TRUE(lock.IsLocked());
     lock.Unlock();
     EXPECT_FALSE(lock.IsLocked());
+    std::thread after([&] {
+        EXPECT_EQ(lock.LockWithTimeout(1000), B_OK);
+        lock.Unlock();
+    });
+    after.join();
 }
 
 TEST(Semaphore, CountsAndDies)
