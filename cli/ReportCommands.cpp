@@ -161,8 +161,9 @@ int ReportCommand(int argc, char** argv)
         DoWithTagger(list, kTagWildcard, args.tag);
     if (status == 0) {
         if (args.cards == nullptr) {
-            // As the selector opens: the tagged cards when there are any.
-            which = TaggerAnzahl(list) > 0 ? kCardsTagged : kCardsAll;
+            // As the selector opens: the tagged cards when there are any. A
+            // --tag that matched no card runs none, not all of them.
+            which = args.tag != nullptr || TaggerAnzahl(list) > 0 ? kCardsTagged : kCardsAll;
         } else if (strcmp(args.cards, "all") == 0) {
             which = kCardsAll;
         } else if (strcmp(args.cards, "tagged") == 0) {

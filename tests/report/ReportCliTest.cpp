@@ -116,6 +116,7 @@ TEST_F(ReportCli, CardsTemplatesTagsAndStdout)
         {{"--cards", "2"}, "[Bob Oslo<br>\n\r]"},
         {{"--template", "Numbers"}, "[1;2;3;]"},
         {{"--template", "Numbers", "--tag", "?y*"}, "[3;]"},
+        {{"--template", "Numbers", "--tag", "x*"}, "[]"},
         {{"--template", "Numbers", "--tag", "*o*", "--cards", "all"}, "[1;2;3;]"},
         {{"--template", "Numbers", "--tag", "x*", "--cards", "tagged"}, "[]"},
         {{"--template", "Numbers", "--target", "browser"}, "<html><body>1;2;3;</body></html>"},
