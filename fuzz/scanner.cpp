@@ -41,6 +41,8 @@ std::vector<Card> Reference(const std::string& data, unsigned char send, unsigne
     int32_t pos = 0;
     for (;;) {
         int32_t p = pos + 1;
+        if (pos == 0 && size > 0 && !Same(send, data[0]))
+            p = 0;
         if (p >= size)
             break;
         std::string stored;

@@ -165,7 +165,11 @@ char* FileToRam::ScanDaten()
 {
     if (data == nullptr)
         return nullptr;
+    // The byte at pos is the mark that opened this card; a file that does not
+    // start with a mark (a text file being imported) keeps its first byte.
     int32 p = pos + 1;
+    if (pos == 0 && size > 0 && !Matches(send, data[0]))
+        p = 0;
     if (p >= size)
         return nullptr;
     char* const start = data + p;

@@ -153,8 +153,8 @@ TEST_F(ImportCommandsTest, TextImportErrors)
                    "--filter", "x00", "--preview"})
                   .status,
               1);
-    // a file without a card after its first byte gives no cards and no file
-    std::string one = Write("one.txt", "x");
+    // a file that is only a card end gives no cards and no file
+    std::string one = Write("one.txt", "\n");
     EXPECT_EQ(Cli({"import-text", one, fDir + "/o", "--card-end", "LF", "--field-end", ";",
                    "--filter", "x00"})
                   .status,

@@ -119,6 +119,13 @@ TEST_F(ImportEngineTest, DelimitedImportLoadsWithTheChosenBytes)
     EXPECT_EQ(list->ismodify, 0);
     ListDelAll(list);
 
+    // a file that does not start with a card end keeps its first card whole
+    std::string plain = Write("plain.csv", "Walnut,Oslo\nBirch,Lima\n");
+    ListHead* kept = ListCreate();
+    ImportDelimited(kept, plain.c_str(), 10, ',', '"');
+    EXPECT_EQ(Cards(kept), (std::vector<std::string>{"Walnut\x02Oslo", "Birch\x02Lima"}));
+    ListDelAll(kept);
+
     // a data file loaded next is read with the native bytes again
     std::string data = Write("native", "\x01"
                                        "a,b\x02\x01"

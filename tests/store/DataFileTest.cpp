@@ -119,10 +119,10 @@ TEST(DataFile, LoadingFollowsTheFileBytes)
         {"only a mark", "\x01", V{}, 0},
         {"empty then a", Bytes({1, 1, 'a', 2}), V{"", "a\x02"}, 1},
         {"zero length", "", V{}, 0},
-        {"no leading mark",
+        {"no leading mark keeps its first byte",
          "xab\x02\x01"
          "c",
-         V{"ab\x02", "c"}, 1},
+         V{"xab\x02", "c"}, 1},
     };
     std::string folder = testenv::MakeTempDir("load");
     for (const Case& c : cases) {
@@ -155,7 +155,7 @@ TEST(DataFile, LoadingRestoresTheNativeSettings)
 
     ListHead* native = ListCreate();
     LoadFileInList(native, path.c_str());
-    EXPECT_EQ(Cards(native), (std::vector<std::string>{"a,b\nc,d\n"}));
+    EXPECT_EQ(Cards(native), (std::vector<std::string>{"\na,b\nc,d\n"}));
     ListDelAll(native);
 }
 

@@ -52,7 +52,7 @@ TEST(FileToRam, ScansCardsWithTheNativeBytes)
         {"marks in a row", Bytes({1, 'a', 1, 1, 'b'}), V{"a", "", "b"}},
         {"empty first card", Bytes({1, 1, 'a', 2}), V{"", "a\x02"}},
         {"NUL dropped", Bytes({1, 'a', 0, 'b', 2, 0}), V{"ab\x02"}},
-        {"first byte lost", Bytes({'x', 'y', 2, 1, 'z'}), V{"y\x02", "z"}},
+        {"first byte kept without a mark", Bytes({'x', 'y', 2, 1, 'z'}), V{"xy\x02", "z"}},
         {"only a mark", Bytes({1}), V{}},
         {"zero length", "", V{}},
         {"no separator added", Bytes({1, 'a', 2, 'b'}),
@@ -91,7 +91,8 @@ TEST(FileToRam, ImportSettingsDriveTheScanner)
          "\x01"
          "a\xff"
          "b",
-         V{"a\xff"
+         V{"\x01"
+           "a\xff"
            "b"}},
         {"field end 128 never matches",
          {1, 128, 0},
