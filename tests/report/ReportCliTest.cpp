@@ -1,10 +1,8 @@
 // dravo-cli report on the real program: a job as the selector runs it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -13,39 +11,12 @@
 
 namespace {
 
-struct Result
-{
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testenv::ProgramResult;
 
 // Runs dravo-cli with the words and extra environment, no shell in between.
 Result Cli(const std::vector<std::string>& words, const std::vector<std::string>& env = {})
 {
-    std::string folder = testenv::MakeTempDir("run");
-    std::string outPath = folder + "/out";
-    std::string errPath = folder + "/err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const std::string& setting : env)
-            putenv(const_cast<char*>(setting.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(DRAVO_CLI_PATH));
-        for (const std::string& word : words)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(DRAVO_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testenv::ReadFile(outPath),
-            testenv::ReadFile(errPath)};
+    return testenv::RunProgram(DRAVO_CLI_PATH, words, env);
 }
 
 const char kBrowserReport[] = "# Adressen-report ! \n"

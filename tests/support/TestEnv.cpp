@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -16,9 +18,9 @@ namespace {
 std::string MakeRoot()
 {
     const char* given = getenv("DRAVO_TEST_ROOT");
-    fs::path root = given && *given ? fs::path(given)
-                                    : fs::temp_directory_path() /
-                                          ("dravo-test-" + std::to_string(getpid()));
+    fs::path root = given && *given
+                        ? fs::path(given)
+                        : fs::temp_directory_path() / ("dravo-test-" + std::to_string(getpid()));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     fs::create_directories(root);
@@ -65,6 +67,34 @@ std::string SourcePath(const std::string& relative)
 {
     const char* src = getenv("TEST_SRCDIR");
     return std::string(src ? src : ".") + "/tests/" + relative;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env)
+{
+    std::string folder = MakeTempDir("run");
+    std::string outPath = folder + "/out";
+    std::string errPath = folder + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (const std::string& setting : env)
+            putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& word : args)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return {-1, {}, {}};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
 }
 
 } // namespace testenv

@@ -4,6 +4,7 @@
 // nothing is written into the real home.
 
 #include <string>
+#include <vector>
 
 namespace testenv {
 
@@ -18,5 +19,18 @@ std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& content);
 // Absolute path of a file below tests/ in the source tree.
 std::string SourcePath(const std::string& relative);
+
+// What a program run by RunProgram left behind.
+struct ProgramResult
+{
+    int status; // exit status, -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with the arguments and extra environment settings
+// ("NAME=value"), no shell in between, and collects its output.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {});
 
 } // namespace testenv
