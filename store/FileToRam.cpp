@@ -64,7 +64,9 @@ void FileToRam::load(const char* fromPath)
     data = nullptr;
     size = 0;
 
-    BFile file(fromPath, B_READ_WRITE);
+    // Only read: a file the user may not write (another owner's, a read-only
+    // disk) must still load instead of showing as an empty list.
+    BFile file(fromPath, B_READ_ONLY);
     off_t fileSize = 0;
     if (file.InitCheck() != B_OK || file.GetSize(&fileSize) != B_OK || fileSize < 0) {
         DiagPrintf(" F2R: cannot read '%s'\n", fromPath);

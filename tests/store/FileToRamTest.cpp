@@ -1,6 +1,9 @@
 #include <climits>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "store/FileToRam.h"
@@ -211,6 +214,51 @@ TEST(FileToRam, UnreadableFilesLeaveAnEmptyBuffer)
     EXPECT_NE(text.find(" PFADNAME: " + folder + "/missing "), std::string::npos);
     EXPECT_NE(text.find("\t FLAG: 0  SIZE: 0"), std::string::npos);
     EXPECT_NE(text.find("<F2R-Destr:'" + folder + "/missing'>\n"), std::string::npos);
+}
+
+// Sets or clears the immutable flag (root may write any file but that one).
+static bool SetImmutable(const std::string& path, bool on)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+}
+
+TEST(FileToRam, ReadsAFileThatMayNotBeWritten)
+{
+    std::string path = WriteTemp(Bytes({1, 'a', 2}), "readonly");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (geteuid() == 0 && !SetImmutable(path, true))
+        GTEST_SKIP() << "cannot make a file that root may not write";
+    struct Thaw
+    {
+        std::string path;
+        ~Thaw()
+        {
+            if (geteuid() == 0)
+                SetImmutable(path, false);
+        }
+    } thaw{path};
+    int writable = open(path.c_str(), O_RDWR);
+    if (writable >= 0)
+        close(writable);
+    EXPECT_LT(writable, 0);
+    {
+        FileToRam buffer(path.c_str());
+        EXPECT_EQ(buffer.flag, 1);
+        EXPECT_EQ(buffer.size, 3);
+        char* card = buffer.ScanDaten();
+        ASSERT_NE(card, nullptr);
+        EXPECT_STREQ(card, "a\x02");
+    }
 }
 
 TEST(FileToRam, FilesOf2GiBAndMoreAreRefused)
