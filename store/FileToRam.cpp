@@ -192,7 +192,8 @@ char* FileToRam::ScanDaten()
     bool plain = (fend == 2 || fend >= 128) &&
                  (dnicht >= 128 || memchr(r, dnicht, static_cast<size_t>(stop - r)) == nullptr);
     if (plain) {
-        if (stop - r > kMaxCardScan) {
+        // A card that reaches the limit ends there, even when its mark follows.
+        if (stop - r >= kMaxCardScan) {
             stop = r + kMaxCardScan;
             full = true;
         }

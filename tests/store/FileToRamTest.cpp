@@ -138,10 +138,12 @@ TEST(FileToRam, LongCardsAreSplitAfter5119Bytes)
     // Exactly 5119 bytes: the card ends at the limit and its mark is the
     // skipped byte, so nothing is lost. Dropped bytes do not count.
     std::string exact(5119, 'e');
+    DiagCapture exactDiag;
     EXPECT_EQ(Scan("\x01" + exact +
                    "\x01"
                    "b"),
               (std::vector<std::string>{exact, "b"}));
+    EXPECT_NE(exactDiag.text().find("TL-MAX!\n"), std::string::npos);
     std::string padded = std::string(100, 'p') + std::string(10, '\0') + std::string(5019, 'p');
     EXPECT_EQ(Scan("\x01" + padded +
                    "\x01"
