@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Helpers.h"
 #include "app/ProgramFolder.h"
@@ -43,15 +45,18 @@ xBase::xBase(const char* path)
     BoundedCopy(fPath, path != nullptr ? path : "");
     DiagPrintf("Path:'%s'\n", fPath);
 
-    fFile = path != nullptr ? fopen(path, "rb") : nullptr;
+    // non-blocking, so that a FIFO or device given as a table is refused
+    // instead of waiting for a writer
+    int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     struct stat st;
-    if (fFile == nullptr || fstat(fileno(fFile), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        fFile = fdopen(fd, "rb");
+    if (fFile == nullptr) {
+        if (fd >= 0)
+            close(fd);
         DiagPrintf("\n'%s'\n Datei kann nicht geoeffnet werden !\n", fPath);
         Refuse("cannot open '%s' as a file", fPath);
-        if (fFile != nullptr) {
-            fclose(fFile);
-            fFile = nullptr;
-        }
         return;
     }
     fSize = st.st_size;

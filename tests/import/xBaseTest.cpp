@@ -239,7 +239,10 @@ TEST_F(XBaseTest, MalformedTablesAreRefused)
 
 TEST_F(XBaseTest, FilesThatCannotBeOpened)
 {
-    for (std::string path : {fDir + "/missing.dbf", fDir}) {
+    // a FIFO would block a plain open until someone writes to it
+    const std::string fifo = fDir + "/fifo.dbf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string path : {fDir + "/missing.dbf", fDir, fifo}) {
         xBase reader(path.c_str());
         EXPECT_FALSE(reader.CheckDBF());
         EXPECT_NE(strstr(reader.Problem(), "cannot open"), nullptr);
