@@ -129,6 +129,8 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
                  dataPath);
         // the cards are not on disk: keep them marked for the next save
         list->ismodify = 1;
+        // whatever stands at dataPath is not this table: its layout stays
+        return true;
     }
     result->layoutWritten = table.SetNodeSettingsAt(dataPath);
     return true;

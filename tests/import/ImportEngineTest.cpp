@@ -216,6 +216,19 @@ TEST_F(ImportEngineTest, RefusedAndEmptyTables)
     // a data file name that cannot name a list
     EXPECT_FALSE(ImportDBase(empty.c_str(), (fDir + "/").c_str(), &result));
     EXPECT_EQ(result.list, nullptr);
+
+    // a save that fails leaves what stands there without the table's captions
+    std::string folder = fDir + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    std::string table = Write("t.dbf", dbf::ThreeRecords());
+    ASSERT_TRUE(ImportDBase(table.c_str(), folder.c_str(), &result));
+    EXPECT_EQ(result.status, kDBaseNotSaved);
+    EXPECT_EQ(result.list->ismodify, 1);
+    EXPECT_FALSE(result.layoutWritten);
+    BNode node(folder.c_str());
+    attr_info info;
+    EXPECT_NE(node.GetAttrInfo("dv_cell/ID0", &info), B_OK);
+    ListDelAll(result.list);
 }
 
 TEST_F(ImportEngineTest, DBaseImportIntoTheDataFolder)
