@@ -68,16 +68,6 @@ int ListSave(ListHead* list, const char* path)
     return 1;
 }
 
-int OpenFileInList(ListHead* list, const char* name, uint32 where)
-{
-    if (where != 1)
-        return LoadFileInList(list, name);
-    char path[B_PATH_NAME_LENGTH + 64];
-    if (!DataPath(path, sizeof(path), name))
-        return 0;
-    return LoadFileInList(list, path);
-}
-
 static void FinishLoad(ListHead* list)
 {
     if (list == nullptr)
@@ -86,6 +76,20 @@ static void FinishLoad(ListHead* list)
     list->ismodify = 0;
     list->progress = 0;
     list->treffer = 0;
+}
+
+int OpenFileInList(ListHead* list, const char* name, uint32 where)
+{
+    if (where != 1)
+        return LoadFileInList(list, name);
+    char path[B_PATH_NAME_LENGTH + 64];
+    if (!DataPath(path, sizeof(path), name)) {
+        // A refused load is still a load: the next one must scan natively.
+        FileToRam::SetStaticImpDefs(1, 2, 0, false);
+        FinishLoad(list);
+        return 0;
+    }
+    return LoadFileInList(list, path);
 }
 
 int LoadFileInList(ListHead* list, const char* path)

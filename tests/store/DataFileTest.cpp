@@ -186,7 +186,11 @@ TEST(DataFile, NamesThatCannotNameAListAreRefused)
     EXPECT_EQ(list->anzahl, 0u);
     EXPECT_STREQ(list->DFName, "unnamed");
     EXPECT_EQ(OpenFileInList(list, (folder + "/").c_str(), 0), 0);
+    FileToRam::SetStaticImpDefs('\n', ',', '"', true);
     EXPECT_EQ(OpenFileInList(list, "../outside", 1), 0);
+    EXPECT_EQ(FileToRam::send, 1); // refused or not, the load ends native
+    EXPECT_EQ(FileToRam::fend, 2);
+    EXPECT_EQ(FileToRam::dnicht, 0);
     EXPECT_EQ(alerts.texts().size(), 3u);
 
     // A name that leads out of the data folder is never written to.
