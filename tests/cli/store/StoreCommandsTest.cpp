@@ -1,45 +1,17 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-struct Result
-{
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testenv::ProgramResult;
 
 // Runs dravo-cli with the words, no shell in between.
 Result Cli(const std::vector<std::string>& words)
 {
-    std::string folder = testenv::MakeTempDir("run");
-    std::string outPath = folder + "/out";
-    std::string errPath = folder + "/err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(DRAVO_CLI_PATH));
-        for (const std::string& word : words)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(DRAVO_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testenv::ReadFile(outPath),
-            testenv::ReadFile(errPath)};
+    return testenv::RunProgram(DRAVO_CLI_PATH, words);
 }
 
 const std::string kExample = "\x01Walnut\x02Oslo\x02\x01"
