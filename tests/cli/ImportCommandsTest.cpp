@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,11 +14,7 @@
 
 namespace {
 
-struct CliRun
-{
-    int status;
-    std::string out;
-};
+using CliRun = testenv::ProgramResult;
 
 std::string BinDir()
 {
@@ -32,40 +27,9 @@ std::string BinDir()
     return path.substr(0, path.rfind('/'));
 }
 
-std::string Quote(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
-// Runs a command line and keeps its standard output; standard error is let through.
-CliRun Shell(const std::string& line)
-{
-    CliRun run{-1, {}};
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 CliRun Cli(const std::vector<std::string>& args)
 {
-    std::string line = Quote(BinDir() + "/dravo-cli");
-    for (const std::string& a : args)
-        line += " " + Quote(a);
-    return Shell(line);
+    return testenv::RunProgram(BinDir() + "/dravo-cli", args);
 }
 
 std::vector<std::vector<std::string>> DataFileCards(const std::string& bytes)
@@ -228,7 +192,7 @@ TEST_F(ImportCommandsTest, DBaseImportMatchesDbfdump)
     ASSERT_EQ(Cli({"import-dbase", table, out}).status, 0);
     auto cards = DataFileCards(testenv::ReadFile(out));
 
-    CliRun dump = Shell("dbfdump -m -r " + Quote(table));
+    CliRun dump = testenv::RunProgram("/usr/bin/dbfdump", {"-m", "-r", table});
     ASSERT_EQ(dump.status, 0);
     // "Record: n", one "NAME: value" line per field, "(DELETED)" for a deleted one
     std::vector<std::vector<std::string>> shown;
