@@ -53,7 +53,7 @@ int CreateResultFile(const char* path)
     return fd;
 }
 
-bool WriteFileSafely(const char* path, const void* data, size_t size)
+bool WriteFileSafely(const char* path, const void* data, size_t size, bool durable)
 {
     char temp[2048];
     int fd = OpenTempBeside(path, temp, sizeof(temp));
@@ -70,7 +70,7 @@ bool WriteFileSafely(const char* path, const void* data, size_t size)
         if (good)
             done += static_cast<size_t>(n);
     }
-    good = good && fsync(fd) == 0;
+    good = good && (!durable || fsync(fd) == 0);
     int error = errno;
     good = close(fd) == 0 && good;
     if (good && RenameNode(temp, path) == B_OK)

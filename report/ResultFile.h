@@ -11,4 +11,6 @@ int CreateResultFile(const char* path);
 
 // Writes size bytes as the whole new content of path: a temporary file in
 // the same folder, every write, fsync and close checked, then renamed.
-bool WriteFileSafely(const char* path, const void* data, size_t size);
+// durable waits for the bytes to reach the disk; a diagnostic snapshot that is
+// rewritten often (the store dump) skips that and is only replaced atomically.
+bool WriteFileSafely(const char* path, const void* data, size_t size, bool durable = true);

@@ -347,7 +347,7 @@ void VyVarRam::SaveVar()
     char path[kStreamPathSize + 16];
     if (snprintf(path, sizeof(path), "%s%s.vvr", fDumpFolder, name) >= (int)sizeof(path))
         return;
-    if (!WriteFileSafely(path, data, capacity))
+    if (!WriteFileSafely(path, data, capacity, false))
         DiagPrintf("VVR: dump '%s' not written\n", path);
 }
 
