@@ -11,7 +11,7 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
             direction == B_VERTICAL ? (B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM)
                                     : (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM),
             B_WILL_DRAW),
-      fTarget(target), fBar(nullptr), fOrientation(direction)
+      fTarget(nullptr), fBar(nullptr), fOrientation(direction)
 {
     if (bqt::HaveWidgets()) {
         fBar = new QScrollBar(direction == B_VERTICAL ? Qt::Vertical : Qt::Horizontal);
@@ -23,14 +23,12 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
         });
         Private()->SetNative(fBar);
     }
-    if (target != nullptr)
-        target->Private()->scrollBar = this;
+    SetTarget(target);
 }
 
 BScrollBar::~BScrollBar()
 {
-    if (fTarget != nullptr && fTarget->Private()->scrollBar == this)
-        fTarget->Private()->scrollBar = nullptr;
+    SetTarget(nullptr);
 }
 
 void BScrollBar::ValueChanged(float newValue)
@@ -96,9 +94,9 @@ void BScrollBar::SetSteps(float smallStep, float largeStep)
 
 void BScrollBar::SetTarget(BView* target)
 {
-    if (fTarget != nullptr && fTarget->Private()->scrollBar == this)
-        fTarget->Private()->scrollBar = nullptr;
+    if (fTarget != nullptr && fTarget->Private()->scrollBars[fOrientation] == this)
+        fTarget->Private()->scrollBars[fOrientation] = nullptr;
     fTarget = target;
     if (target != nullptr)
-        target->Private()->scrollBar = this;
+        target->Private()->scrollBars[fOrientation] = this;
 }

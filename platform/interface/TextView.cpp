@@ -67,11 +67,11 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resiz
         // The outer scroll bar follows the editor's own.
         QScrollBar* own = fEditor->verticalScrollBar();
         QObject::connect(own, &QScrollBar::rangeChanged, [this](int min, int max) {
-            if (BScrollBar* bar = Private()->scrollBar)
+            if (BScrollBar* bar = Private()->scrollBars[B_VERTICAL])
                 bar->SetRange(float(min), float(max));
         });
         QObject::connect(own, &QScrollBar::valueChanged, [this](int value) {
-            if (BScrollBar* bar = Private()->scrollBar)
+            if (BScrollBar* bar = Private()->scrollBars[B_VERTICAL])
                 bar->SetValue(float(value));
         });
         Private()->SetNative(fEditor);

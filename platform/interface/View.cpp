@@ -406,6 +406,10 @@ BView::~BView()
         RemoveChild(child);
         delete child;
     }
+    for (BScrollBar* bar : p->scrollBars) {
+        if (bar != nullptr)
+            bar->SetTarget(nullptr);
+    }
     if (p->widget != nullptr) {
         p->widget->Forget();
         delete p->widget.data();
@@ -646,8 +650,7 @@ void BView::ResizeToPreferred()
 
 BScrollBar* BView::ScrollBar(orientation direction) const
 {
-    BScrollBar* bar = fPrivate->scrollBar;
-    return bar != nullptr && bar->Orientation() == direction ? bar : nullptr;
+    return fPrivate->scrollBars[direction == B_VERTICAL ? B_VERTICAL : B_HORIZONTAL];
 }
 
 void BView::ScrollBy(float dx, float dy)

@@ -53,9 +53,11 @@ struct BViewPrivate
     uint32 flags = 0;
     bool hidden = false;
     bool wantsFocus = false;
-    bool isTop = false;              // a window's top view: no parent of the views in it
-    BScrollBar* scrollBar = nullptr; // the bar that scrolls this view
-    BView* focus = nullptr;          // kept by the top view: the window's focus view
+    bool isTop = false; // a window's top view: no parent of the views in it
+    // The bars that scroll this view, by orientation; the view tells them when
+    // it goes, so a bar never follows a dead target.
+    BScrollBar* scrollBars[2] = {nullptr, nullptr};
+    BView* focus = nullptr; // kept by the top view: the window's focus view
 
     rgb_color viewColor{255, 255, 255, 255};
     QImage viewBitmap; // a copy: the caller keeps its bitmap

@@ -680,3 +680,22 @@ TEST(Invokers, ATargetWindowThatQuitIsNotTouched)
     testinput::Settle(s.w);
     EXPECT_TRUE(s->messages.empty());
 }
+
+TEST(ScrollBar, OutlivesItsTargetView)
+{
+    Shown s;
+    auto* target = new BView(BRect(0, 0, 99, 99), "t", B_FOLLOW_NONE, B_WILL_DRAW);
+    auto* bar = new BScrollBar(BRect(100, 0, 113, 99), "bar", target, 0, 500, B_VERTICAL);
+    s->AddChild(target);
+    s->AddChild(bar);
+    EXPECT_EQ(target->ScrollBar(B_VERTICAL), bar);
+    EXPECT_EQ(target->ScrollBar(B_HORIZONTAL), nullptr);
+    bar->ValueChanged(25);
+    EXPECT_EQ(target->Bounds().top, 25);
+
+    // The view goes first: the bar forgets it and scrolls nothing.
+    target->RemoveSelf();
+    delete target;
+    EXPECT_EQ(bar->Target(), nullptr);
+    bar->ValueChanged(40);
+}
