@@ -17,6 +17,7 @@
 #include "platform/storage/Node.h"
 #include "platform/storage/NodeInfo.h"
 #include "platform/storage/Path.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 
 char path2app[1024];
@@ -34,12 +35,10 @@ bool ProgramFolderOfExecutable(char* folder, size_t size)
         ref = info.ref;
     } else {
         // A tool without an application object.
-        char exe[PATH_MAX];
-        ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (length <= 0)
+        std::string exe = ExecutablePath();
+        if (exe.empty())
             return false;
-        exe[length] = '\0';
-        ref.SetTo(exe);
+        ref.SetTo(exe.c_str());
     }
     BEntry entry(&ref, false);
     BEntry parent;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/storage/Node.h"
+#include "platform/support/FileIO.h"
 
 namespace {
 
@@ -59,17 +60,7 @@ bool WriteFileSafely(const char* path, const void* data, size_t size, bool durab
     int fd = OpenTempBeside(path, temp, sizeof(temp));
     if (fd < 0)
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    bool good = true;
-    while (good && done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        good = n > 0;
-        if (good)
-            done += static_cast<size_t>(n);
-    }
+    bool good = WriteAll(fd, data, size) == B_OK;
     good = good && (!durable || fsync(fd) == 0);
     int error = errno;
     good = close(fd) == 0 && good;

@@ -11,6 +11,7 @@
 
 #include "app/ProgramFolder.h"
 #include "platform/storage/Node.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 
 namespace {
@@ -87,18 +88,8 @@ bool SafeFileWriter::Open(const char* path)
 
 bool SafeFileWriter::Flush()
 {
-    size_t done = 0;
-    while (done < fUsed) {
-        ssize_t n = write(fFd, fBuffer + done, fUsed - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail("write failed", errno);
-        }
-        if (n == 0)
-            return Fail("write failed", EIO);
-        done += static_cast<size_t>(n);
-    }
+    if (WriteAll(fFd, fBuffer, fUsed) != B_OK)
+        return Fail("write failed", errno);
     fUsed = 0;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/app/Message.h"
 #include "platform/app/SingleLaunch.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 
 BApplication* be_app = nullptr;
@@ -28,16 +29,6 @@ std::vector<std::string> OwnCommandLine()
     while (std::getline(in, arg, '\0'))
         args.push_back(arg);
     return args;
-}
-
-std::string ExecutablePath()
-{
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return std::string();
-    buffer[n] = '\0';
-    return buffer;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/OS.h"
 
 namespace {
@@ -27,16 +28,6 @@ namespace {
 constexpr uint32 kMaxHandOver = 1 << 20;
 constexpr int kClientTimeoutMs = 5000;
 const char kAck[] = "OK\n";
-
-std::string ExecutablePath()
-{
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return std::string();
-    buffer[n] = '\0';
-    return buffer;
-}
 
 uint64 Fnv1a(const std::string& text)
 {

@@ -20,6 +20,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "platform/storage/StoragePrivate.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/ProgramRunner.h"
 
@@ -278,16 +279,6 @@ status_t RunUpdateDatabase(const std::string& mimeDir)
 }
 
 // #pragma mark - desktop entry and mimeapps.list
-
-std::string ExecutablePath()
-{
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return std::string();
-    buffer[length] = '\0';
-    return buffer;
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/storage/Node.h"
+#include "platform/support/FileIO.h"
 
 namespace storage_private {
 
@@ -98,19 +99,7 @@ status_t WriteFileSafely(const std::string& givenPath, const void* data, size_t 
         return StatusFromErrno(errno);
     std::string tempPath(name.data());
 
-    status_t status = B_OK;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            status = StatusFromErrno(errno);
-            break;
-        }
-        done += size_t(n);
-    }
+    status_t status = WriteAll(fd, data, size);
 
     struct stat old;
     bool hadOld = stat(path.c_str(), &old) == 0;

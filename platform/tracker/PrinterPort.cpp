@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/support/FileIO.h"
 #include "platform/tracker/ProgramRunner.h"
 
 namespace {
@@ -17,18 +18,7 @@ status_t WriteToDevice(const char* device, const char* data, size_t size)
     int fd = open(device, O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return StatusFromErrno(errno);
-    status_t status = B_OK;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            status = StatusFromErrno(errno);
-            break;
-        }
-        done += size_t(n);
-    }
+    status_t status = WriteAll(fd, data, size);
     if (close(fd) != 0 && status == B_OK)
         status = StatusFromErrno(errno);
     return status;

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/support/FileIO.h"
+
 extern char** environ;
 
 namespace {
@@ -24,18 +26,7 @@ status_t WriteAllToPipe(int fd, const char* data, size_t size)
     bool wasPending = sigismember(&pending, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
 
-    status_t status = B_OK;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            status = StatusFromErrno(errno);
-            break;
-        }
-        done += size_t(n);
-    }
+    status_t status = WriteAll(fd, data, size);
     if (status != B_OK && !wasPending) {
         struct timespec none = {0, 0};
         while (sigtimedwait(&pipeSet, nullptr, &none) < 0 && errno == EINTR) {
