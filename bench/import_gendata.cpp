@@ -10,22 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/GenData.h"
+
 namespace {
 
-uint32_t gState = 0x2545F491u;
+gendata::XorShift gRandom(0x2545F491u);
 
 uint32_t NextRandom()
 {
-    gState ^= gState << 13;
-    gState ^= gState >> 17;
-    gState ^= gState << 5;
-    return gState;
+    return gRandom.Next();
 }
 
-const char* const kWords[] = {"Walnut", "Oslo",  "Birch", "Lima",  "Maple", "Quito",
-                              "Cedar",  "Accra", "Larch", "Hanoi", "Rowan", "Perth",
-                              "Aspen",  "Dakar", "Holly", "Tunis", "Alder", "Sofia"};
-constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+using gendata::kWordCount;
+using gendata::kWords;
 
 // A field value: words and a number, left-justified and padded with blanks,
 // as dBase stores character fields.

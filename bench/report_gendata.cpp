@@ -12,22 +12,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/GenData.h"
+
 namespace {
 
-uint32_t gState = 0x9E3779B9u;
+gendata::XorShift gRandom(0x9E3779B9u);
 
 uint32_t NextRandom()
 {
-    gState ^= gState << 13;
-    gState ^= gState >> 17;
-    gState ^= gState << 5;
-    return gState;
+    return gRandom.Next();
 }
 
-const char* const kWords[] = {"Walnut", "Oslo",  "Birch", "Lima",  "Maple", "Quito",
-                              "Cedar",  "Accra", "Larch", "Hanoi", "Rowan", "Perth",
-                              "Aspen",  "Dakar", "Holly", "Tunis", "Alder", "Sofia"};
-constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+using gendata::kWordCount;
+using gendata::kWords;
 
 std::string Words(int count)
 {
