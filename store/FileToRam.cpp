@@ -1,11 +1,14 @@
 #include "store/FileToRam.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Helpers.h"
-#include "platform/storage/File.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/LargeAlloc.h"
@@ -65,29 +68,40 @@ void FileToRam::load(const char* fromPath)
     size = 0;
 
     // Only read: a file the user may not write (another owner's, a read-only
-    // disk) must still load instead of showing as an empty list.
-    BFile file(fromPath, B_READ_ONLY);
-    off_t fileSize = 0;
-    if (file.InitCheck() != B_OK || file.GetSize(&fileSize) != B_OK || fileSize < 0) {
+    // disk) must still load instead of showing as an empty list. Opened
+    // without blocking and checked as a plain file, so that a FIFO or device
+    // is refused instead of waiting for a writer.
+    int fd = open(fromPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if (fd >= 0)
+            close(fd);
         DiagPrintf(" F2R: cannot read '%s'\n", fromPath);
         return;
     }
+    const off_t fileSize = st.st_size;
     if (fileSize > INT32_MAX) {
         char text[400];
         snprintf(text, sizeof(text), "File too large (2 GB or more), not loaded:\n\t%s", fromPath);
         DiagPrintf("%s\n", text);
         DoAlert(text);
+        close(fd);
         return;
     }
     char* buffer = static_cast<char*>(AllocateLarge(static_cast<size_t>(fileSize) + 1));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
+        close(fd);
         return;
     }
     size_t done = 0;
     while (done < static_cast<size_t>(fileSize)) {
-        ssize_t got = file.Read(buffer + done, static_cast<size_t>(fileSize) - done);
+        ssize_t got = read(fd, buffer + done, static_cast<size_t>(fileSize) - done);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0) {
+            close(fd);
             DiagPrintf(" DATEIFEHLER! OOPPS...\n");
             free(buffer);
             return;
@@ -96,6 +110,7 @@ void FileToRam::load(const char* fromPath)
             break;
         done += static_cast<size_t>(got);
     }
+    close(fd);
     buffer[done] = '\0';
     data = buffer;
     size = static_cast<int32>(done);

@@ -199,7 +199,12 @@ TEST(FileToRam, UnreadableFilesLeaveAnEmptyBuffer)
     DiagCapture diag;
     std::string folder = testenv::MakeTempDir("unreadable");
     std::string longPath = folder + "/" + std::string(200, 'l') + "/" + std::string(100, 'm');
-    for (const std::string& path : {folder + "/missing", folder, longPath}) {
+    // a FIFO without a writer must be refused, not waited on
+    std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string loop = folder + "/loop";
+    ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+    for (const std::string& path : {folder + "/missing", folder, longPath, fifo, loop}) {
         int before = FileToRam::anzahl;
         {
             FileToRam buffer(path.c_str());
