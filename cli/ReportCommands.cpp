@@ -74,6 +74,11 @@ bool ParseArgs(int argc, char** argv, ReportArgs* args, std::string* problem)
             positional.push_back(arg);
         }
     }
+    // An empty folder would put the results at the root of the file system.
+    if (args->results != nullptr && args->results[0] == '\0') {
+        *problem = "--results needs a folder";
+        return false;
+    }
     if (positional.size() != 2) {
         *problem = "FILE and REPORT are needed";
         return false;

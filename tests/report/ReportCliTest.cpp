@@ -140,6 +140,7 @@ TEST_F(ReportCli, ErrorsAreClear)
         {{"report", list, report, "--target", "tv"}, 2, "--target is"},
         {{"report", list, report, "--cards", "some"}, 2, "--cards is"},
         {{"report", list, report, "--template"}, 2, "needs a value"},
+        {{"report", list, report, "--results", ""}, 2, "--results needs a folder"},
         {{"report", list, report, "--cards", "4"}, 1, "no card 4"},
         {{"report", list, report, "--cards", "0"}, 1, "no card 0"},
         {{"report", list, report, "--template", "Nope"}, 1, "no card template 'Nope'"},
