@@ -219,7 +219,7 @@ int ReportCommand(int argc, char** argv)
                 fprintf(stderr, "dravo-cli report: %s\n", store->ResultErrorText());
                 status = 1;
             }
-            if (!(store->ResultErrors() & kResultNotCreated))
+            if (!(store->ResultErrors() & (kResultNotCreated | kResultWriteFailed)))
                 printf("%s\n", store->streamPath);
         }
     }

@@ -36,22 +36,9 @@ int OpenTempBeside(const char* path, char* temp, size_t size)
 
 } // namespace
 
-int CreateResultFile(const char* path)
+int CreateResultTemp(const char* path, char* temp, size_t size)
 {
-    char temp[2048];
-    int fd = OpenTempBeside(path, temp, sizeof(temp));
-    if (fd < 0)
-        return -1;
-    // The rename replaces a planted link itself, and attributes kept beside
-    // an old result go with it.
-    if (RenameNode(temp, path) != B_OK) {
-        int error = errno;
-        unlink(temp);
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    return OpenTempBeside(path, temp, size);
 }
 
 bool WriteFileSafely(const char* path, const void* data, size_t size, bool durable)

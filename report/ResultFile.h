@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-// Makes a new empty file at path (replacing whatever entry has that name, a
-// link included, without touching what a link points to) and answers a
-// descriptor open for writing, or -1 with errno set.
-int CreateResultFile(const char* path);
+// Makes a new temporary file beside path, its name into temp, and answers a
+// descriptor open for writing, or -1 with errno set. Renamed over path once
+// it is whole, an old file there stays until then.
+int CreateResultTemp(const char* path, char* temp, size_t size);
 
 // Writes size bytes as the whole new content of path: a temporary file in
 // the same folder, every write, fsync and close checked, then renamed.

@@ -43,10 +43,29 @@ void VyVarRam::NoteResultError(int error, const char* format, ...)
     DiagPrintf("%s\n", text);
 }
 
+bool VyVarRam::FinishResultFile(bool good)
+{
+    if (fTempPath[0] == '\0')
+        return good;
+    if (good && RenameNode(fTempPath, streamPath) != B_OK) {
+        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
+                        strerror(errno));
+        good = false;
+    }
+    if (!good)
+        unlink(fTempPath);
+    fTempPath[0] = '\0';
+    return good;
+}
+
 void VyVarRam::CloseHandle()
 {
-    if (stream != nullptr && fStreamOwned)
-        fclose(stream);
+    if (stream != nullptr && fStreamOwned) {
+        // A stream left unfinished still replaces the old result when whole.
+        bool good = fflush(stream) == 0 && !(fResultErrors & kResultWriteFailed);
+        good = fclose(stream) == 0 && good;
+        FinishResultFile(good);
+    }
     stream = nullptr;
     fStreamOwned = false;
 }
@@ -81,8 +100,12 @@ FILE* VyVarRam::SetStreamToFolder(int type, const char* resultsFolder)
         NoteResultError(kResultNotCreated, "result file not created: its path is too long");
         return nullptr;
     }
-    int fd = CreateResultFile(streamPath);
+    // Written beside the name and renamed over it when whole: a failed write
+    // keeps the old result, and a link planted at the name is replaced, not
+    // followed.
+    int fd = CreateResultTemp(streamPath, fTempPath, sizeof(fTempPath));
     if (fd < 0) {
+        fTempPath[0] = '\0';
         NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
                         strerror(errno));
         return nullptr;
@@ -90,6 +113,8 @@ FILE* VyVarRam::SetStreamToFolder(int type, const char* resultsFolder)
     stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         close(fd);
+        unlink(fTempPath);
+        fTempPath[0] = '\0';
         NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
                         strerror(errno));
         return nullptr;
@@ -135,11 +160,14 @@ bool VyVarRam::CloseStream(int target, bool show)
         if (!good && !(fResultErrors & kResultWriteFailed))
             NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", streamPath,
                             strerror(error));
+        FinishResultFile(good && !(fResultErrors & kResultWriteFailed));
     }
     stream = nullptr;
     fStreamOwned = false;
     DiagPrintf("CLOSED:%d|%d '%s'\n", static_cast<int>(streamType), target, streamPath);
-    if (fResultErrors & kResultNotCreated)
+    // A result not written whole is neither renamed, opened nor printed: the
+    // old one at its name is not this job's.
+    if (fResultErrors & (kResultNotCreated | kResultWriteFailed))
         return false;
 
     if (target == 1) {

@@ -69,6 +69,7 @@ VyVarRam::VyVarRam()
     fTimeBuf[0] = '\0';
     fResultErrorText[0] = '\0';
     fDumpFolder[0] = '\0';
+    fTempPath[0] = '\0';
 }
 
 VyVarRam::~VyVarRam()

@@ -119,6 +119,8 @@ class VyVarRam
                    int s);
     void NoteResultError(int error, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void CloseHandle();
+    // Renames the temporary result over streamPath when good, else removes it.
+    bool FinishResultFile(bool good);
 
     // Result buffers of WORDS$, STRING$ and F_TIME$.
     char fWordsBuf[256];
@@ -131,6 +133,8 @@ class VyVarRam
     int fResultErrors;
     char fResultErrorText[256];
     char fDumpFolder[kStreamPathSize];
+    // The result is written here and renamed to streamPath when whole.
+    char fTempPath[2 * kStreamPathSize + 16];
 };
 
 // The stores of the main window; only index 1 is used.

@@ -1,8 +1,11 @@
 // Result files: created per target, renamed and typed from TARGET$, opened
 // through the opener or sent to the printer port, and every failure reported.
 
+#include <csignal>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -260,6 +263,49 @@ TEST_F(ResultStream, FailuresAreReported)
     EXPECT_FALSE(print.CloseStream(2, true));
     EXPECT_EQ(print.ResultErrors(), kResultNotPrinted);
     EXPECT_NE(diag.Take().find("not printed"), std::string::npos);
+}
+
+// Names in a folder, the dot entries left out.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST_F(ResultStream, AFailedWriteKeepsTheOldResult)
+{
+    DiagCapture diag;
+    testenv::WriteFile(results + "edit", "old result");
+    // A file size limit stands in for a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string chunk(1 << 15, 'x');
+    store.SetStreamTo(0, program.c_str());
+    for (int i = 0; i < 4; i++)
+        store.OUT(chunk.c_str());
+    bool closed = store.CloseStream(0, true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(store.ResultErrors() & kResultWriteFailed);
+    EXPECT_NE(std::string(store.ResultErrorText()).find("not written"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(results + "edit"), "old result");
+    EXPECT_EQ(Entries(results), std::vector<std::string>{"edit"});
+    // the old result is not this job's: not opened
+    EXPECT_TRUE(gOpened.empty());
 }
 
 } // namespace
