@@ -219,8 +219,14 @@ int ReportCommand(int argc, char** argv)
                 fprintf(stderr, "dravo-cli report: %s\n", store->ResultErrorText());
                 status = 1;
             }
-            if (!(store->ResultErrors() & (kResultNotCreated | kResultWriteFailed)))
+            if (!(store->ResultErrors() & (kResultNotCreated | kResultWriteFailed))) {
                 printf("%s\n", store->streamPath);
+                if (fflush(stdout) != 0 || ferror(stdout)) {
+                    fprintf(stderr, "dravo-cli report: cannot write the result: %s\n",
+                            strerror(errno));
+                    status = 1;
+                }
+            }
         }
     }
     delete store;

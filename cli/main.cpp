@@ -2,6 +2,7 @@
 // the commands live in the other files of this folder and register there.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +34,11 @@ void PrintUsage(FILE* out)
 int HelpCommand(int, char**)
 {
     PrintUsage(stdout);
-    return fflush(stdout) == 0 ? 0 : 1;
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "dravo-cli: cannot write the result: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // dravo-cli report on the real program: a job as the selector runs it.
 
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/Node.h"
@@ -17,6 +21,32 @@ using Result = testenv::ProgramResult;
 Result Cli(const std::vector<std::string>& words, const std::vector<std::string>& env = {})
 {
     return testenv::RunProgram(DRAVO_CLI_PATH, words, env);
+}
+
+// Runs dravo-cli with its standard output on a full device; answers the exit
+// status and what went to standard error.
+std::pair<int, std::string> CliToFullOutput(const std::vector<std::string>& words,
+                                            const std::vector<std::string>& env = {})
+{
+    std::string err = testenv::MakeTempDir("full") + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open("/dev/full", O_WRONLY);
+        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || errFd < 0 || dup2(out, 1) < 0 || dup2(errFd, 2) < 0)
+            _exit(127);
+        for (const std::string& setting : env)
+            putenv(strdup(setting.c_str()));
+        std::vector<char*> argv = {const_cast<char*>(DRAVO_CLI_PATH)};
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testenv::ReadFile(err)};
 }
 
 const char kBrowserReport[] = "# Adressen-report ! \n"
@@ -155,6 +185,17 @@ TEST_F(ReportCli, ErrorsAreClear)
         EXPECT_EQ(r.out, "") << c.message;
     }
     EXPECT_EQ(testenv::ReadFile(record), "");
+}
+
+TEST_F(ReportCli, AResultPathThatCannotBeWrittenFails)
+{
+    std::string results = testenv::MakeTempDir("results");
+    auto [status, err] = CliToFullOutput({"report", list, report, "--results", results}, Env());
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("cannot write the result"), std::string::npos) << err;
+    auto [helpStatus, helpErr] = CliToFullOutput({"help"});
+    EXPECT_EQ(helpStatus, 1);
+    EXPECT_NE(helpErr.find("cannot write the result"), std::string::npos) << helpErr;
 }
 
 } // namespace
