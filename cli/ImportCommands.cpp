@@ -1,5 +1,7 @@
 // dravo-cli import-text and import-dbase: the importer's engine on files.
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,6 +105,11 @@ int ImportTextCommand(int argc, char** argv)
             return 1;
         }
         fclose(file);
+        // The reader refuses such a file; its preview would read as empty.
+        if (st.st_size > INT32_MAX) {
+            fprintf(stderr, "dravo-cli import-text: %s is too large (2 GB or more)\n", in);
+            return 1;
+        }
         char text[256];
         ImportPreviewText(in, kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));
         printf("%s\n", text);

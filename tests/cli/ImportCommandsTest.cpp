@@ -117,6 +117,14 @@ TEST_F(ImportCommandsTest, TextImportErrors)
                    "--filter", "x00", "--preview"})
                   .status,
               1);
+    // a file of 2 GiB is refused, not previewed as empty
+    std::string big = Write("big.txt", "a;b\n");
+    ASSERT_EQ(truncate(big.c_str(), 2LL << 30), 0);
+    CliRun run = Cli({"import-text", big, "--card-end", "LF", "--field-end", ";", "--filter", "x00",
+                      "--preview"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("too large"), std::string::npos) << run.err;
     // a file that is only a card end gives no cards and no file
     std::string one = Write("one.txt", "\n");
     EXPECT_EQ(Cli({"import-text", one, fDir + "/o", "--card-end", "LF", "--field-end", ";",
