@@ -113,7 +113,12 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
         return false;
     }
     BoundedCopy(list->DFName, name, sizeof(list->DFName));
-    table.Daten4DV(list, 1, table.zaehleSaetze());
+    // A table read in part is not saved: an old file at dataPath stays whole.
+    if (!table.Daten4DV(list, 1, table.zaehleSaetze())) {
+        snprintf(result->problem, sizeof(result->problem), "%s; nothing written", table.Problem());
+        ListDelAll(list);
+        return false;
+    }
     result->cutRecords = table.CutRecords();
     list->AnzCells = CountFelder(list);
     list->ismodify = 0;

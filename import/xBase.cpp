@@ -282,24 +282,27 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
         end = held;
     }
     DiagPrintf(" %s \n", list->DFName);
+    // A table read only in part is a failure: its cards are not all there.
+    bool whole = true;
     if (first <= end && fRecord == nullptr) {
         // at least one whole record lies in the file: its length is bounded by it
         fRecord = static_cast<char*>(malloc(size_t(recordLength) + 2));
         if (fRecord == nullptr) {
-            DiagPrintf("xBase: no memory for a record of %llu bytes\n",
-                       (unsigned long long)recordLength);
+            Refuse("no memory for a record of %llu bytes", (unsigned long long)recordLength);
+            whole = false;
             end = 0;
         }
     }
     if (first <= end &&
         fseeko(fFile, off_t(headerLength + (first - 1) * recordLength), SEEK_SET) != 0) {
-        DiagPrintf("xBase: cannot seek to record %lu\n", first);
+        Refuse("cannot seek to record %lu", first);
+        whole = false;
         end = 0;
     }
     for (uint64 n = first; n <= end; n++) {
         if (fread(fRecord, 1, recordLength, fFile) != recordLength) {
-            DiagPrintf("xBase: record %llu cannot be read: the rest is cut\n",
-                       (unsigned long long)n);
+            Refuse("record %llu cannot be read", (unsigned long long)n);
+            whole = false;
             break;
         }
         fRecord[recordLength] = '\0';
@@ -310,11 +313,16 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
             DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n, kCardLimit);
         if (!ListInputWhileLoading(list, card)) {
             DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+            Refuse("no memory for the card of record %llu", (unsigned long long)n);
+            whole = false;
             break;
         }
     }
-    ListBuildIndexAfterLoading(list);
-    return 1;
+    if (!ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
+        Refuse("no memory for the index of the cards");
+        whole = false;
+    }
+    return whole ? 1 : 0;
 }
 
 bool xBase::SetNodeSettings(const char* name)

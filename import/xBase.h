@@ -32,6 +32,7 @@ class xBase
     char* SatzDaten(const char* record, const int32* lengths);
 
     // Appends records first to last (counted from 1) to the list as cards.
+    // 0 when they could not all be read (Problem() tells why).
     int32 Daten4DV(ListHead* list, unsigned long first, unsigned long last);
 
     // Writes the cell layout of the data file name in the data folder.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/ProgramFolder.h"
@@ -115,6 +116,23 @@ TEST_F(XBaseTest, RecordsBecomeCardsWithPaddingAndDeletionFlag)
     ListDelAll(list);
 
     EXPECT_EQ(reader.Daten4DV(nullptr, 1, 3), 0);
+}
+
+TEST_F(XBaseTest, ATableReadOnlyInPartIsAFailure)
+{
+    // the file shrinks after it was checked: the last records cannot be read
+    std::string path = Write("t.dbf", dbf::ThreeRecords());
+    xBase reader(path.c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(truncate(path.c_str(), st.st_size - 20), 0);
+    ListHead* list = ListCreate();
+    EXPECT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 0);
+    EXPECT_EQ(list->anzahl, 2u);
+    EXPECT_NE(std::string(reader.Problem()).find("record 3 cannot be read"), std::string::npos)
+        << reader.Problem();
+    ListDelAll(list);
 }
 
 TEST_F(XBaseTest, LongFieldsAndBytesACardCannotHold)
