@@ -127,7 +127,10 @@ int LoadFileInList(ListHead* list, const char* path)
             int appended = record != nullptr ? ListKeepWhileLoading(list, text)
                                              : ListInputWhileLoading(list, text);
             if (!appended) {
+                // A list read in part must not pass for the file: saved, it
+                // would replace the file with its first cards.
                 DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+                read = 0;
                 break;
             }
         }
@@ -137,8 +140,10 @@ int LoadFileInList(ListHead* list, const char* path)
             else
                 list->fStorage->CancelKeep(record);
         }
-        if (!ListBuildIndexAfterLoading(list))
+        if (!ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
             DiagPrintf("Cant creat ListHead ! \n");
+            read = 0;
+        }
     }
     FileToRam::SetStaticImpDefs(1, 2, 0, false);
     delete buffer;

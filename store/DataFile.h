@@ -16,5 +16,7 @@ int ListSave(ListHead* list, const char* path);
 int OpenFileInList(ListHead* list, const char* name, uint32 where);
 // Reads the file into the list with the delimiter settings in force, then
 // restores the native ones. Answers 1 when the file was read, 0 when it could
-// not be read or its name cannot name a list (the list then stays empty).
+// not be read or its name cannot name a list (the list then stays empty), and
+// 0 when it was read only in part (no memory): the cards read stay in the
+// list, which must not be saved over the file.
 int LoadFileInList(ListHead* list, const char* path);

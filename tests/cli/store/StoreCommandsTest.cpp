@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/TestEnv.h"
@@ -169,4 +173,48 @@ TEST(StoreCommands, FailuresAndUsageErrors)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("usage: dravo-cli " + words[0]), std::string::npos);
     }
+}
+
+// A list that does not fit in memory is refused whole: a list read in part
+// would be counted, searched and saved as if it were the file.
+TEST(StoreCommands, AListReadOnlyInPartIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#else
+    const uint32_t count = 4000000;
+    std::string bytes;
+    for (uint32_t i = 0; i < count; i++)
+        bytes += "\x01x";
+    std::string path = DataFile(bytes);
+    std::string folder = path.substr(0, path.rfind('/'));
+    int refused = 0;
+    // too little room for the cards twice, then enough for all of them
+    for (rlim_t megabytes : {150, 300, 1000}) {
+        std::string out = folder + "/out", err = folder + "/err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            rlimit limit = {megabytes << 20, megabytes << 20};
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (setrlimit(RLIMIT_AS, &limit) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 ||
+                dup2(e, 2) < 0)
+                _exit(127);
+            execl(DRAVO_CLI_PATH, DRAVO_CLI_PATH, "info", path.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << megabytes;
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_EQ(testenv::ReadFile(out), "cards: 4000000\nfields: 0\n") << megabytes;
+        } else {
+            refused++;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << megabytes;
+            EXPECT_EQ(testenv::ReadFile(out), "") << megabytes;
+            EXPECT_NE(testenv::ReadFile(err).find("cannot read"), std::string::npos) << megabytes;
+        }
+    }
+    EXPECT_GT(refused, 0);
+#endif
 }
