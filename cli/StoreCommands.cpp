@@ -228,8 +228,11 @@ int DedupeCommand(int argc, char** argv)
         return Fail("'%s' holds no cards; nothing saved", words.word[0]);
     const unsigned long before = list->anzahl;
     BAlert::SetGoHook(&AlertToDiagnostics);
-    ListChkDupl(list.Get());
+    const bool searched = ListChkDupl(list.Get());
     BAlert::SetGoHook(nullptr);
+    if (!searched)
+        return Fail("not enough memory to find the duplicates in '%s'; nothing saved",
+                    words.word[0]);
     const unsigned long deleted = before - list->anzahl;
     if (!ListSave(list.Get(), out))
         return Fail("cannot save '%s' (the old file is unchanged)", out);

@@ -329,18 +329,18 @@ struct DuplicateTable
 
 } // namespace
 
-void ListChkDupl(ListHead* list)
+bool ListChkDupl(ListHead* list)
 {
     if (list->anzahl == 0) {
         DiagPrintf("LCD:Empty!\n");
-        return;
+        return true;
     }
     Report(list, static_cast<float>(list->anzahl) / 11.0f, static_cast<float>(list->anzahl));
     DuplicateTable table;
     if (!table.Build(list)) {
         DiagPrintf("LCD: no memory for %lu cards\n", static_cast<unsigned long>(list->anzahl));
         DoAlert("Delete Equal-Entry\n\tnot enough memory, nothing deleted");
-        return;
+        return false;
     }
     unsigned long deleted = 0;
     uint32 pass = 0;
@@ -361,4 +361,5 @@ void ListChkDupl(ListHead* list)
     char text[80];
     snprintf(text, sizeof(text), "Delete Equal-Entry\n\t%lu deleted", deleted);
     DoAlert(text);
+    return true;
 }

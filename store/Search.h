@@ -29,4 +29,6 @@ int SetTag(ListHead* list, int32 mode, uint32 i, const char* text);
 int DoWithTagger(ListHead* list, int32 mode, const char* pattern);
 uint32 TaggerAnzahl(ListHead* list);
 int ModifyIndexNr(ListHead* list, uint32 i, const char* text);
-void ListChkDupl(ListHead* list);
+// Deletes the later copies of equal cards; false when there was no memory
+// for the search (nothing deleted).
+bool ListChkDupl(ListHead* list);

@@ -175,46 +175,74 @@ TEST(StoreCommands, FailuresAndUsageErrors)
     }
 }
 
+// Runs dravo-cli in at most megabytes of address space.
+Result CliWithin(rlim_t megabytes, const std::vector<std::string>& words)
+{
+    std::string folder = testenv::MakeTempDir("limited");
+    std::string out = folder + "/out", err = folder + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        rlimit limit = {megabytes << 20, megabytes << 20};
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setrlimit(RLIMIT_AS, &limit) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+            _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(DRAVO_CLI_PATH)};
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = testenv::ReadFile(out);
+    result.err = testenv::ReadFile(err);
+    return result;
+}
+
 // A list that does not fit in memory is refused whole: a list read in part
-// would be counted, searched and saved as if it were the file.
-TEST(StoreCommands, AListReadOnlyInPartIsRefused)
+// would be counted, searched and saved as if it were the file. A dedupe
+// without room for its search saves nothing.
+TEST(StoreCommands, WithoutMemoryNothingPassesForTheFile)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
 #else
-    const uint32_t count = 4000000;
     std::string bytes;
-    for (uint32_t i = 0; i < count; i++)
+    for (int i = 0; i < 4000000; i++)
         bytes += "\x01x";
     std::string path = DataFile(bytes);
-    std::string folder = path.substr(0, path.rfind('/'));
-    int refused = 0;
-    // too little room for the cards twice, then enough for all of them
-    for (rlim_t megabytes : {150, 300, 1000}) {
-        std::string out = folder + "/out", err = folder + "/err";
-        pid_t pid = fork();
-        if (pid == 0) {
-            rlimit limit = {megabytes << 20, megabytes << 20};
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (setrlimit(RLIMIT_AS, &limit) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 ||
-                dup2(e, 2) < 0)
-                _exit(127);
-            execl(DRAVO_CLI_PATH, DRAVO_CLI_PATH, "info", path.c_str(), nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << megabytes;
-        if (WEXITSTATUS(status) == 0) {
-            EXPECT_EQ(testenv::ReadFile(out), "cards: 4000000\nfields: 0\n") << megabytes;
+    std::string saved = path + "-deduped";
+    struct Case
+    {
+        rlim_t megabytes;
+        std::vector<std::string> words;
+        int status;
+        const char* out; // or the message
+    } cases[] = {
+        // too little room for the cards, twice, then enough for all of them
+        {150, {"info", path}, 1, "cannot read"},
+        {300, {"info", path}, 1, "cannot read"},
+        {1000, {"info", path}, 0, "cards: 4000000\nfields: 0\n"},
+        // room for the cards but not for the search of duplicates
+        {460, {"dedupe", path, "--out", saved}, 1, "not enough memory"},
+        {1000, {"dedupe", path, "--out", saved}, 0, "3999999 deleted\n"},
+    };
+    for (const Case& c : cases) {
+        unlink(saved.c_str());
+        Result r = CliWithin(c.megabytes, c.words);
+        EXPECT_EQ(r.status, c.status) << c.megabytes << " " << c.words[0] << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, c.out);
         } else {
-            refused++;
-            EXPECT_EQ(WEXITSTATUS(status), 1) << megabytes;
-            EXPECT_EQ(testenv::ReadFile(out), "") << megabytes;
-            EXPECT_NE(testenv::ReadFile(err).find("cannot read"), std::string::npos) << megabytes;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.out), std::string::npos) << r.err;
+            EXPECT_FALSE(testenv::ReadFile(saved).size()) << c.megabytes;
         }
     }
-    EXPECT_GT(refused, 0);
+    EXPECT_EQ(testenv::ReadFile(path), bytes);
 #endif
 }
