@@ -16,17 +16,10 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "tests/import/DbfFixture.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
-
-std::vector<std::string> gAlerts;
-
-int32 RecordAlert(const BAlert& alert)
-{
-    gAlerts.push_back(alert.Text());
-    return 0;
-}
 
 bool NativeSettings()
 {
@@ -36,13 +29,7 @@ bool NativeSettings()
 class ImportEngineTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        gAlerts.clear();
-        BAlert::SetGoHook(RecordAlert);
-        fDir = testenv::MakeTempDir("imp");
-    }
-    void TearDown() override { BAlert::SetGoHook(nullptr); }
+    void SetUp() override { fDir = testenv::MakeTempDir("imp"); }
 
     std::string Write(const std::string& name, const std::string& bytes)
     {
@@ -59,6 +46,7 @@ class ImportEngineTest : public testing::Test
         return cards;
     }
 
+    testenv::AlertRecorder fAlerts;
     std::string fDir;
 };
 
@@ -166,7 +154,7 @@ TEST_F(ImportEngineTest, DBaseImportSavesTheListAndItsLayout)
     fields cell;
     ASSERT_TRUE(ReadCellLayout(node, 1, &cell));
     EXPECT_STREQ(cell.id, "TOWN");
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(fAlerts.texts().empty());
     ListDelAll(list);
 }
 
@@ -182,7 +170,7 @@ TEST_F(ImportEngineTest, DBaseImportKeepsAnEditorLayout)
     DBaseImport result;
     ASSERT_TRUE(ImportDBase(table.c_str(), data.c_str(), &result));
     EXPECT_FALSE(result.layoutWritten);
-    EXPECT_EQ(gAlerts, (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    EXPECT_EQ(fAlerts.texts(), (std::vector<std::string>{"DBase->using old-presence settings..."}));
     fields now;
     BNode after(data.c_str());
     ASSERT_TRUE(ReadCellLayout(after, 0, &now));
@@ -210,7 +198,8 @@ TEST_F(ImportEngineTest, RefusedAndEmptyTables)
     EXPECT_EQ(result.list->AnzCells, 0);
     EXPECT_FALSE(result.layoutWritten);
     EXPECT_NE(stat(data.c_str(), &st), 0);
-    EXPECT_EQ(gAlerts, (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
+    EXPECT_EQ(fAlerts.texts(),
+              (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
     ListDelAll(result.list);
 
     // a data file name that cannot name a list

@@ -15,28 +15,15 @@
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "tests/import/DbfFixture.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-std::vector<std::string> gAlerts;
-
-int32 RecordAlert(const BAlert& alert)
-{
-    gAlerts.push_back(alert.Text());
-    return 0;
-}
-
 class XBaseTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        gAlerts.clear();
-        BAlert::SetGoHook(RecordAlert);
-        fDir = testenv::MakeTempDir("dbf");
-    }
-    void TearDown() override { BAlert::SetGoHook(nullptr); }
+    void SetUp() override { fDir = testenv::MakeTempDir("dbf"); }
 
     std::string Write(const std::string& name, const std::string& bytes)
     {
@@ -53,6 +40,7 @@ class XBaseTest : public testing::Test
         return cards;
     }
 
+    testenv::AlertRecorder fAlerts;
     std::string fDir;
 };
 
@@ -276,7 +264,7 @@ TEST_F(XBaseTest, LayoutCarriesTheFieldNames)
     xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
     std::string data = Write("people", "\x01x\x02");
     ASSERT_TRUE(reader.SetNodeSettingsAt(data.c_str()));
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(fAlerts.texts().empty());
 
     BNode node(data.c_str());
     const char* names[] = {"NAME", "TOWN"};
@@ -317,7 +305,7 @@ TEST_F(XBaseTest, DefaultCaptionKeepsTheEditorsLayout)
     ASSERT_TRUE(WriteCellLayout(node, 0, old));
 
     EXPECT_FALSE(reader.SetNodeSettingsAt(data.c_str()));
-    EXPECT_EQ(gAlerts, (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    EXPECT_EQ(fAlerts.texts(), (std::vector<std::string>{"DBase->using old-presence settings..."}));
     fields now;
     ASSERT_TRUE(ReadCellLayout(node, 0, &now));
     EXPECT_STREQ(now.id, "ID0:");
@@ -331,7 +319,8 @@ TEST_F(XBaseTest, MissingDataFileLosesTheFieldNames)
     xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
     BoundedCopy(path2app, (fDir + "/").c_str(), sizeof(path2app));
     EXPECT_FALSE(reader.SetNodeSettings("nowhere"));
-    EXPECT_EQ(gAlerts, (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
+    EXPECT_EQ(fAlerts.texts(),
+              (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
 
     // by name in the data folder
     mkdir((fDir + "/_DATA").c_str(), 0755);

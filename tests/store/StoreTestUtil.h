@@ -14,35 +14,12 @@
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "store/StatusReceiver.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace storetest {
 
-// Records every alert instead of showing it.
-class AlertRecorder
-{
-  public:
-    AlertRecorder()
-    {
-        Texts().clear();
-        BAlert::SetGoHook(&Record);
-    }
-    ~AlertRecorder() { BAlert::SetGoHook(nullptr); }
-    const std::vector<std::string>& texts() const { return Texts(); }
-    void clear() { Texts().clear(); }
-
-  private:
-    static std::vector<std::string>& Texts()
-    {
-        static std::vector<std::string> texts;
-        return texts;
-    }
-    static int32 Record(const BAlert& alert)
-    {
-        Texts().push_back(alert.Text());
-        return 0;
-    }
-};
+using testenv::AlertRecorder;
 
 // Captures the diagnostics channel while it lives.
 class DiagCapture
