@@ -1,0 +1,85 @@
+#pragma once
+// The one document window: menu bar, the list of loaded lists ("DbList"),
+// the tab view with the pages, and the info line. It is the switchboard: it
+// carries out menu and list commands and hands the rest to its parts
+// (MainPart.h), which bring the pages and the tool windows.
+
+#include <memory>
+#include <vector>
+
+#include "platform/interface/ListItem.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Path.h"
+
+class BFilePanel;
+class BListView;
+class BMenuBar;
+class BTab;
+class BTabView;
+class FormTView;
+class InfoLine;
+class MainPart;
+struct ListHead;
+
+// One item of "DbList": a loaded list under its name.
+class BSTList : public BStringItem
+{
+  public:
+    BSTList(char* name, ListHead* list);
+    ~BSTList() override;
+
+    virtual void SetNewText(char* name);
+
+    char* fName; // the list's DFName, not a copy
+    ListHead* fList;
+};
+
+class VyDbWindow : public BWindow
+{
+  public:
+    explicit VyDbWindow(BRect frame);
+    ~VyDbWindow() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+    void FrameMoved(BPoint origin) override;
+    void FrameResized(float width, float height) override;
+
+    virtual void RefsReceived(BMessage* message);
+    virtual void MenuTrigger(bool on);
+    virtual void Load_Dravo(BPath path);
+    virtual void Import_Other(BPath path);
+    virtual void Import_DBase(BPath path);
+    virtual void ToInfoLine(const char* text);
+    virtual void ToInfoLineB(const char* text);
+
+    // For the parts.
+    InfoLine* InfoLineView() const { return fInfoLine; }
+    BListView* ListView() const { return fListView; }
+    BTabView* TabView() const { return fTabView; }
+    FormTView* TablePage() const { return fTableView; }
+    // The loaded list whose DFName is name, or null.
+    ListHead* FindLoaded(const char* name) const;
+    // Adds an item for a list that has just been loaded or imported, makes
+    // it current and selects it (which posts "vyLS").
+    void AddLoadedList(ListHead* list);
+
+  private:
+    BMenuBar* fMenuBar = nullptr;
+    BView* fBackA = nullptr;
+    BView* fBackB = nullptr;
+    BTabView* fTabView = nullptr;
+    BTab* fTab = nullptr;
+    BRect fWindowRect;
+    BRect fMenuRect;
+    BRect fPageRect;
+    BRect fSpareRect;
+    BRect fInfoRect;
+    BRect fTabRect;
+    BListView* fListView = nullptr;
+    InfoLine* fInfoLine = nullptr;
+    FormTView* fTableView = nullptr;
+    BFilePanel* fOpenPanel = nullptr;
+    BFilePanel* fSavePanel = nullptr;
+    std::vector<std::unique_ptr<MainPart>> fParts;
+};
