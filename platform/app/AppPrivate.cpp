@@ -1,4 +1,4 @@
-#include "platform/app/AppPrivate.h"
+#include "platform/app/private/AppPrivate.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/app/AppPrivate.h"
 #include "platform/app/Message.h"
 #include "platform/app/SingleLaunch.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/app/AppPrivate.h"
 #include "platform/app/Message.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/support/OS.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/interface/Alert.h"
-#include "platform/interface/QtSupport.h"
+#include "platform/interface/private/QtSupport.h"
 
 namespace bqt {
 

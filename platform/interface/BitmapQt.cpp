@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace bqt {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 const rgb_color kShadow = {152, 152, 152, 255};

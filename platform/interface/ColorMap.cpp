@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "platform/interface/Bitmap.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
-#include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cstring>
 
-#include "platform/interface/QtSupport.h"
+#include "platform/interface/private/QtSupport.h"
 
 namespace {
 BFont MakeFont(font_kind kind, float size)

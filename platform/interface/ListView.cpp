@@ -7,8 +7,8 @@
 #include "platform/app/Message.h"
 #include "platform/interface/ListItem.h"
 #include "platform/interface/ScrollBar.h"
-#include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 // ---------------------------------------------------------------- items
 

@@ -8,7 +8,7 @@
 #include "platform/app/Message.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/PopUpMenu.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 BMenu::BMenu(const char* name, menu_layout layout)
     : BView(BRect(0, 0, 10, 10), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLayout(layout)

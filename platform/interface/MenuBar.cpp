@@ -5,7 +5,7 @@
 #include <QMenuBar>
 
 #include "platform/interface/MenuItem.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 BRect BarFrame(BRect frame)

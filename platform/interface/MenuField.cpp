@@ -5,7 +5,7 @@
 
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuItem.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 // Keeps the button's text in step with the marked item.

@@ -10,8 +10,8 @@
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Menu.h"
-#include "platform/interface/QtSupport.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/QtSupport.h"
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
     : BHandler(label), fLabel(label ? label : ""), fMessage(message), fShortcut(shortcut),

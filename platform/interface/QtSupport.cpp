@@ -1,4 +1,4 @@
-#include "platform/interface/QtSupport.h"
+#include "platform/interface/private/QtSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>

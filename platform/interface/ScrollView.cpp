@@ -1,7 +1,7 @@
 #include "platform/interface/ScrollView.h"
 
 #include "platform/interface/ScrollBar.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 float BorderWidth(border_style border)

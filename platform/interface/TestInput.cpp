@@ -18,9 +18,9 @@
 
 #include "platform/app/Looper.h"
 #include "platform/interface/View.h"
-#include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
-#include "platform/interface/WindowPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
+#include "platform/interface/private/WindowPrivate.h"
 
 namespace testinput {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 // Typed text is the field's; dropped files and colours go to the view tree.

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/interface/ScrollBar.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 
 namespace {
 // Text drops are the editor's; files and colours go to the view tree.

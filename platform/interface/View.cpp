@@ -10,8 +10,8 @@
 
 #include "platform/app/Message.h"
 #include "platform/interface/ScrollBar.h"
-#include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/ViewPrivate.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/OS.h"
 

@@ -13,8 +13,8 @@
 #include <chrono>
 
 #include "platform/app/Message.h"
-#include "platform/interface/ViewPrivate.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/ViewPrivate.h"
 #include "platform/storage/Entry.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/app/Message.h"
 #include "platform/interface/View.h"
-#include "platform/interface/ViewPrivate.h"
-#include "platform/interface/WindowPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
+#include "platform/interface/private/WindowPrivate.h"
 
 using bqt::Round;
 

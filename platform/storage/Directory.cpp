@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/storage/Entry.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 
 using namespace storage_private;
 

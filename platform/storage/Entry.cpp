@@ -9,7 +9,7 @@
 #include "platform/storage/Directory.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/StringUtil.h"
 
 using namespace storage_private;

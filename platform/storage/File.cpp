@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/storage/Entry.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 
 using namespace storage_private;
 

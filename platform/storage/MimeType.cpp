@@ -19,7 +19,7 @@
 #include "platform/storage/Directory.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/ProgramRunner.h"

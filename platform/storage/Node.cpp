@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/storage/Entry.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/StringUtil.h"
 
 using namespace storage_private;

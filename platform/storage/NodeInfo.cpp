@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstring>
 
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/StringUtil.h"
 
 using namespace storage_private;

@@ -1,7 +1,7 @@
 #include "platform/storage/Path.h"
 
 #include "platform/storage/Entry.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 
 using namespace storage_private;
 

@@ -1,4 +1,4 @@
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 
 #include <cerrno>
 #include <climits>

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/app/Message.h"
-#include "platform/interface/QtSupport.h"
+#include "platform/interface/private/QtSupport.h"
 #include "platform/storage/Path.h"
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,

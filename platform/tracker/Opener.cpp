@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "platform/tracker/ProgramRunner.h"
 
 namespace {

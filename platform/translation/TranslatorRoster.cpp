@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/ViewPrivate.h"
+#include "platform/interface/private/ViewPrivate.h"
 #include "platform/storage/File.h"
 #include "platform/translation/BitmapStream.h"
 

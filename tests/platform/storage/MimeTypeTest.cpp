@@ -13,7 +13,7 @@
 #include "platform/interface/ColorMap.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/MimeType.h"
-#include "platform/storage/StoragePrivate.h"
+#include "platform/storage/private/StoragePrivate.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

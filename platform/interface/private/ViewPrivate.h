@@ -10,8 +10,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/interface/QtSupport.h"
 #include "platform/interface/View.h"
+#include "platform/interface/private/QtSupport.h"
 
 class BScrollBar;
 class QMimeData;
