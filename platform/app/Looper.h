@@ -6,6 +6,10 @@
 // its own handlers: while one of them runs (also while it waits in a modal
 // alert or another nested loop), its queued messages wait and the other
 // loopers go on.
+//
+// Nothing sleeps in a handler: a handler that sleeps holds up every window.
+// A handler that must wait starts a BMessageRunner (MessageRunner.h) and
+// goes on when its message arrives.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,225 @@
+#include "platform/app/MessageRunner.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <functional>
+#include <mutex>
+
+#include "platform/app/Message.h"
+#include "platform/app/private/AppPrivate.h"
+
+// What a runner shares with its timer. The timer is made, changed and
+// deleted on the UI thread only; the rest is guarded by the mutex.
+struct MessageRunnerState
+{
+    std::mutex mutex;
+    BMessenger target;
+    BMessage message;
+    bigtime_t interval = 0;
+    int32 count = 0;
+    bool alive = true;
+    QTimer* timer = nullptr;
+    // Set for runners started by StartSending: they keep themselves alive
+    // until their last message is sent.
+    std::shared_ptr<MessageRunnerState> self;
+};
+
+namespace {
+
+void OnUIThread(std::function<void()> work)
+{
+    if (bapp::IsUIThread()) {
+        bapp::EnsureQtApplication();
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+int IntervalMs(bigtime_t interval)
+{
+    bigtime_t ms = (interval + 999) / 1000;
+    return ms > 0x7fffffff ? 0x7fffffff : int(ms);
+}
+
+void Fire(const std::weak_ptr<MessageRunnerState>& weak)
+{
+    std::shared_ptr<MessageRunnerState> state = weak.lock();
+    if (!state)
+        return;
+    BMessenger target;
+    BMessage message;
+    int32 remaining = 0;
+    {
+        std::lock_guard<std::mutex> guard(state->mutex);
+        if (!state->alive || state->count == 0) {
+            if (state->timer != nullptr)
+                state->timer->stop();
+            return;
+        }
+        target = state->target;
+        message = state->message;
+        if (state->count > 0)
+            state->count--;
+        remaining = state->count;
+    }
+    bool sent = target.SendMessage(&message) == B_OK;
+    if (sent && remaining != 0)
+        return;
+    std::shared_ptr<MessageRunnerState> keep;
+    {
+        std::lock_guard<std::mutex> guard(state->mutex);
+        if (!sent)
+            state->count = 0;
+        if (state->timer != nullptr)
+            state->timer->stop();
+        if (state->self && state->timer != nullptr) {
+            // A runner nobody holds ends here; its timer is inside its own
+            // signal, so it goes once the signal returns.
+            state->timer->deleteLater();
+            state->timer = nullptr;
+            keep = std::move(state->self);
+        }
+    }
+}
+
+// Starts (or restarts from now) the timer with the current interval.
+void Arm(const std::shared_ptr<MessageRunnerState>& state)
+{
+    int ms = 0;
+    {
+        std::lock_guard<std::mutex> guard(state->mutex);
+        if (!state->alive)
+            return;
+        if (state->count == 0) {
+            if (state->timer != nullptr)
+                state->timer->stop();
+            return;
+        }
+        ms = IntervalMs(state->interval);
+    }
+    if (state->timer == nullptr) {
+        state->timer = new QTimer();
+        state->timer->setTimerType(Qt::PreciseTimer);
+        std::weak_ptr<MessageRunnerState> weak = state;
+        QObject::connect(state->timer, &QTimer::timeout, state->timer, [weak] { Fire(weak); });
+    }
+    state->timer->start(ms);
+}
+
+status_t CheckArguments(const BMessenger& target, const BMessage* message, bigtime_t interval,
+                        int32 count)
+{
+    if (message == nullptr || interval < 0 || count == 0 || !target.IsValid())
+        return B_BAD_VALUE;
+    return B_OK;
+}
+
+} // namespace
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
+                               int32 count)
+{
+    Start(target, message, interval, count);
+}
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
+                               int32 count)
+{
+    Start(target, &message, interval, count);
+}
+
+void BMessageRunner::Start(BMessenger target, const BMessage* message, bigtime_t interval,
+                           int32 count)
+{
+    fInit = CheckArguments(target, message, interval, count);
+    if (fInit != B_OK)
+        return;
+    fState = std::make_shared<MessageRunnerState>();
+    fState->target = target;
+    fState->message = *message;
+    fState->interval = interval;
+    fState->count = count;
+    std::shared_ptr<MessageRunnerState> state = fState;
+    OnUIThread([state] { Arm(state); });
+}
+
+BMessageRunner::~BMessageRunner()
+{
+    if (!fState)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(fState->mutex);
+        fState->alive = false;
+    }
+    std::shared_ptr<MessageRunnerState> state = std::move(fState);
+    auto drop = [state] {
+        delete state->timer;
+        state->timer = nullptr;
+    };
+    if (QCoreApplication::instance() == nullptr)
+        drop();
+    else
+        OnUIThread(drop);
+}
+
+status_t BMessageRunner::InitCheck() const
+{
+    return fInit;
+}
+
+status_t BMessageRunner::SetInterval(bigtime_t interval)
+{
+    if (fInit != B_OK)
+        return fInit;
+    if (interval < 0)
+        return B_BAD_VALUE;
+    {
+        std::lock_guard<std::mutex> guard(fState->mutex);
+        fState->interval = interval;
+    }
+    std::shared_ptr<MessageRunnerState> state = fState;
+    OnUIThread([state] { Arm(state); });
+    return B_OK;
+}
+
+status_t BMessageRunner::SetCount(int32 count)
+{
+    if (fInit != B_OK)
+        return fInit;
+    {
+        std::lock_guard<std::mutex> guard(fState->mutex);
+        fState->count = count;
+    }
+    std::shared_ptr<MessageRunnerState> state = fState;
+    OnUIThread([state] { Arm(state); });
+    return B_OK;
+}
+
+status_t BMessageRunner::GetInfo(bigtime_t* interval, int32* count) const
+{
+    if (fInit != B_OK)
+        return fInit;
+    std::lock_guard<std::mutex> guard(fState->mutex);
+    if (interval != nullptr)
+        *interval = fState->interval;
+    if (count != nullptr)
+        *count = fState->count;
+    return B_OK;
+}
+
+status_t BMessageRunner::StartSending(BMessenger target, const BMessage* message,
+                                      bigtime_t interval, int32 count)
+{
+    status_t status = CheckArguments(target, message, interval, count);
+    if (status != B_OK)
+        return status;
+    auto state = std::make_shared<MessageRunnerState>();
+    state->target = target;
+    state->message = *message;
+    state->interval = interval;
+    state->count = count;
+    state->self = state;
+    OnUIThread([state] { Arm(state); });
+    return B_OK;
+}
