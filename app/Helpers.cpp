@@ -9,12 +9,38 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
+#include "store/NoticeReceiver.h"
 
 int32 DoAlert(const char* text)
 {
     BAlert* alert = new BAlert("#E1401 Alert", text != nullptr ? text : "", " Outch ", nullptr,
                                nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
     return alert->Go();
+}
+
+namespace {
+
+class AlertNotices : public NoticeReceiver
+{
+  public:
+    void Notice(const char* text, notice_kind kind) override
+    {
+        if (kind != B_NOTICE_INFO) {
+            DoAlert(text);
+            return;
+        }
+        (new BAlert(NoticeTitle(kind), text, " Argh !", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                    B_INFO_ALERT))
+            ->Go();
+    }
+};
+
+} // namespace
+
+void ShowNoticesAsAlerts()
+{
+    static AlertNotices alerts;
+    SetNoticeReceiver(&alerts);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers every window and control uses.
+// Small helpers every window and control uses (the program's side: they
+// need windows; the engine reaches the user through store/NoticeReceiver.h).
 
 #include "platform/interface/GraphicsDefs.h"
 #include "platform/support/SupportDefs.h"
@@ -10,6 +11,10 @@ class BWindow;
 // The modal error alert ("#E1401 Alert", one button " Outch "); answers the
 // index of the pressed button.
 int32 DoAlert(const char* text);
+
+// Makes the engine's notices alerts: errors and outcomes as DoAlert, the
+// information kind as an info alert (" Argh !"). The program calls it once.
+void ShowNoticesAsAlerts();
 
 // Divides red, green and blue by factor, with the system's wrap rules.
 rgb_color vytint_color(rgb_color color, float factor);

@@ -4,6 +4,7 @@
 
 #include "app/Helpers.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramSetup.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
@@ -12,6 +13,7 @@
 
 VyDbApplication::VyDbApplication() : BApplication("application/x-vnd.VY-Dravo")
 {
+    ShowNoticesAsAlerts();
     GetPath2APP();
     CheckNeededFolders();
     DiagPrintf("dravo: program folder %s ready, with _DATA, _RESULTS and the file types\n",

@@ -189,7 +189,7 @@ int ReportCommand(int argc, char** argv)
             if (results.empty() || results.back() != '/')
                 results += '/';
         } else {
-            results = std::string(path2app) + "_RESULTS/";
+            results = std::string(ProgramFolder()) + "_RESULTS/";
             mkdir(results.c_str(), 0755);
         }
     }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "cli/Commands.h"
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
@@ -129,13 +128,6 @@ bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOpti
     return true;
 }
 
-// Alerts of a run that reports its result itself become diagnostics.
-int32 AlertToDiagnostics(const BAlert& alert)
-{
-    DiagPrintf("%s: %s\n", alert.Title().c_str(), alert.Text().c_str());
-    return 0;
-}
-
 int InfoCommand(int argc, char** argv)
 {
     Words words;
@@ -227,9 +219,7 @@ int DedupeCommand(int argc, char** argv)
     if (list->anzahl == 0)
         return Fail("'%s' holds no cards; nothing saved", words.word[0]);
     const unsigned long before = list->anzahl;
-    BAlert::SetGoHook(&AlertToDiagnostics);
     const bool searched = ListChkDupl(list.Get());
-    BAlert::SetGoHook(nullptr);
     if (!searched)
         return Fail("not enough memory to find the duplicates in '%s'; nothing saved",
                     words.word[0]);

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "platform/app/Application.h"
 #include "platform/support/Diagnostics.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ int HelpCommand(int, char**)
     }
     return 0;
 }
+
+// The engine's notices go to standard error as alerts without a display do;
+// what a run did goes to the diagnostics, since each command reports its own
+// result.
+class ErrorStreamNotices : public NoticeReceiver
+{
+  public:
+    void Notice(const char* text, notice_kind kind) override
+    {
+        if (kind == B_NOTICE_OUTCOME) {
+            DiagPrintf("%s: %s\n", NoticeTitle(kind), text);
+            return;
+        }
+        fprintf(stderr, "%s: %s\n", NoticeTitle(kind), text);
+        fflush(stderr);
+    }
+};
 
 } // namespace
 
@@ -86,6 +104,8 @@ int main(int argc, char** argv)
     // Standard output carries only results: diagnostics go to standard
     // error when asked for, else nowhere.
     SetDiagnosticsStream(verbose ? stderr : nullptr);
+    static ErrorStreamNotices notices;
+    SetNoticeReceiver(&notices);
 
     if (words.empty()) {
         PrintUsage(stderr);

@@ -145,7 +145,7 @@ bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result)
 {
     char dataPath[B_PATH_NAME_LENGTH];
     const char* leaf = dbfPath != nullptr ? LeafOf(dbfPath) : "";
-    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", path2app, leaf) >=
+    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", ProgramFolder(), leaf) >=
         int(sizeof(dataPath))) {
         *result = DBaseImport();
         BoundedCopy(result->problem, "path too long", sizeof(result->problem));

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Helpers.h"
 #include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "platform/storage/Node.h"
@@ -15,6 +14,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
@@ -328,8 +328,8 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
 bool xBase::SetNodeSettings(const char* name)
 {
     char dataPath[B_PATH_NAME_LENGTH];
-    int length =
-        snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", path2app, name != nullptr ? name : "");
+    int length = snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", ProgramFolder(),
+                          name != nullptr ? name : "");
     // a cut path would name another file
     return SetNodeSettingsAt(length < int(sizeof(dataPath)) ? dataPath : nullptr);
 }
@@ -339,13 +339,13 @@ bool xBase::SetNodeSettingsAt(const char* dataPath)
     struct stat st;
     BNode node;
     if (dataPath == nullptr || stat(dataPath, &st) != 0 || node.SetTo(dataPath) != B_OK) {
-        DoAlert("\tlosing Fieldnames \n\tof this DBF-File !");
+        UserNotice("\tlosing Fieldnames \n\tof this DBF-File !");
         return false;
     }
     fields old;
     ReadCellLayout(node, 0, &old);
     if (strcmp(old.id, "ID0:") == 0) {
-        DoAlert("DBase->using old-presence settings...");
+        UserNotice("DBase->using old-presence settings...");
         return false;
     }
     // the editor shows at most this many cells

@@ -26,13 +26,13 @@ bool ReportPathOfList(const ListHead* list, char* path, size_t size)
 {
     if (list == nullptr)
         return false;
-    int n = snprintf(path, size, "%s%s/%s%s", path2app, "_DATA", list->DFName, "-report");
+    int n = snprintf(path, size, "%s%s/%s%s", ProgramFolder(), "_DATA", list->DFName, "-report");
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
 bool DefaultReportPath(char* path, size_t size)
 {
-    int n = snprintf(path, size, "%s%s/%s", path2app, "_DATA", "-report");
+    int n = snprintf(path, size, "%s%s/%s", ProgramFolder(), "_DATA", "-report");
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
@@ -58,7 +58,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     } else if (options.resultsFolder != nullptr) {
         store->SetStreamToFolder(target, options.resultsFolder);
     } else {
-        store->SetStreamTo(target, path2app);
+        store->SetStreamTo(target, ProgramFolder());
     }
 
     while (reportBuf != nullptr && reportBuf->GetLinesToNextLabel())

@@ -16,12 +16,12 @@ namespace {
 const char kCardMark = 0x01;
 const char* const kDataType = "text/x-dv_data";
 
-// path2app + "_DATA/" + name, refused when name is no plain list name.
+// ProgramFolder() + "_DATA/" + name, refused when name is no plain list name.
 bool DataPath(char* buffer, size_t size, const char* name)
 {
     if (!CheckListName(name))
         return false;
-    int n = snprintf(buffer, size, "%s%s/%s", path2app, "_DATA", name);
+    int n = snprintf(buffer, size, "%s%s/%s", ProgramFolder(), "_DATA", name);
     if (n < 0 || static_cast<size_t>(n) >= size) {
         DiagPrintf("data file path too long: '%s'\n", name);
         return false;

@@ -4,7 +4,7 @@
 #include "platform/support/SupportDefs.h"
 #include "store/ListOps.h"
 
-// Saves to path2app + "_DATA/" + DFName. Answers 1 when the file was written,
+// Saves to ProgramFolder() + "_DATA/" + DFName. Answers 1 when the file was written,
 // 0 when nothing was written (no list, empty list, refused name, write error).
 int ListSave(ListHead* list);
 // Writes the list to path safely: a temporary file beside it, every write
@@ -12,7 +12,7 @@ int ListSave(ListHead* list);
 // the old file. On failure the old file stays whole and ismodify stays set.
 int ListSave(ListHead* list, const char* path);
 
-// where 1: name is a file in path2app + "_DATA"; otherwise a full path.
+// where 1: name is a file in ProgramFolder() + "_DATA"; otherwise a full path.
 int OpenFileInList(ListHead* list, const char* name, uint32 where);
 // Reads the file into the list with the delimiter settings in force, then
 // restores the native ones. Answers 1 when the file was read, 0 when it could

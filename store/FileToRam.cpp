@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Helpers.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/LargeAlloc.h"
+#include "store/NoticeReceiver.h"
 
 int32 FileToRam::anzahl = 0;
 unsigned char FileToRam::send = 1;
@@ -85,7 +85,7 @@ void FileToRam::load(const char* fromPath)
         char text[400];
         snprintf(text, sizeof(text), "File too large (2 GB or more), not loaded:\n\t%s", fromPath);
         DiagPrintf("%s\n", text);
-        DoAlert(text);
+        UserNotice(text);
         close(fd);
         return;
     }

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "app/Helpers.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
 #include "store/ListStorage.h"
+#include "store/NoticeReceiver.h"
 
 ListHead* liste = nullptr;
 
@@ -51,7 +51,7 @@ ListHead* ListCreate()
     ListStorage* storage = list != nullptr ? new (std::nothrow) ListStorage : nullptr;
     if (list == nullptr || storage == nullptr) {
         delete list;
-        DoAlert("Err list-Create");
+        UserNotice("Err list-Create");
         return nullptr;
     }
     list->first = nullptr;
@@ -278,6 +278,6 @@ bool CheckListName(const char* name)
         "not \".\" or \"..\", without \"/\".",
         name != nullptr ? name : "", static_cast<int>(kDFNameSize - 1));
     DiagPrintf("%s\n", text);
-    DoAlert(text);
+    UserNotice(text);
     return false;
 }

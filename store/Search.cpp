@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
-#include "app/Helpers.h"
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "store/ListStorage.h"
+#include "store/NoticeReceiver.h"
 #include "store/SafeFile.h"
 
 namespace {
@@ -159,7 +159,7 @@ int SetTag(ListHead* list, int32 mode, uint32 i, const char*)
 static void SaveTagged(ListHead* list)
 {
     char path[B_PATH_NAME_LENGTH + 64];
-    int n = snprintf(path, sizeof(path), "%s%s", path2app, "_RESULTS/Akt_Tag_List");
+    int n = snprintf(path, sizeof(path), "%s%s", ProgramFolder(), "_RESULTS/Akt_Tag_List");
     if (n < 0 || static_cast<size_t>(n) >= sizeof(path))
         return;
     SafeFileWriter writer;
@@ -183,7 +183,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     if (lower)
         lowered.ToLow();
     if (list->anzahl == 0) {
-        DoAlert("List is empty!\n");
+        UserNotice("List is empty!\n");
         return 0;
     }
     StatusReceiver* status = list->statusView;
@@ -194,7 +194,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     uint32 n = 0;
     switch (mode) {
     case kTagDelete:
-        DoAlert("Delete all Tagged\n\tnot jet implemented !");
+        UserNotice("Delete all Tagged\n\tnot jet implemented !");
         break;
     case kTagUntagAll:
     case kTagAll:
@@ -215,7 +215,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
         SaveTagged(list);
         break;
     case kTagThis:
-        DoAlert("not jet implemented !");
+        UserNotice("not jet implemented !");
         break;
     default:
         break;
@@ -245,7 +245,7 @@ int ModifyIndexNr(ListHead* list, uint32 i, const char* text)
         return 0;
     }
     if (list->progress == 1) {
-        DoAlert("List is in Progress...\n Please Wait..");
+        UserNotice("List is in Progress...\n Please Wait..");
         return 0;
     }
     Knot* node = list->index[i];
@@ -339,7 +339,7 @@ bool ListChkDupl(ListHead* list)
     DuplicateTable table;
     if (!table.Build(list)) {
         DiagPrintf("LCD: no memory for %lu cards\n", static_cast<unsigned long>(list->anzahl));
-        DoAlert("Delete Equal-Entry\n\tnot enough memory, nothing deleted");
+        UserNotice("Delete Equal-Entry\n\tnot enough memory, nothing deleted", B_NOTICE_OUTCOME);
         return false;
     }
     unsigned long deleted = 0;
@@ -360,6 +360,6 @@ bool ListChkDupl(ListHead* list)
         ListBuildIndex(list);
     char text[80];
     snprintf(text, sizeof(text), "Delete Equal-Entry\n\t%lu deleted", deleted);
-    DoAlert(text);
+    UserNotice(text, B_NOTICE_OUTCOME);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "platform/app/private/AppPrivate.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdlib>
@@ -16,6 +15,8 @@ std::vector<char*> sArgv;
 int sArgc = 0;
 // The application made without a BApplication stays reachable until exit.
 QCoreApplication* sImplicitApp = nullptr;
+// Set before main runs (a static initialiser of the GUI library), read after.
+WidgetAppMaker sWidgetAppMaker = nullptr;
 
 bool EnvSet(const char* name)
 {
@@ -32,6 +33,16 @@ std::string ProgramName()
 }
 } // namespace
 
+void SetWidgetAppMaker(WidgetAppMaker maker)
+{
+    sWidgetAppMaker = maker;
+}
+
+bool HaveWidgetAppMaker()
+{
+    return sWidgetAppMaker != nullptr;
+}
+
 bool DisplayAvailable()
 {
     return EnvSet("QT_QPA_PLATFORM") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
@@ -42,7 +53,7 @@ void* CreateQtApplication(const std::vector<std::string>& args, bool windows, bo
 {
     if (QCoreApplication* existing = QCoreApplication::instance()) {
         if (hasWidgets != nullptr)
-            *hasWidgets = qobject_cast<QApplication*>(existing) != nullptr;
+            *hasWidgets = existing->inherits("QApplication");
         if (remaining != nullptr && args.size() > 1)
             remaining->assign(args.begin() + 1, args.end());
         return nullptr;
@@ -56,9 +67,9 @@ void* CreateQtApplication(const std::vector<std::string>& args, bool windows, bo
     sArgv.push_back(nullptr);
     sArgc = int(sArgStore.size());
     QCoreApplication* app = nullptr;
-    bool widgets = windows && DisplayAvailable();
+    bool widgets = windows && DisplayAvailable() && sWidgetAppMaker != nullptr;
     if (widgets)
-        app = new QApplication(sArgc, sArgv.data());
+        app = sWidgetAppMaker(sArgc, sArgv.data());
     else
         app = new QCoreApplication(sArgc, sArgv.data());
     if (hasWidgets != nullptr)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/app/private/AppPrivate.h"
+
 namespace bqt {
 
 namespace {
@@ -25,6 +27,19 @@ bool EnsureGui()
     if (QCoreApplication::instance() == nullptr)
         new QApplication(sArgc, sArgv); // lives as long as the process
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+namespace {
+QCoreApplication* MakeWidgetApp(int& argc, char** argv)
+{
+    return new QApplication(argc, argv);
+}
+} // namespace
+
+bool RegisterWidgetApp()
+{
+    bapp::SetWidgetAppMaker(&MakeWidgetApp);
+    return true;
 }
 
 bool HaveWidgets()

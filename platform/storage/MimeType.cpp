@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/interface/Bitmap.h"
-#include "platform/interface/ColorMap.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
@@ -698,12 +696,11 @@ status_t BMimeType::GetLongDescription(char* description) const
     return status == B_OK ? CopyOut(value, description) : status;
 }
 
-status_t BMimeType::SetIcon(const BBitmap* icon, icon_size size)
+status_t BMimeType::SetIconPNG(const std::string& png, icon_size size)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (icon == nullptr || !icon->IsValid() || (size != B_LARGE_ICON && size != B_MINI_ICON) ||
-        icon->PixelWidth() != int32(size) || icon->PixelHeight() != int32(size))
+    if ((size != B_LARGE_ICON && size != B_MINI_ICON) || png.empty())
         return B_BAD_VALUE;
     std::string home = DataHome();
     if (home.empty())
@@ -714,7 +711,7 @@ status_t BMimeType::SetIcon(const BBitmap* icon, icon_size size)
     status_t status = create_directory(dir.c_str(), 0755);
     if (status != B_OK)
         return status;
-    status = WriteBitmapPNG(*icon, (dir + "/" + IconName() + ".png").c_str());
+    status = WriteFileSafely(dir + "/" + IconName() + ".png", png.data(), png.size(), true);
     if (status != B_OK)
         return status;
     return SetFieldValue(*this, kIcon, IconName());

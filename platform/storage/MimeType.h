@@ -44,7 +44,8 @@ class BMimeType
     status_t GetShortDescription(char* description) const; // B_MIME_TYPE_LENGTH
     status_t SetLongDescription(const char* description);
     status_t GetLongDescription(char* description) const; // B_MIME_TYPE_LENGTH
-    // Writes the icon as a PNG into the user's hicolor icon theme.
+    // Writes the icon as a PNG into the user's hicolor icon theme (part of
+    // the GUI library, which encodes pictures).
     status_t SetIcon(const BBitmap* icon, icon_size size);
     // "application/x-vnd.VY-Dravo" becomes our desktop entry, made the default
     // for the type in mimeapps.list (unless the user chose another default);
@@ -59,6 +60,9 @@ class BMimeType
     std::string IconName() const;
 
   private:
+    // The icon already encoded as PNG: what SetIcon writes.
+    status_t SetIconPNG(const std::string& png, icon_size size);
+
     std::string fType;
     status_t fStatus;
 };

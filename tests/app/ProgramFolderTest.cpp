@@ -12,6 +12,7 @@
 
 #include "app/FileTypeIcons.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramSetup.h"
 #include "platform/interface/ColorMap.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/MimeType.h"

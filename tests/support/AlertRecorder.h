@@ -1,22 +1,29 @@
 #pragma once
-// Records the text of every alert instead of showing it, while it lives.
+// Records the text of every alert, and of every notice of the engine,
+// instead of showing it, while it lives.
 
 #include <string>
 #include <vector>
 
 #include "platform/interface/Alert.h"
+#include "store/NoticeReceiver.h"
 
 namespace testenv {
 
-class AlertRecorder
+class AlertRecorder : NoticeReceiver
 {
   public:
     AlertRecorder()
     {
         Texts().clear();
         BAlert::SetGoHook(&Record);
+        SetNoticeReceiver(this);
     }
-    ~AlertRecorder() { BAlert::SetGoHook(nullptr); }
+    ~AlertRecorder()
+    {
+        BAlert::SetGoHook(nullptr);
+        SetNoticeReceiver(nullptr);
+    }
     AlertRecorder(const AlertRecorder&) = delete;
     AlertRecorder& operator=(const AlertRecorder&) = delete;
 
@@ -24,6 +31,7 @@ class AlertRecorder
     void clear() { Texts().clear(); }
 
   private:
+    void Notice(const char* text, notice_kind) override { Texts().push_back(text); }
     static std::vector<std::string>& Texts()
     {
         static std::vector<std::string> texts;

@@ -4,10 +4,18 @@
 #include <string>
 #include <vector>
 
+class QCoreApplication;
+
 namespace bapp {
 
+// Makes the widget application; set by the GUI library when a program links
+// it (the core alone only makes windowless applications).
+using WidgetAppMaker = QCoreApplication* (*)(int& argc, char** argv);
+void SetWidgetAppMaker(WidgetAppMaker maker);
+bool HaveWidgetAppMaker();
+
 // Makes a Qt application when none exists yet: one with widgets when a
-// display can be had, else a windowless one. Call on the main thread.
+// display can be had and the GUI library is linked, else a windowless one. Call on the main thread.
 void EnsureQtApplication();
 // Makes the Qt application of a BApplication; answers it (a QCoreApplication*)
 // and whether it has widgets, or null when one existed already.

@@ -1,0 +1,3 @@
+# dravo-cli links the layer's core only.
+add_test(NAME cli_no_gui_libraries
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/no_gui_libraries.sh $<TARGET_FILE:dravo-cli>)
