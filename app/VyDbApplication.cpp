@@ -5,43 +5,95 @@
 #include "app/Helpers.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramSetup.h"
+#include "app/Settings.h"
 #include "platform/app/Message.h"
-#include "platform/interface/Window.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
-#include "platform/support/OS.h"
+#include "report/VyVarRam.h"
+#include "ui/main/VyDbWindow.h"
+
+namespace {
+// A handed-over file whose wait is over.
+const uint32 kTakeFile = 'vyRf';
+} // namespace
 
 VyDbApplication::VyDbApplication() : BApplication("application/x-vnd.VY-Dravo")
+{
+    StartUp();
+}
+
+VyDbApplication::VyDbApplication(int argc, const char* const* argv, uint32 flags)
+    : BApplication("application/x-vnd.VY-Dravo", argc, argv, flags)
+{
+    StartUp();
+}
+
+void VyDbApplication::StartUp()
 {
     ShowNoticesAsAlerts();
     GetPath2APP();
     CheckNeededFolders();
+    if (!Getsettings("VYDravo.Settings")) {
+        Setsettings("VYDravo.Settings");
+        Getsettings("VYDravo.Settings");
+    }
     DiagPrintf("dravo: program folder %s ready, with _DATA, _RESULTS and the file types\n",
                path2app);
+    if (!HasWindows())
+        return;
+    BRect frame(GetsetWIN_X, GetsetWIN_Y, GetsetWIN_X + GetsetWIN_W, GetsetWIN_Y + GetsetWIN_H);
+    fMainWindow = new VyDbWindow(frame);
+    fMainWindow->SetSizeLimits(550, 780, 220, 420);
+    fMainWindow->Show();
 }
 
-VyDbApplication::~VyDbApplication() = default;
+VyDbApplication::~VyDbApplication()
+{
+    for (int i = 0; i < 4; i++) {
+        delete vvr[i];
+        vvr[i] = nullptr;
+    }
+}
+
+BWindow* VyDbApplication::MainWindow() const
+{
+    return BLooper::IsAlive(fMainWindow) ? fMainWindow : nullptr;
+}
 
 void VyDbApplication::ReadyToRun()
 {
     // Without a main window there is nothing to wait for.
-    if (fMainWindow == nullptr)
+    if (MainWindow() == nullptr)
         PostMessage(B_QUIT_REQUESTED);
 }
 
 bool VyDbApplication::QuitRequested()
 {
-    // The main window may have quit already (its close box comes first).
-    if (fMainWindow != nullptr && BLooper::IsAlive(fMainWindow))
-        fMainWindow->PostMessage(B_QUIT_REQUESTED);
-    PostMessage(B_QUIT_REQUESTED);
-    return true;
+    // The settings are written whatever the window answers.
+    Setsettings("VYDravo.Settings");
+    BWindow* window = MainWindow();
+    if (window == nullptr)
+        return true;
+    // The window saves its lists and, when they are safe, asks again; it
+    // is gone by then. Until it agrees the program goes on.
+    window->PostMessage(B_QUIT_REQUESTED);
+    return false;
 }
 
 void VyDbApplication::MessageReceived(BMessage* message)
 {
-    if (message->what == 'vy_P')
+    switch (message->what) {
+    case 'vy_P':
         DoAlert("MR: PRNT_SEL pressed !");
+        break;
+    case kTakeFile:
+        TakeFile(message);
+        break;
+    default:
+        break;
+    }
 }
 
 void VyDbApplication::RefsReceived(BMessage* message)
@@ -49,11 +101,24 @@ void VyDbApplication::RefsReceived(BMessage* message)
     Lock();
     entry_ref ref;
     if (message->FindRef("refs", &ref) == B_OK) {
-        snooze(300000);
+        // The file may still be being written: its type is read a moment
+        // later, without holding up the windows meanwhile.
+        BMessage later(kTakeFile);
+        later.AddRef("refs", &ref);
+        BMessageRunner::StartSending(BMessenger(this), &later, kRefsDelay);
+    }
+    Unlock();
+}
+
+void VyDbApplication::TakeFile(BMessage* message)
+{
+    Lock();
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) == B_OK) {
         const std::string path = ref.Path();
         if (IsNodeTypeOk(path.c_str(), "text/x-dv_data")) {
             const std::string text = "load:'" + path + "'";
-            BWindow* window = BLooper::IsAlive(fMainWindow) ? fMainWindow : nullptr;
+            BWindow* window = MainWindow();
             MsgToWin('vy2V', text.c_str(), window);
             if (window != nullptr) {
                 BMessage open('vy_p');

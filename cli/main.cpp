@@ -113,6 +113,10 @@ int main(int argc, char** argv)
     }
     if (strcmp(words[0], "--help") == 0 || strcmp(words[0], "-h") == 0)
         return HelpCommand(0, nullptr);
+    if (strcmp(words[0], "--version") == 0) {
+        printf("dravo-cli %s\n", DRAVO_VERSION);
+        return 0;
+    }
     const CliCommand* command = FindCliCommand(words[0]);
     if (command == nullptr) {
         fprintf(stderr, "dravo-cli: unknown command '%s'\n", words[0]);

@@ -65,6 +65,14 @@ class VyDbWindow : public BWindow
     void AddLoadedList(ListHead* list);
 
   private:
+    int32 ItemOfList(const ListHead* list) const;
+    void HandleDrop(BMessage* message);
+    void SelectList(BMessage* message);
+    void NewList();
+    void CloseList();
+    void SaveUnderName(BMessage* message);
+    void InvalidatePages();
+
     BMenuBar* fMenuBar = nullptr;
     BView* fBackA = nullptr;
     BView* fBackB = nullptr;

@@ -1,0 +1,198 @@
+#include "ui/main/FormTView.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/Helpers.h"
+#include "app/Settings.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Font.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/TextView.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Entry.h"
+#include "platform/support/Diagnostics.h"
+#include "store/ListOps.h"
+#include "store/Search.h"
+#include "ui/controls/VyButA.h"
+#include "ui/controls/VyVPop.h"
+
+namespace {
+const char* const kTagItems[] = {"Delete Tag", "Untag All", "Save Tag", "Tag Wildcard",
+                                 "Tag All",    "Tag this",  nullptr};
+} // namespace
+
+FormTView::FormTView(BRect frame, const char* name, ListHead* list)
+    : BView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS),
+      fList(list)
+{
+    SetFont(be_bold_font, B_FONT_ALL);
+    SetFontSize(12);
+    fPageRect = Bounds();
+    const float w = fPageRect.Width();
+    const float h = fPageRect.Height();
+
+    fTextFrame = BRect(7, 29, w - 23, h - 8);
+    fTextRect = BRect(0, 0, w - 30, h - 37);
+    fTextView = new BTextView(fTextFrame, "TMTextView", fTextRect, B_FOLLOW_ALL,
+                              B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE);
+    fTextView->MakeEditable(true);
+    fTextView->SetStylable(false);
+    fTextView->SetWordWrap(false);
+    fScrollView =
+        new BScrollView("Tabelle", fTextView, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER);
+
+    fControlRect = BRect(5, 2, 50, 22);
+    fCase = new VyButA(fControlRect, "TC", "a=a", false, 'vyCS');
+    fCase->SetAltText("a=A");
+    fCase->SetFixFont(be_bold_font, 12, true);
+    fCase->SetColors(Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
+    fCase->SetStyle(5, false, false);
+
+    fControlRect = BRect(240, 2, 286, 22);
+    fTagMenu = new VyVPop(fControlRect, "TaMenu", "Tag..", 'vyTT', kTagItems);
+    fTagMenu->SetViewColor(217, 217, 217);
+    fTagMenu->SetFixFont(be_bold_font, 12);
+    fTagMenu->SetResizeMode(B_FOLLOW_LEFT | B_FOLLOW_TOP);
+
+    fControlRect = BRect(288, 2, 368, 22);
+    fEdit = new VyButA(fControlRect, "TC1", "Edit", false, 'vyTU');
+    fEdit->SetFixFont(be_bold_font, 12, true);
+    fEdit->SetStyle(5, false, true);
+
+    fControlRect = BRect(210, 2, 235, 22);
+    fCheck = new VyButA(fControlRect, "TC1", "ChX", false, 'vyTV');
+    fCheck->SetFixFont(be_bold_font, 12, true);
+    fCheck->SetStyle(0, true, true);
+
+    fControlRect = BRect(370, 2, 448, 22);
+    fOut = new VyButA(fControlRect, "TC1", "Out", true, 'vy_O');
+    fOut->SetFixFont(be_bold_font, 12, true);
+    fOut->SetStyle(5, false, true);
+    fOut->SetGlobalStyle(5);
+
+    fControlRect = BRect(50, 3, 200, 25);
+    fFind = new BTextControl(fControlRect, "STX", "Find:", "v*", new BMessage('vyST'),
+                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    BFont font(be_bold_font);
+    font.SetSize(12);
+    fFind->SetFont(&font, B_FONT_ALL);
+    fFind->SetDivider(StringWidth("Find:") + 5);
+    fFind->MakeFocus(true);
+
+    AddChild(fEdit);
+    AddChild(fCheck);
+    AddChild(fOut);
+    AddChild(fFind);
+    AddChild(fScrollView);
+    AddChild(fCase);
+    AddChild(fTagMenu);
+    SetViewColor(217, 217, 217);
+}
+
+FormTView::~FormTView() = default;
+
+void FormTView::AttachedToWindow()
+{
+    BView::AttachedToWindow();
+    MakeFocus(true);
+}
+
+void FormTView::Search()
+{
+    StatusReceiver* status = liste->statusView;
+    if (status != nullptr)
+        status->ShowStatusBar();
+    ViewListWS(liste, fFind->Text());
+    if (status != nullptr)
+        status->HideStatusBar();
+}
+
+void FormTView::MessageReceived(BMessage* message)
+{
+    char text[64];
+    switch (message->what) {
+    case 'vyCS': {
+        // Only the current list is ever searched, so a closed one is never touched.
+        if (liste == nullptr)
+            return;
+        bool value = false;
+        message->FindBool("be:value", &value);
+        liste->treffer = 0;
+        liste->casesense = value ? 1 : 0;
+        Search();
+        snprintf(text, sizeof(text), ".Found: %d ", int(liste->treffer));
+        MsgToWin('vy2V', text, Window());
+        break;
+    }
+    case 'vyST':
+        if (liste == nullptr)
+            return;
+        liste->treffer = 0;
+        Search();
+        snprintf(text, sizeof(text), "Found: %d ", int(liste->treffer));
+        MsgToWin('vy2V', text, Window());
+        break;
+    case B_SIMPLE_DATA: {
+        entry_ref ref;
+        if (message->FindRef("refs", &ref) == B_OK)
+            DiagPrintf("%s\n", ref.name);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FormTView::ViewListWS(ListHead* list, const char* pattern)
+{
+    if (list == nullptr)
+        return;
+    std::string copy = pattern != nullptr ? pattern : "";
+    const bool lower = list->casesense != 0;
+    if (lower)
+        for (char& c : copy)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+    EraseText();
+    for (uint32 i = 0; i < list->anzahl; i++)
+        TextIn(ZeigeWildSrch(list, i, copy.c_str(), lower), true);
+}
+
+void FormTView::ViewListAll(ListHead* list)
+{
+    EraseText();
+    if (list == nullptr)
+        return;
+    for (uint32 i = 0; i < list->anzahl; i++)
+        TextIn(ZeigeIndexNr(list, i), true);
+}
+
+void FormTView::TextIn(const char* text, bool newline)
+{
+    if (text == nullptr)
+        return;
+    fTextView->Insert(text);
+    if (newline)
+        fTextView->Insert("\n");
+}
+
+void FormTView::EraseText()
+{
+    fTextView->SelectAll();
+    fTextView->Clear();
+    fTextView->ScrollToOffset(fTextView->TextLength());
+}
+
+int32 FormTView::GetLines()
+{
+    return fTextView->CountLines();
+}
+
+void FormTView::ResizeFrame(float width, float height)
+{
+    ResizeTo(width, height);
+}

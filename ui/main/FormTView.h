@@ -1,0 +1,54 @@
+#pragma once
+// The page "Tabelle": the cards of the current list that match the find
+// pattern, one per line, and the controls that work on the shown list. The
+// page searches and shows; its buttons and tag menu post to the main window.
+
+#include "platform/interface/View.h"
+
+class BScrollView;
+class BTextControl;
+class BTextView;
+class VyButA;
+class VyVPop;
+struct ListHead;
+
+class FormTView : public BView
+{
+  public:
+    FormTView(BRect frame, const char* name, ListHead* list);
+    ~FormTView() override;
+
+    void MessageReceived(BMessage* message) override;
+    void AttachedToWindow() override;
+
+    virtual void ResizeFrame(float width, float height);
+    virtual int32 GetLines();
+    virtual void TextIn(const char* text, bool newline);
+    virtual void EraseText();
+
+    void ViewListWS(ListHead* list, const char* pattern);
+    void ViewListAll(ListHead* list);
+
+    // The table text (the card editor reads the selected line from it).
+    BTextView* TextView() const { return fTextView; }
+    BTextControl* FindField() const { return fFind; }
+    VyButA* CaseButton() const { return fCase; }
+    VyVPop* TagMenu() const { return fTagMenu; }
+
+  private:
+    void Search();
+
+    ListHead* fList;
+    BRect fPageRect;
+    BRect fTextFrame;
+    BRect fTextRect;
+    BRect fControlRect;
+    BTextControl* fFind;
+    BTextView* fTextView;
+    BScrollView* fScrollView;
+    VyButA* fCase;
+    VyButA* fEdit;
+    VyButA* fOut;
+    VyButA* fCheck;
+    VyVPop* fTagMenu;
+};

@@ -1,0 +1,588 @@
+#include "ui/main/VyDbWindow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "app/Helpers.h"
+#include "app/ProgramFolder.h"
+#include "app/Settings.h"
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/MenuBar.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/TabView.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/Path.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "platform/tracker/FilePanel.h"
+#include "store/DataFile.h"
+#include "store/ListOps.h"
+#include "store/Search.h"
+#include "ui/controls/InfoLine.h"
+#include "ui/main/FormTView.h"
+#include "ui/main/MainPart.h"
+
+namespace {
+
+const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
+                          "  https://localhost/dravo/\n\n"
+                          " ## UNDER CONSTRUKTION ## \n ";
+
+// Why a list could not be written to path, for the user.
+std::string SaveFailureReason(const ListHead* list, const char* path)
+{
+    if (list->anzahl == 0)
+        return "the list has no cards";
+    const char* slash = strrchr(path, '/');
+    std::string folder = slash != nullptr ? std::string(path, size_t(slash - path)) : ".";
+    if (folder.empty())
+        folder = "/";
+    if (!IsPlainListName(slash != nullptr ? slash + 1 : path))
+        return "the name is no usable file name";
+    if (access(folder.c_str(), W_OK) != 0) {
+        const int error = errno;
+        return "the folder " + folder + " cannot be written (" + strerror(error) + ")";
+    }
+    struct statvfs fs;
+    if (statvfs(folder.c_str(), &fs) == 0) {
+        unsigned long long need = 0;
+        for (Knot* node = list->first; node != nullptr; node = node->next)
+            need += strlen(node->card->text) + 1;
+        if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < need + 4096)
+            return "the disk is full";
+    }
+    return "the file could not be written";
+}
+
+} // namespace
+
+BSTList::BSTList(char* name, ListHead* list) : BStringItem(name, 0, true), fName(name), fList(list)
+{
+}
+
+BSTList::~BSTList() = default;
+
+void BSTList::SetNewText(char* name)
+{
+    fName = name;
+    SetText(name);
+}
+
+VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLED_WINDOW, 0)
+{
+    SetType(B_DOCUMENT_WINDOW);
+    SetFeel(B_NORMAL_WINDOW_FEEL);
+    fWindowRect = Bounds();
+    const float W = fWindowRect.Width();
+    const float H = fWindowRect.Height();
+
+    fMenuRect = BRect(0, 0, W, 14);
+    fMenuBar = new BMenuBar(fMenuRect, "main menu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                            B_ITEMS_IN_ROW, true);
+    BMenu* file = new BMenu("File");
+    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("Save...", new BMessage('vy_s'), 'S', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Close", new BMessage('vy_c'), 'C', B_CONTROL_KEY));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("New", new BMessage('vy_n'), 'N', B_CONTROL_KEY));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("About", new BMessage('vy_a'), 'I'));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("Quit", new BMessage('vy_Q'), 'Q'));
+    file->SetTargetForItems(this);
+    fMenuBar->AddItem(file);
+    BMenu* pool = new BMenu("Pool");
+    pool->AddItem(new BMenuItem("SingleEdit", new BMessage('vyED'), '1'));
+    pool->AddItem(new BMenuItem("Out-Win", new BMessage('vy_O'), 'P'));
+    pool->AddSeparatorItem();
+    pool->AddItem(new BMenuItem("Delete Equals", new BMessage('vyCD'), '='));
+    pool->SetTargetForItems(this);
+    fMenuBar->AddItem(pool);
+    AddChild(fMenuBar);
+
+    fBackA = new BView(BRect(0, 19, W, H - 14), "VbackA", B_FOLLOW_ALL, B_WILL_DRAW);
+    fBackA->SetViewColor(217, 217, 217, 255);
+    fBackA->SetLowColor(217, 217, 217, 255);
+
+    fInfoRect = BRect(-1, H - 13, W, H + 1);
+    fInfoLine = new InfoLine(fInfoRect, "MIL_A", "MIL");
+    fInfoLine->SetOptionals(true, Getsetbackcolor);
+
+    fListView = new BListView(BRect(5, 7, 75, H - 40), "DbList", B_SINGLE_SELECTION_LIST,
+                              B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM,
+                              B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+    fListView->SetSelectionMessage(new BMessage('vyLS'));
+    fBackA->AddChild(fListView);
+    fListView->SetViewColor(Getsetbackcolor);
+    fListView->SetLowColor(Getsetbackcolor);
+
+    fBackB = new BView(BRect(80, 6, W - 3, H - 40), "VbackB", B_FOLLOW_ALL,
+                       B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS);
+    fTabRect = fBackB->Bounds();
+    fTabView = new BTabView(fTabRect, "_tab_view", B_WIDTH_AS_USUAL, B_FOLLOW_ALL,
+                            B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS);
+    fPageRect = fTabView->Frame();
+    fPageRect.bottom -= fTabView->TabHeight();
+
+    // The pages, in tab order; a part without a page takes no tab.
+    fParts = MakeMainParts();
+    for (auto& part : fParts) {
+        const char* label = part->TabLabel();
+        if (label == nullptr)
+            continue;
+        BView* page = part->MakePage(this, fPageRect);
+        if (page == nullptr)
+            continue;
+        fTab = new BTab();
+        fTabView->AddTab(page, fTab);
+        fTab->SetLabel(label);
+        if (FormTView* table = dynamic_cast<FormTView*>(page))
+            fTableView = table;
+        part->PageAdded(this, fTabView->CountTabs() - 1);
+    }
+
+    fBackB->AddChild(fTabView);
+    fTabView->SetHighColor(17, 217, 17, 255);
+    fBackA->AddChild(fBackB);
+    AddChild(fBackA);
+    AddChild(fInfoLine);
+
+    if (IsNodeTypeOk(Getsetbackimage, "image/")) {
+        if (BBitmap* picture = GetImage(Getsetbackimage)) {
+            fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
+            delete picture;
+        }
+    }
+
+    MenuTrigger(false);
+
+    std::string data = std::string(path2app) + "_DATA";
+    entry_ref dataRef(data.c_str());
+    BMessenger self(this);
+    fOpenPanel = new BFilePanel(B_OPEN_PANEL, &self, &dataRef, B_FILE_NODE, false,
+                                new BMessage('vy_p'), nullptr, false, true);
+    fOpenPanel->SetButtonLabel(B_CANCEL_BUTTON, "Quatsch");
+    fSavePanel = new BFilePanel(B_SAVE_PANEL, &self, &dataRef, B_FILE_NODE, false,
+                                new BMessage('vy_t'), nullptr, false, true);
+
+    ToInfoLine(" ready ");
+    Sync();
+}
+
+VyDbWindow::~VyDbWindow()
+{
+    // The lists go with the window; their users are told first.
+    while (fListView->CountItems() > 0) {
+        BSTList* item = static_cast<BSTList*>(fListView->RemoveItem(fListView->CountItems() - 1));
+        if (item == nullptr)
+            break;
+        if (liste == item->fList)
+            liste = nullptr;
+        ::ListGoing(item->fList);
+        ListDelAll(item->fList);
+        delete item;
+    }
+    delete fOpenPanel;
+    delete fSavePanel;
+}
+
+ListHead* VyDbWindow::FindLoaded(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (int32 i = 0; i < fListView->CountItems(); i++) {
+        BSTList* item = static_cast<BSTList*>(fListView->ItemAt(i));
+        if (strcmp(item->fList->DFName, name) == 0)
+            return item->fList;
+    }
+    return nullptr;
+}
+
+void VyDbWindow::AddLoadedList(ListHead* list)
+{
+    if (list == nullptr)
+        return;
+    liste = list;
+    fListView->AddItem(new BSTList(list->DFName, list));
+    fListView->Select(fListView->CountItems() - 1);
+    fListView->Invalidate();
+}
+
+int32 VyDbWindow::ItemOfList(const ListHead* list) const
+{
+    for (int32 i = 0; i < fListView->CountItems(); i++)
+        if (static_cast<BSTList*>(fListView->ItemAt(i))->fList == list)
+            return i;
+    return -1;
+}
+
+void VyDbWindow::MenuTrigger(bool on)
+{
+    const uint32 commands[] = {'vy_s', 'vy_c', 'vyED', 'vyCD', 'vy_O'};
+    for (uint32 command : commands)
+        if (BMenuItem* item = fMenuBar->FindItem(command))
+            item->SetEnabled(on);
+}
+
+void VyDbWindow::FrameMoved(BPoint origin)
+{
+    Lock();
+    GetsetWIN_X = origin.x;
+    GetsetWIN_Y = origin.y;
+    Unlock();
+}
+
+void VyDbWindow::FrameResized(float width, float height)
+{
+    Lock();
+    GetsetWIN_W = width;
+    GetsetWIN_H = height;
+    DiagPrintf("'%d'|'%d'  '%.2lf' '%.2lf'\n", int(fTabView->CountTabs() - 1),
+               int(fTabView->Selection()), double(width), double(height));
+    for (int32 i = -1; i < fTabView->CountTabs(); i++) {
+        BTab* tab = fTabView->TabAt(i < 0 ? fTabView->Selection() : i);
+        if (tab == nullptr || tab->View() == nullptr)
+            continue;
+        BRect b = tab->View()->Bounds();
+        DiagPrintf("'%.2lf' '%.2lf' '%.2lf' '%.2lf'\n", double(b.left), double(b.top),
+                   double(b.right), double(b.bottom));
+    }
+    Unlock();
+}
+
+void VyDbWindow::ToInfoLine(const char* text)
+{
+    MsgToWin('vy2V', text, this);
+}
+
+void VyDbWindow::ToInfoLineB(const char* text)
+{
+    if (liste == nullptr)
+        return;
+    char buffer[256];
+    Lock();
+    snprintf(buffer, sizeof(buffer), "  %s [N:%lu][Taged:%ld]", text != nullptr ? text : "",
+             static_cast<unsigned long>(liste->anzahl), static_cast<long>(TaggerAnzahl(liste)));
+    Unlock();
+    ToInfoLine(buffer);
+}
+
+void VyDbWindow::RefsReceived(BMessage* message)
+{
+    if (message->HasRef("refs"))
+        DiagPrintf("WIN-RR->OPENING File\n");
+}
+
+void VyDbWindow::Load_Dravo(BPath path)
+{
+    const char* full = path.Path();
+    if (full == nullptr)
+        return;
+    const char* leaf = path.Leaf() != nullptr ? path.Leaf() : "";
+    if (FindLoaded(leaf) != nullptr) {
+        ToInfoLine("soon in list..");
+        return;
+    }
+    ListHead* list = ListCreate();
+    if (list == nullptr)
+        return;
+    int result = OpenFileInList(list, full, 0);
+    if (result != 1) {
+        // A file read in part or not at all must not become a list that
+        // could be saved over it.
+        ListDelAll(list);
+        char text[120];
+        snprintf(text, sizeof(text), " not loaded: '%.60s'", leaf);
+        ToInfoLine(text);
+        return;
+    }
+    AddLoadedList(list);
+    ToInfoLine(" ...2beCont..");
+}
+
+void VyDbWindow::Import_Other(BPath path)
+{
+    Load_Dravo(path);
+}
+
+void VyDbWindow::HandleDrop(BMessage* message)
+{
+    rgb_color c = HasMsgColor(message, Getsetbackcolor);
+    if (c != Getsetbackcolor) {
+        fListView->SetViewColor(c);
+        fListView->SetLowColor(c);
+        fListView->ClearViewBitmap();
+        fListView->Invalidate();
+        ToInfoLine(".. Coloring..");
+        for (auto& part : fParts)
+            part->ColorDropped(this, message);
+        fInfoLine->SetDefsColors(c);
+        Getsetbackcolor = c;
+        return;
+    }
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    BEntry entry(&ref, false);
+    BPath path;
+    if (entry.GetPath(&path) != B_OK || path.Path() == nullptr)
+        return;
+    if (IsNodeTypeOk(path.Path(), "image/")) {
+        // The picture lasts for this run: the setting keeps its own.
+        char kept[sizeof(Getsetbackimage)];
+        BoundedCopy(kept, Getsetbackimage);
+        BBitmap* picture = GetImage(path.Path());
+        BoundedCopy(Getsetbackimage, kept);
+        if (picture != nullptr) {
+            fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
+            delete picture;
+            fBackA->Invalidate();
+        }
+    } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
+        BMessage open('vy_p');
+        open.AddRef("refs", &ref);
+        PostMessage(&open);
+    }
+}
+
+void VyDbWindow::SelectList(BMessage* message)
+{
+    int32 index = 0;
+    if (message->FindInt32("index", &index) != B_OK)
+        return;
+    if (index < 0 && fListView->CountItems() > 0)
+        fListView->Select(0);
+    for (int32 i = 0; i < fListView->CountItems(); i++) {
+        if (!fListView->IsItemSelected(i))
+            continue;
+        liste = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
+        liste->statusView = fInfoLine;
+    }
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->CurrentListChanged(this, liste);
+    MenuTrigger(liste != nullptr);
+}
+
+void VyDbWindow::NewList()
+{
+    ListHead* list = ListCreate();
+    if (list == nullptr)
+        return;
+    if (!InitNewList(list, "NoName")) {
+        ListDelAll(list);
+        return;
+    }
+    AddLoadedList(list);
+}
+
+void VyDbWindow::CloseList()
+{
+    ListHead* list = liste;
+    if (list->ismodify)
+        DoAlert("Losing Changing's - NoSaving List!");
+    int32 index = ItemOfList(list);
+    // Every window on the list lets go of it before it is destroyed.
+    ::ListGoing(list);
+    liste = nullptr;
+    if (index >= 0)
+        delete fListView->RemoveItem(index);
+    ListDelAll(list);
+    if (fListView->CountItems() > 0) {
+        liste = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
+        liste->statusView = fInfoLine;
+        fListView->Select(0);
+    }
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->ListClosed(this, liste);
+    MenuTrigger(liste != nullptr);
+}
+
+void VyDbWindow::SaveUnderName(BMessage* message)
+{
+    entry_ref directory;
+    if (message->FindRef("directory", &directory) != B_OK)
+        return;
+    const char* name = nullptr;
+    if (message->FindString("name", &name) != B_OK || name == nullptr) {
+        DoAlert("Not Saved!");
+        return;
+    }
+    std::string path = directory.Path();
+    if (path.empty() || path.back() != '/')
+        path += "/";
+    path += name;
+    char text[600];
+    if (!IsPlainListName(name)) {
+        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': the name is no usable file name",
+                 name);
+        DoAlert(text);
+        return;
+    }
+    if (!ListSave(liste, path.c_str())) {
+        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(),
+                 SaveFailureReason(liste, path.c_str()).c_str());
+        DoAlert(text);
+        return;
+    }
+    fListView->Invalidate();
+    InvalidatePages();
+}
+
+void VyDbWindow::InvalidatePages()
+{
+    for (int32 i = 0; i < fTabView->CountTabs(); i++)
+        if (BView* page = fTabView->TabAt(i)->View())
+            page->Invalidate();
+}
+
+void VyDbWindow::MessageReceived(BMessage* message)
+{
+    // First table: whether or not a list is loaded.
+    switch (message->what) {
+    case B_SIMPLE_DATA:
+    case B_PASTE:
+        HandleDrop(message);
+        return;
+    case 'vy2V':
+        fInfoLine->MessageReceived(message);
+        return;
+    case 'vyLS':
+        SelectList(message);
+        return;
+    case 'vy_Q':
+        if (be_app != nullptr)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+        else
+            PostMessage(B_QUIT_REQUESTED);
+        return;
+    case 'vy_a':
+        DoAlert(kAboutText);
+        return;
+    case 'vy_n':
+        NewList();
+        return;
+    case 'vy_o':
+        if (fOpenPanel != nullptr)
+            fOpenPanel->Show();
+        return;
+    case 'vy_p': {
+        entry_ref ref;
+        if (message->FindRef("refs", &ref) != B_OK)
+            return;
+        BEntry entry(&ref, true);
+        BPath path;
+        if (entry.GetPath(&path) == B_OK)
+            Load_Dravo(path);
+        return;
+    }
+    case B_REFS_RECEIVED:
+        RefsReceived(message);
+        return;
+    default:
+        break;
+    }
+    for (auto& part : fParts)
+        if (part->FirstTable(this, message))
+            return;
+
+    // Second table: only with a current list.
+    if (liste == nullptr)
+        return;
+    liste->statusView = fInfoLine;
+    switch (message->what) {
+    case 'vyCD':
+        liste->treffer = 0;
+        ToInfoLine(" CHCK_DUPL:");
+        fInfoLine->ShowStatusBar();
+        ListChkDupl(liste);
+        fInfoLine->HideStatusBar();
+        for (auto& part : fParts)
+            part->CountChanged(this, liste);
+        return;
+    case 'vy_P':
+        ToInfoLine(" PRNT_SEL  n/a");
+        ListShow(liste);
+        return;
+    case 'vy_c':
+        CloseList();
+        return;
+    case 'vy_s':
+        if (fSavePanel != nullptr) {
+            fSavePanel->SetSaveText(liste->DFName);
+            fSavePanel->Show();
+        }
+        return;
+    case 'vy_t':
+        SaveUnderName(message);
+        return;
+    default:
+        break;
+    }
+    for (auto& part : fParts)
+        if (part->SecondTable(this, message))
+            return;
+}
+
+bool VyDbWindow::QuitRequested()
+{
+    ListHead* current = liste;
+    // The windows on the lists write back what they hold and let go first.
+    for (int32 i = 0; i < fListView->CountItems(); i++)
+        ::ListGoing(static_cast<BSTList*>(fListView->ItemAt(i))->fList);
+
+    std::string failures;
+    std::set<std::string> saved;
+    for (int32 i = 0; i < fListView->CountItems(); i++) {
+        ListHead* list = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
+        liste = list;
+        if (!list->ismodify) {
+            DiagPrintf(" NoModyfied:'%s'\n", list->DFName);
+            continue;
+        }
+        DiagPrintf("   Modyfied:'%s'\n", list->DFName);
+        // An empty list writes nothing and loses nothing: the file stays.
+        if (list->anzahl == 0)
+            continue;
+        std::string reason;
+        if (saved.count(list->DFName) != 0) {
+            reason = "another list of this name was saved just now";
+        } else if (ListSave(list)) {
+            saved.insert(list->DFName);
+            continue;
+        } else {
+            std::string path = std::string(path2app) + "_DATA/" + list->DFName;
+            reason = SaveFailureReason(list, path.c_str());
+        }
+        failures += "\n\t'" + std::string(list->DFName) + "': " + reason;
+    }
+    liste = current;
+    if (!failures.empty()) {
+        // Nothing is lost: the window stays with its lists, still modified.
+        std::string text = "Not saved, the program goes on:" + failures +
+                           "\nSave these lists with \"Save...\", then quit again.";
+        DoAlert(text.c_str());
+        fListView->Invalidate();
+        InvalidatePages();
+        return false;
+    }
+
+    delete fOpenPanel;
+    fOpenPanel = nullptr;
+    delete fSavePanel;
+    fSavePanel = nullptr;
+    if (be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    return true;
+}
