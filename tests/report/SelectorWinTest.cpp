@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ProgramFolder.h"
+#include "app/ProgramSetup.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/MenuField.h"
 #include "platform/interface/MenuItem.h"
