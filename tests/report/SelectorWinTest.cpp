@@ -14,6 +14,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ProgramSetup.h"
 #include "platform/interface/Box.h"
+#include "platform/interface/Control.h"
 #include "platform/interface/MenuField.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/PopUpMenu.h"
@@ -21,6 +22,7 @@
 #include "platform/interface/TestInput.h"
 #include "platform/interface/View.h"
 #include "platform/storage/Node.h"
+#include "platform/storage/Path.h"
 #include "platform/tracker/Opener.h"
 #include "platform/tracker/PrinterPort.h"
 #include "report/SelectorWin.h"
@@ -33,6 +35,7 @@
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
 #include "ui/main/MainPart.h"
+#include "ui/main/VyDbWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +90,19 @@ void Press(const char* name)
     testinput::Click(Button(name), BPoint(5, 5));
     if (strcmp(name, "okb") != 0 && strcmp(name, "abb") != 0)
         testinput::Settle(w);
+}
+
+// The button with this label below view (the table page's buttons share a
+// name).
+BView* FindButton(BView* view, const char* label)
+{
+    if (auto* control = dynamic_cast<BControl*>(view);
+        control != nullptr && control->Label() != nullptr && strcmp(control->Label(), label) == 0)
+        return view;
+    for (int32 i = 0; i < view->CountChildren(); i++)
+        if (BView* found = FindButton(view->ChildAt(i), label))
+            return found;
+    return nullptr;
 }
 
 class Selector : public testing::Test
@@ -390,4 +406,45 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     std::string last = std::to_string(big->anzahl) + ";]";
     EXPECT_EQ(result.substr(result.size() - last.size()), last);
     ListDelAll(big);
+}
+
+// From the main window: "Out-Win" and the table page's "Out" choose the
+// tagged cards when there are any; closing the list closes the selector.
+TEST_F(Selector, OpenedFromTheMainWindow)
+{
+    VyDbWindow* window = new VyDbWindow(BRect(50, 50, 700, 420));
+    window->Show();
+    window->Load_Dravo(BPath((data + "Adressen").c_str()));
+    testinput::Settle(window);
+    ASSERT_NE(liste, nullptr);
+
+    window->PostMessage('vy_O');
+    testinput::Settle(window);
+    ASSERT_TRUE(SelectorWin::IsOpen());
+    testinput::Settle(SelectorWin::Current());
+    EXPECT_EQ(SelectorWin::selWhich, 2);
+    EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'6' (All)");
+    EXPECT_STREQ(window->InfoLineView()->Text(), "--");
+    EXPECT_EQ(SelectorWin::Current()->List(), liste);
+    Press("abb");
+    ASSERT_TRUE(WaitClosed());
+
+    DoWithTagger(liste, kTagWildcard, "*y*");
+    testinput::Click(FindButton(window->TopView(), "Out"), BPoint(5, 5));
+    testinput::Settle(window);
+    ASSERT_TRUE(SelectorWin::IsOpen());
+    testinput::Settle(SelectorWin::Current());
+    EXPECT_EQ(SelectorWin::selWhich, 1);
+    EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'2' Stk.");
+
+    // Closing the list in the main window: the selector lets go and closes
+    // without running.
+    window->PostMessage('vy_c');
+    testinput::Settle(window);
+    EXPECT_EQ(liste, nullptr);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_TRUE(fs::is_empty(results));
+    EXPECT_TRUE(sOpened.empty());
+    if (window->Lock())
+        window->Quit();
 }

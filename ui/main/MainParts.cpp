@@ -11,6 +11,8 @@
 #include "platform/interface/TextControl.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
+#include "report/FormBView.h"
+#include "report/SelectorWin.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
@@ -183,6 +185,8 @@ std::vector<std::unique_ptr<MainPart>> MakeMainParts()
     std::vector<std::unique_ptr<MainPart>> parts;
     parts.push_back(std::make_unique<TablePart>());
     parts.push_back(std::make_unique<InfoPart>());
+    parts.push_back(MakeFormBPart());
+    parts.push_back(MakeSelectorPart());
     return parts;
 }
 
