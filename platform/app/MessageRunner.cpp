@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/app/Message.h"
 #include "platform/app/private/AppPrivate.h"
@@ -14,6 +15,7 @@ struct MessageRunnerState
 {
     std::mutex mutex;
     BMessenger target;
+    uint64 targetToken = 0;
     BMessage message;
     bigtime_t interval = 0;
     int32 count = 0;
@@ -25,6 +27,22 @@ struct MessageRunnerState
 };
 
 namespace {
+
+// Every runner that has not ended, for PendingRunnerMessages.
+std::mutex sLiveMutex;
+std::unordered_set<MessageRunnerState*> sLive;
+
+void Register(MessageRunnerState* state)
+{
+    std::lock_guard<std::mutex> guard(sLiveMutex);
+    sLive.insert(state);
+}
+
+void Unregister(MessageRunnerState* state)
+{
+    std::lock_guard<std::mutex> guard(sLiveMutex);
+    sLive.erase(state);
+}
 
 void OnUIThread(std::function<void()> work)
 {
@@ -81,6 +99,8 @@ void Fire(const std::weak_ptr<MessageRunnerState>& weak)
             keep = std::move(state->self);
         }
     }
+    if (keep)
+        Unregister(state.get());
 }
 
 // Starts (or restarts from now) the timer with the current interval.
@@ -137,9 +157,11 @@ void BMessageRunner::Start(BMessenger target, const BMessage* message, bigtime_t
         return;
     fState = std::make_shared<MessageRunnerState>();
     fState->target = target;
+    fState->targetToken = target.fToken;
     fState->message = *message;
     fState->interval = interval;
     fState->count = count;
+    Register(fState.get());
     std::shared_ptr<MessageRunnerState> state = fState;
     OnUIThread([state] { Arm(state); });
 }
@@ -148,6 +170,7 @@ BMessageRunner::~BMessageRunner()
 {
     if (!fState)
         return;
+    Unregister(fState.get());
     {
         std::lock_guard<std::mutex> guard(fState->mutex);
         fState->alive = false;
@@ -216,10 +239,24 @@ status_t BMessageRunner::StartSending(BMessenger target, const BMessage* message
         return status;
     auto state = std::make_shared<MessageRunnerState>();
     state->target = target;
+    state->targetToken = target.fToken;
     state->message = *message;
     state->interval = interval;
     state->count = count;
     state->self = state;
+    Register(state.get());
     OnUIThread([state] { Arm(state); });
     return B_OK;
+}
+
+int32_t bapp::PendingRunnerMessages(uint64_t looperToken)
+{
+    std::lock_guard<std::mutex> guard(sLiveMutex);
+    int32_t pending = 0;
+    for (MessageRunnerState* state : sLive) {
+        std::lock_guard<std::mutex> stateGuard(state->mutex);
+        if (state->alive && state->count > 0 && state->targetToken == looperToken)
+            pending += state->count;
+    }
+    return pending;
 }

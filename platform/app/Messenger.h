@@ -38,6 +38,7 @@ class BMessenger
     bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
   private:
+    friend class BMessageRunner;
     uint64 fToken = 0;
     BHandler* fHandler = nullptr;
 };

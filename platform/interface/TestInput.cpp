@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "platform/app/Looper.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/ViewPrivate.h"
@@ -272,8 +273,13 @@ bool AnswerFilePanel(const char* file)
 
 bool Settle(BWindow* window, bigtime_t timeout)
 {
+    // Messages that runners will still send to the window count as queued.
     return process_messages_until(
-        [window] { return window == nullptr || window->CountQueuedMessages() == 0; }, timeout);
+        [window] {
+            return window == nullptr || (window->CountQueuedMessages() == 0 &&
+                                         bapp::PendingRunnerMessages(window->Token()) == 0);
+        },
+        timeout);
 }
 
 } // namespace testinput

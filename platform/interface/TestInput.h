@@ -54,8 +54,9 @@ void Close(BWindow* window);
 // cancels. False when no panel shows.
 bool AnswerFilePanel(const char* file);
 
-// Serves the event loop until the window's queue is empty and no input is
-// pending (at most timeout microseconds).
+// Serves the event loop until the window's queue is empty, no input is
+// pending and no message runner has messages left to send to the window (at
+// most timeout microseconds).
 bool Settle(BWindow* window, bigtime_t timeout = 2000000);
 
 } // namespace testinput

@@ -2,6 +2,8 @@
 
 #include "app/Helpers.h"
 #include "platform/app/Message.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
@@ -19,6 +21,9 @@ rgb_color VyButA::sOnDark;
 
 namespace {
 const rgb_color kGrey = {96, 96, 96, 255};
+// The button's own message: a momentary click's tenth of a second is over.
+const uint32 kMomentaryEnd = 'VBme';
+const bigtime_t kMomentaryTime = 100000;
 } // namespace
 
 VyButA::VyButA(BRect frame, const char* name, const char* label, bool value, uint32 command)
@@ -52,6 +57,7 @@ VyButA::VyButA(BRect frame, const char* name, const char* label, bool value, uin
 
 VyButA::~VyButA()
 {
+    delete fRelease;
     RemoveSelf();
 }
 
@@ -117,6 +123,11 @@ void VyButA::AttachedToWindow()
 
 void VyButA::MessageReceived(BMessage* message)
 {
+    if (message->what == kMomentaryEnd) {
+        if (fRelease != nullptr)
+            EndMomentary();
+        return;
+    }
     rgb_color color = HasMsgColor(message, sOnColor);
     if (color != sOnColor) {
         sOnColor = color;
@@ -288,6 +299,14 @@ void VyButA::Draw(BRect)
     AttachedToWindow();
 }
 
+void VyButA::EndMomentary()
+{
+    delete fRelease;
+    fRelease = nullptr;
+    fValue = false;
+    Draw(fFrame);
+}
+
 void VyButA::MouseDown(BPoint)
 {
     MakeFocus(true);
@@ -295,6 +314,10 @@ void VyButA::MouseDown(BPoint)
     uint32 buttons = 0;
     GetMouse(&where, &buttons, true);
     if (buttons & B_PRIMARY_MOUSE_BUTTON) {
+        // A click within the tenth of the last one comes after it, as it
+        // would behind a waiting button: the last one ends first.
+        if (fRelease != nullptr)
+            EndMomentary();
         fValue = !fValue;
         Draw(fFrame);
         if (fCommand != 0) {
@@ -308,14 +331,16 @@ void VyButA::MouseDown(BPoint)
             }
         }
         if (fMomentary) {
-            snooze(100000);
-            fValue = false;
-            Draw(fFrame);
+            // The window goes on serving meanwhile; the runner's message
+            // ends the tenth.
+            BMessage end(kMomentaryEnd);
+            fRelease = new BMessageRunner(BMessenger(this), &end, kMomentaryTime, 1);
+            if (fRelease->InitCheck() != B_OK)
+                EndMomentary();
         }
     }
     if ((buttons & B_SECONDARY_MOUSE_BUTTON) && !fHasPrivStyle) {
         sStyle++;
         Draw(fFrame);
     }
-    snooze(30000);
 }

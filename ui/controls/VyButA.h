@@ -5,6 +5,8 @@
 #include "platform/interface/Font.h"
 #include "platform/interface/GraphicsDefs.h"
 
+class BMessageRunner;
+
 class VyButA : public BControl
 {
   public:
@@ -32,6 +34,8 @@ class VyButA : public BControl
 
   private:
     void DrawBody(int32 style, BRect bounds);
+    // A momentary button falls back to false when its runner's message comes.
+    void EndMomentary();
 
     BRect fFrame;
     VyButA* fSelf;
@@ -49,6 +53,7 @@ class VyButA : public BControl
     bool fFixFont;
     bool fHasPrivStyle;
     bool fMomentary;
+    BMessageRunner* fRelease = nullptr;
 
     static int32 sStyle;
     static int32 sStyleCount;

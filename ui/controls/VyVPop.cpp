@@ -2,12 +2,13 @@
 
 #include "app/Helpers.h"
 #include "platform/app/Message.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
-#include "platform/support/OS.h"
 
 VyVPop::VyVPop(BRect frame, const char* name, const char* label, unsigned long command,
                const char* const* items)
@@ -114,9 +115,9 @@ void VyVPop::MouseDown(BPoint)
         fText = item->Label();
         Draw(fDrawRect);
     }
-    snooze(1000);
+    // The entry's message follows a millisecond later, from the event loop.
     if (Window() != nullptr && item->Message() != nullptr)
-        Window()->PostMessage(item->Message());
+        BMessageRunner::StartSending(BMessenger(Window()), item->Message(), 1000);
     else
         DiagPrintf("can't send Message to Win :(\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared inside the application kit: the Qt application behind the loopers.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,10 @@ void* CreateQtApplication(const std::vector<std::string>& args, bool windows, bo
 bool IsUIThread();
 // True when a display server can be reached (or an offscreen platform is set).
 bool DisplayAvailable();
+
+// Messages that running message runners with a count still have to send to
+// the looper with this token (runners that send until deleted not counted);
+// tests wait for them as for queued messages.
+int32_t PendingRunnerMessages(uint64_t looperToken);
 
 } // namespace bapp

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "app/Helpers.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/support/OS.h"
 #include "tests/ui/controls/ControlTestSupport.h"
@@ -193,9 +195,20 @@ void Watch(const BView* view)
 }
 } // namespace
 
+// A window that notes when each of its messages arrives.
+class TimingWindow : public BWindow
+{
+  public:
+    TimingWindow() : BWindow(BRect(500, 100, 600, 200), "other", B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage*) override { times.push_back(system_time()); }
+    std::vector<bigtime_t> times;
+};
+
 TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
 {
     WindowHolder w;
+    auto* other = new TimingWindow();
+    other->Show();
     auto* button = new VyButA(BRect(10, 10, 89, 33), "Next", "Next", false, 'vyMo');
     button->SetStyle(3, false, true);
     w->AddChild(button);
@@ -204,7 +217,13 @@ TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
     sWatched = button;
     BView::SetScreenHook(Watch);
     testinput::Click(button, BPoint(20, 10));
+    // While the button shows true, another window is served.
+    for (int i = 0; i < 5; i++) {
+        BMessage tick('tick');
+        BMessageRunner::StartSending(BMessenger(other), &tick, 10000 * (i + 1));
+    }
     testinput::Settle(w.window);
+    testinput::Settle(other);
     BView::SetScreenHook(nullptr);
 
     ASSERT_EQ(w->messages.size(), 1u);
@@ -224,6 +243,10 @@ TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
     ASSERT_GE(off, 0);
     EXPECT_GE(off - on, 95000);
     EXPECT_LT(off - on, 400000);
+    ASSERT_EQ(other->times.size(), 5u);
+    EXPECT_LT(other->times[2], off) << "the other window waited for the button";
+    if (other->Lock())
+        other->Quit();
 
     // A focused momentary button underlines its label.
     ASSERT_TRUE(button->IsFocus());
