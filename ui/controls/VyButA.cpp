@@ -68,6 +68,13 @@ bool VyButA::GetValue()
 
 void VyButA::SetBValue(bool value)
 {
+    // The program's value wins over a momentary click's fall-back: it comes
+    // from the handler of that click, which ran after the fall-back when the
+    // button still waited in its click.
+    if (fRelease != nullptr) {
+        delete fRelease;
+        fRelease = nullptr;
+    }
     if (value == fValue)
         return;
     fValue = value;

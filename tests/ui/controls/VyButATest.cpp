@@ -248,6 +248,15 @@ TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
     if (other->Lock())
         other->Quit();
 
+    // A value the program sets in the click's handler stays (a radio group
+    // of momentary buttons).
+    testinput::Click(button, BPoint(20, 10));
+    ASSERT_TRUE(process_messages_until([&] { return w->messages.size() == 2; }, 2000000));
+    button->SetBValue(true);
+    process_pending_messages(150000);
+    EXPECT_TRUE(button->GetValue());
+    button->SetBValue(false);
+
     // A focused momentary button underlines its label.
     ASSERT_TRUE(button->IsFocus());
     button->Draw(button->Bounds());
