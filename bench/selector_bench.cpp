@@ -1,0 +1,137 @@
+// A report job run in the report selector window against dravo-cli report
+// on the same cards, in one run:
+//   selector_bench DIR
+// DIR holds "cards" and "report" from report_gendata; dravo-cli is looked for
+// beside this program. The selector is opened on the loaded list (All,
+// Editor) and " O K " is posted to it; its time runs from there until the
+// window has closed and finished the result. dravo-cli's time is the whole
+// command (loading included), so the ratio is on the safe side. Both results
+// must be the same bytes. Needs a display or QT_QPA_PLATFORM=offscreen.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/ProgramFolder.h"
+#include "app/ProgramSetup.h"
+#include "platform/app/Looper.h"
+#include "platform/interface/Window.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
+#include "platform/tracker/Opener.h"
+#include "report/SelectorWin.h"
+#include "store/DataFile.h"
+#include "store/ListOps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Runs dravo-cli without a shell; its standard output goes to /dev/null.
+int RunCli(const std::string& cli, const std::string& cards, const std::string& report,
+           const std::string& results)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        setenv("DRAVO_OPENER", "/bin/true", 1);
+        execl(cli.c_str(), cli.c_str(), "report", cards.c_str(), report.c_str(), "--cards", "all",
+              "--results", results.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+status_t NoOpen(const char*)
+{
+    return B_OK;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: selector_bench DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string cli = (fs::path(ExecutablePath()).parent_path() / "dravo-cli").string();
+    SetDiagnosticsStream(nullptr);
+    GetPath2APP();
+    CheckNeededFolders();
+    const std::string data = std::string(path2app) + "_DATA/";
+    const std::string cards = data + "cards";
+    const std::string report = data + "cards-report";
+    fs::copy_file(dir + "/cards", cards, fs::copy_options::overwrite_existing);
+    fs::copy_file(dir + "/report", report, fs::copy_options::overwrite_existing);
+    const std::string cliResults = dir + "/cli-results";
+    fs::create_directories(cliResults);
+    // The page cache holds the inputs before either run.
+    Read(cards);
+
+    auto start = std::chrono::steady_clock::now();
+    if (RunCli(cli, cards, report, cliResults) != 0) {
+        fprintf(stderr, "selector_bench: dravo-cli report failed\n");
+        return 1;
+    }
+    double cliTime = Seconds(start);
+
+    ListHead* list = ListCreate();
+    start = std::chrono::steady_clock::now();
+    if (list == nullptr || LoadFileInList(list, cards.c_str()) != 1) {
+        fprintf(stderr, "selector_bench: cannot load %s\n", cards.c_str());
+        return 1;
+    }
+    double loadTime = Seconds(start);
+
+    SetOpenerHook(&NoOpen);
+    if (!SelectorWinInit(list, 0, 2)) {
+        fprintf(stderr, "selector_bench: the selector did not open\n");
+        return 1;
+    }
+    process_pending_messages(100000);
+    start = std::chrono::steady_clock::now();
+    SelectorWin::Current()->PostMessage('SEW]');
+    process_messages_until([] { return !SelectorWin::IsOpen(); }, 3600LL * 1000000);
+    double selectorTime = Seconds(start);
+
+    const std::string mine = Read(std::string(path2app) + "_RESULTS/edit");
+    const std::string theirs = Read(cliResults + "/edit");
+    if (mine.empty() || mine != theirs) {
+        fprintf(stderr, "selector_bench: the results differ (%zu and %zu bytes)\n", mine.size(),
+                theirs.size());
+        return 1;
+    }
+    printf("%-52s %8s %8s\n", "run (cards, one HTML row each)", "seconds", "ratio");
+    printf("%-52s %8.3f %8s\n", "dravo-cli report --cards all (load + job)", cliTime, "1.00");
+    printf("%-52s %8.3f %8.2f\n", "selector: \" O K \" to closed (job + finish)", selectorTime,
+           selectorTime / (cliTime > 0 ? cliTime : 0.001));
+    printf("%-52s %8.3f\n", "(list loaded for the selector beforehand)", loadTime);
+    printf("cards: %u, result: %zu bytes, same bytes\n", list->anzahl, mine.size());
+    printf("(ratio: the selector's time over dravo-cli's)\n");
+    ListDelAll(list);
+    return 0;
+}
