@@ -1,0 +1,353 @@
+#include "ui/editor/VyTextBox.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/Helpers.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/Message.h"
+#include "platform/interface/StringView.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/TextView.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/Path.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/OS.h"
+#include "platform/support/StringUtil.h"
+
+int32 VyTextBox::sCount = 0;
+const rgb_color VyTextBox::kIdModeColor = {100, 150, 250, 255};
+
+namespace {
+
+const rgb_color kBase = {217, 217, 217, 255};
+const rgb_color kDrag = {250, 10, 10, 255};
+const bigtime_t kDragPause = 25000;
+
+// The caption is a child over the box: a press on it is the box's press, so
+// the caption can be dragged.
+class CellLabel : public BStringView
+{
+  public:
+    using BStringView::BStringView;
+    void MouseDown(BPoint where) override
+    {
+        if (Parent() != nullptr)
+            Parent()->MouseDown(ConvertToParent(where));
+    }
+};
+
+// Cut to an integer, down to the grid of 10.
+float Grid(float value)
+{
+    int v = int(value);
+    int cut = v - v % 10;
+    if (v < 0 && v % 10 != 0)
+        cut -= 10;
+    return float(cut);
+}
+
+} // namespace
+
+VyTextBox::VyTextBox(BRect frame, const char* name, const char* id, const char* content)
+    : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
+      fLabel(nullptr), fSingleLine(frame.Height() <= 25), fIdMode(false), fNoFrame(false),
+      fContentControl(nullptr), fIdEditor(nullptr), fContentView(nullptr), fBaseColor(kBase),
+      fDragColor(kDrag), fLabelWidth(0)
+{
+    sCount++;
+    BoundedCopy(fName, name != nullptr ? name : "");
+    BoundedCopy(fID, id != nullptr ? id : "");
+    SetViewColor(fBaseColor);
+
+    BRect b = Bounds();
+    BMessage* edited = new BMessage('ETBn');
+    edited->AddInt32("ETB_NR", sCount - 1);
+    edited->AddPointer("sourceS", this);
+    fIdEditor =
+        new BTextControl(BRect(b.left + 2, b.top + 2, b.right - 2, b.top + 16), "SSNa", fName, fID,
+                         edited, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS);
+    fIdEditor->SetDivider(be_plain_font->StringWidth(fName) + 3);
+    AddChild(fIdEditor);
+    fIdEditor->Hide();
+
+    ComputeLabelWidth();
+    fLabel = new CellLabel(BRect(b.left + 6, b.top + 3, fLabelWidth + 8, b.bottom - 3), "XL", fID,
+                           B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM);
+    fLabel->SetFont(be_bold_font);
+    AddChild(fLabel);
+
+    BRect inh = GetRectForInh(b);
+    if (fSingleLine) {
+        fContentControl =
+            new BTextControl(inh, "btc", "", content != nullptr ? content : "", nullptr,
+                             B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+        fContentControl->SetDivider(1);
+        AddChild(fContentControl);
+    } else {
+        BRect textRect = inh.OffsetToCopy(0, 0).InsetByCopy(1, 1);
+        fContentView = new BTextView(inh, "btv", textRect, B_FOLLOW_ALL,
+                                     B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+        fContentView->SetWordWrap(false);
+        AddChild(fContentView);
+    }
+}
+
+VyTextBox::~VyTextBox()
+{
+    sCount--;
+    RemoveSelf();
+}
+
+void VyTextBox::ComputeLabelWidth()
+{
+    fLabelWidth = be_bold_font->StringWidth(fID);
+}
+
+BView* VyTextBox::ContentField() const
+{
+    if (fContentControl != nullptr)
+        return fContentControl;
+    return fContentView;
+}
+
+const char* VyTextBox::GetThisText() const
+{
+    if (fContentControl != nullptr)
+        return fContentControl->Text();
+    return fContentView->Text();
+}
+
+void VyTextBox::SetInhalt(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    if (fContentControl != nullptr)
+        fContentControl->SetText(text);
+    else
+        fContentView->SetText(text);
+}
+
+BRect VyTextBox::GetRectForIDs(BRect)
+{
+    BRect b = Bounds();
+    return BRect(b.left + 6, b.top + 3, fLabelWidth + 7, b.bottom - 3);
+}
+
+BRect VyTextBox::GetRectForInh(BRect)
+{
+    BRect b = Bounds();
+    if (fSingleLine)
+        return BRect(fLabelWidth + 6, b.top + 1, b.right - 7, b.bottom - 3);
+    return BRect(fLabelWidth + 12, b.top + 3, b.right - 9, b.bottom - 5);
+}
+
+void VyTextBox::SetRect(BRect)
+{
+    BRect ids = GetRectForIDs(Bounds());
+    fLabel->SetText(fID);
+    fLabel->ResizeTo(ids.Width(), ids.Height());
+    BRect inh = GetRectForInh(Bounds());
+    BView* field = ContentField();
+    field->MoveTo(inh.LeftTop());
+    field->ResizeTo(inh.Width(), inh.Height());
+    if (fContentView != nullptr)
+        fContentView->SetTextRect(inh.OffsetToCopy(0, 0).InsetByCopy(1, 1));
+    Invalidate();
+}
+
+void VyTextBox::Draw(BRect)
+{
+    rgb_color frame = fIdMode ? fDragColor : vytint_color(ViewColor(), 1.5f);
+    if (!fNoFrame) {
+        SetHighColor(frame);
+        StrokeRect(Bounds());
+    }
+    if (fContentView != nullptr && !fIdMode) {
+        BRect w = fContentView->Frame().InsetByCopy(-2, -2);
+        float l = w.left, t = w.top, r = w.right, b = w.bottom;
+        const rgb_color white = {253, 253, 253, 255};
+        const rgb_color mid = {184, 184, 184, 255};
+        const rgb_color light = {216, 216, 216, 255};
+        const rgb_color dark = {96, 96, 96, 255};
+        SetPenSize(1);
+        BeginLineArray(8);
+        AddLine(BPoint(l, b), BPoint(r, b), white);
+        AddLine(BPoint(r, t), BPoint(r, b), white);
+        AddLine(BPoint(l, t), BPoint(r, t), mid);
+        AddLine(BPoint(l, b - 1), BPoint(l, t), mid);
+        AddLine(BPoint(l, b - 1), BPoint(r - 1, b - 1), light);
+        AddLine(BPoint(r - 1, b - 1), BPoint(r - 1, t + 1), light);
+        AddLine(BPoint(r - 1, t + 1), BPoint(l + 1, t + 1), dark);
+        AddLine(BPoint(l + 1, t + 1), BPoint(l + 1, b - 2), dark);
+        EndLineArray();
+    }
+}
+
+void VyTextBox::MouseDown(BPoint)
+{
+    MakeFocus(true);
+    BPoint where;
+    uint32 buttons = 0;
+    GetMouse(&where, &buttons, true);
+    BRect b = Bounds();
+    if (buttons & B_SECONDARY_MOUSE_BUTTON) {
+        GetParameter();
+        SetRect(Bounds());
+    } else if ((buttons & B_PRIMARY_MOUSE_BUTTON) && !fIdMode) {
+        // Each drag lasts until the release, so only the first that
+        // applies changes anything.
+        if (where.x > b.right - 6)
+            ResizeWidth();
+        if (where.y > b.bottom - 3)
+            ResizeHeight();
+        if (where.x < b.left + fLabelWidth && where.y < b.bottom - 3)
+            MovePos();
+    }
+    Invalidate();
+    snooze(10000);
+}
+
+void VyTextBox::MovePos()
+{
+    SetHighColor(fDragColor);
+    MakeFocus(true);
+    BPoint where;
+    uint32 buttons = 0;
+    GetMouse(&where, &buttons, true);
+    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
+        BRect frame = Frame();
+        if (frame.left > 3 && frame.top > 3) {
+            float left = std::max(Grid(frame.left + where.x), 4.0f);
+            float top = std::max(Grid(frame.top + where.y), 4.0f);
+            MoveTo(left, top);
+            SetHighColor(fDragColor);
+            StrokeRect(Bounds());
+            snooze(kDragPause);
+            Sync();
+        } else {
+            snooze(kDragPause);
+        }
+        GetMouse(&where, &buttons, true);
+    }
+    Invalidate();
+}
+
+void VyTextBox::ResizeHeight()
+{
+    float width = Bounds().Width();
+    float lastHeight = 1;
+    MakeFocus(true);
+    BPoint where;
+    uint32 buttons = 0;
+    GetMouse(&where, &buttons, true);
+    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
+        BRect b = Bounds();
+        SetHighColor(fDragColor);
+        FillRect(BRect(b.left, b.bottom - 1, b.right, b.bottom));
+        SetHighColor(fBaseColor);
+        FillRect(BRect(b.left, b.top, b.right, b.bottom - 3));
+        Sync();
+        float height = std::max(Grid(where.y), 22.0f);
+        if (height != lastHeight) {
+            ResizeTo(width, height);
+            lastHeight = height;
+            Sync();
+            snooze(kDragPause);
+        }
+        GetMouse(&where, &buttons, true);
+    }
+    SetRect(Bounds());
+    Draw(Bounds());
+    Invalidate();
+}
+
+void VyTextBox::ResizeWidth()
+{
+    float height = Bounds().Height();
+    float minWidth = fLabelWidth + 40;
+    MakeFocus(true);
+    BPoint where;
+    uint32 buttons = 0;
+    GetMouse(&where, &buttons, true);
+    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
+        BRect b = Bounds();
+        SetHighColor(fBaseColor);
+        FillRect(BRect(b.left, b.top, b.right - 2, b.bottom));
+        SetHighColor(fDragColor);
+        FillRect(BRect(b.right - 1, b.top, b.right, b.bottom));
+        Sync();
+        float width = std::max(Grid(where.x), minWidth);
+        if (std::fabs(width - b.Width()) > 4) {
+            ResizeTo(width, height);
+            snooze(kDragPause);
+        }
+        GetMouse(&where, &buttons, true);
+    }
+    SetRect(Bounds());
+}
+
+void VyTextBox::GetParameter()
+{
+    float height = Bounds().Height();
+    bigtime_t pause = height > 0 ? bigtime_t(100000 / height) : 0;
+    BView* field = ContentField();
+    if (!fIdMode) {
+        fIdMode = true;
+        fNoFrame = true;
+        field->Hide();
+        fLabel->Hide();
+        for (int i = 0; i < 25; i++) {
+            ScrollBy(0, -1);
+            snooze(pause);
+        }
+        // The editor stands at the top of what shows, whatever the box's
+        // height, so one-line boxes can be renamed too.
+        fIdEditor->MoveTo(6, Bounds().top + 1);
+        fIdEditor->ResizeTo(Bounds().Width() - 12, 18);
+        fIdEditor->SetViewColor(kIdModeColor);
+        fIdEditor->SetLowColor(kIdModeColor);
+        fIdEditor->SetText(fID);
+        fIdEditor->Show();
+        fIdEditor->MakeFocus(true);
+        SetViewColor(kIdModeColor);
+    } else {
+        BoundedCopy(fID, fIdEditor->Text());
+        fIdEditor->Hide();
+        ComputeLabelWidth();
+        for (int i = 0; i < 25; i++) {
+            ScrollBy(0, 1);
+            snooze(pause);
+        }
+        fIdMode = false;
+        fNoFrame = false;
+        SetViewColor(fBaseColor);
+        field->Show();
+        fLabel->Show();
+    }
+    SetRect(Bounds());
+}
+
+void VyTextBox::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case B_SIMPLE_DATA: {
+        entry_ref ref;
+        if (message->FindRef("refs", &ref) != B_OK)
+            break;
+        BPath path(&ref);
+        if (path.InitCheck() != B_OK || path.Path() == nullptr)
+            break;
+        char text[1024];
+        BoundedCopy(text, path.Path());
+        SetInhalt(text);
+        break;
+    }
+    case 'ETBn':
+        DiagPrintf("VyTextBox::EDITAT\n");
+        message->PrintToStream();
+        break;
+    default:
+        break;
+    }
+}

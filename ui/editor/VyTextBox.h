@@ -1,0 +1,73 @@
+#pragma once
+// One cell of the card editor: a framed box with its caption (the ID) at the
+// left and an editable content field at the right. The user moves it by
+// dragging the caption, sizes it by dragging its right or bottom edge (on a
+// grid of 10) and renames it with a secondary click, which turns it into an
+// ID editor and back. A file dropped on it puts the file's path into it.
+
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/interface/View.h"
+
+class BStringView;
+class BTextControl;
+class BTextView;
+
+class VyTextBox : public BView
+{
+  public:
+    // A frame 25 pixels high or less gives a one-line content field, a
+    // higher one a multi-line text view. name is cut to 11 and id to 19
+    // characters.
+    VyTextBox(BRect frame, const char* name, const char* id, const char* content);
+    ~VyTextBox() override;
+
+    void MessageReceived(BMessage* message) override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+
+    virtual void SetInhalt(const char* text);
+    // The drags: each polls the pointer until the button is released.
+    virtual void MovePos();
+    virtual void ResizeWidth();
+    virtual void ResizeHeight();
+    // Enters or leaves ID mode.
+    virtual void GetParameter();
+    // Lays the caption and the content out for the current bounds.
+    virtual void SetRect(BRect unused);
+    virtual BRect GetRectForIDs(BRect unused);
+    virtual BRect GetRectForInh(BRect unused);
+
+    const char* GetThisText() const;
+    const char* GetVarName() const { return fID; }
+
+    // State, for the editor and for tests.
+    bool IsSingleLine() const { return fSingleLine; }
+    bool InIdMode() const { return fIdMode; }
+    float LabelWidth() const { return fLabelWidth; }
+    BStringView* LabelView() const { return fLabel; }
+    BTextControl* ContentControl() const { return fContentControl; }
+    BTextView* ContentView() const { return fContentView; }
+    BTextControl* IdEditor() const { return fIdEditor; }
+    static int32 CountBoxes() { return sCount; }
+
+    static const rgb_color kIdModeColor;
+
+  private:
+    void ComputeLabelWidth();
+    BView* ContentField() const;
+
+    char fID[20];
+    char fName[12];
+    BStringView* fLabel;
+    bool fSingleLine;
+    bool fIdMode;
+    bool fNoFrame;
+    BTextControl* fContentControl;
+    BTextControl* fIdEditor;
+    BTextView* fContentView;
+    rgb_color fBaseColor;
+    rgb_color fDragColor;
+    float fLabelWidth;
+
+    static int32 sCount;
+};
