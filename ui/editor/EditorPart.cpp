@@ -1,0 +1,32 @@
+// The main window's rows that open card editors.
+
+#include "app/Helpers.h"
+#include "platform/app/Message.h"
+#include "store/ListOps.h"
+#include "ui/editor/SingleEdit.h"
+#include "ui/main/VyDbWindow.h"
+
+namespace {
+
+class EditorPart : public MainPart
+{
+  public:
+    bool SecondTable(VyDbWindow* window, BMessage* message) override
+    {
+        switch (message->what) {
+        case 'vyED':
+            window->ToInfoLine(" SINGLE-Edit");
+            new SingleEdit(BRect(50, 50, 1680, 420), "se", liste, 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MainPart> MakeEditorPart()
+{
+    return std::make_unique<EditorPart>();
+}
