@@ -232,7 +232,7 @@ void SingleEdit::CallCells(BView*)
     float y = bounds.top;
     for (int32 i = 0; i < fCellCount; i++) {
         BRect frame(bounds.left + 10, y + 5, bounds.left + 350, y + 27);
-        char id[20];
+        char id[32];
         snprintf(id, sizeof(id), "ID%d:", int(i));
         if (GetNodeSettings(i) && UsableFrame(fRecord.rect)) {
             frame = fRecord.rect;
@@ -246,7 +246,7 @@ void SingleEdit::CallCells(BView*)
             frame.right = frame.left + 60;
         if (frame.Height() < 22)
             frame.bottom = frame.top + 22;
-        char name[12];
+        char name[16];
         snprintf(name, sizeof(name), "ID%d", int(i));
         fCells[i] = new VyTextBox(frame, name, id, "");
         fCellArea->AddChild(fCells[i]);
@@ -265,7 +265,7 @@ bool SingleEdit::AddCell(BView* view)
     }
     float left = view->Bounds().left;
     BRect frame(left + 10, fMaxBottom + 8, left + 200, fMaxBottom + 30);
-    char name[12];
+    char name[16];
     snprintf(name, sizeof(name), "ID%d", int(fCellCount));
     fCells[fCellCount] = new VyTextBox(frame, name, name, "");
     fCellArea->AddChild(fCells[fCellCount]);
