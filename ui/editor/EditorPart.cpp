@@ -4,6 +4,7 @@
 #include "platform/app/Message.h"
 #include "store/ListOps.h"
 #include "ui/editor/SingleEdit.h"
+#include "ui/main/FormTView.h"
 #include "ui/main/VyDbWindow.h"
 
 namespace {
@@ -18,6 +19,11 @@ class EditorPart : public MainPart
             window->ToInfoLine(" SINGLE-Edit");
             new SingleEdit(BRect(50, 50, 1680, 420), "se", liste, 0);
             return true;
+        case 'vyTU': {
+            uint32 index = CardOfSelectedLine(liste, window->TablePage()->TextView());
+            new SingleEdit(BRect(25, 25, 800, 340), "se", liste, index);
+            return true;
+        }
         default:
             return false;
         }

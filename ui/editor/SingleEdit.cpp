@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/Helpers.h"
 #include "app/ProgramFolder.h"
@@ -19,6 +20,7 @@
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
+#include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/ListOps.h"
 #include "store/SafeFile.h"
@@ -31,6 +33,12 @@
 int32 SingleEdit::sOpenWindows = 0;
 
 namespace {
+
+std::vector<SingleEdit*>& OpenEditors()
+{
+    static std::vector<SingleEdit*> editors;
+    return editors;
+}
 
 const rgb_color kGrey217 = {217, 217, 217, 255};
 const rgb_color kTaggedText = {200, 10, 10, 255};
@@ -82,6 +90,7 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
       fLayoutWritten(false)
 {
     sOpenWindows++;
+    OpenEditors().push_back(this);
     fAttrName[0] = '\0';
     fContent[0] = '\0';
     if (fList != nullptr) {
@@ -173,7 +182,15 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
 SingleEdit::~SingleEdit()
 {
     sOpenWindows--;
+    auto& open = OpenEditors();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     RemoveListUser(this);
+}
+
+SingleEdit* SingleEdit::WindowAt(int32 i)
+{
+    auto& open = OpenEditors();
+    return i >= 0 && size_t(i) < open.size() ? open[size_t(i)] : nullptr;
 }
 
 VyButA* SingleEdit::Button(int which) const
@@ -560,6 +577,7 @@ void SingleEdit::MessageReceived(BMessage* message)
             ShowCounter();
             break;
         case kOptPrint:
+            SelectorWinInit(fList, fCardIndex, 0);
             refresh = false;
             break;
         case kOptTag:

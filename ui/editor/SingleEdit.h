@@ -64,6 +64,8 @@ class SingleEdit : public BWindow, public ListUser
     BView* MainView() const { return fMainView; }
     rgb_color CellAreaColor() const { return fCellAreaColor; }
     static int32 OpenWindows() { return sOpenWindows; }
+    // The open editors in the order they were opened; null past the last.
+    static SingleEdit* WindowAt(int32 i);
 
   private:
     // Writes the shown card back; false when nothing was changed. A busy

@@ -18,6 +18,7 @@
 #include "store/Search.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
+#include "ui/editor/SingleEdit.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/FormView.h"
 #include "ui/main/MainPart.h"
@@ -187,6 +188,7 @@ std::vector<std::unique_ptr<MainPart>> MakeMainParts()
     parts.push_back(std::make_unique<InfoPart>());
     parts.push_back(MakeFormBPart());
     parts.push_back(MakeSelectorPart());
+    parts.push_back(MakeEditorPart());
     return parts;
 }
 

@@ -389,11 +389,12 @@ void VyDbWindow::NewList()
 void VyDbWindow::CloseList()
 {
     ListHead* list = liste;
+    // Every window on the list lets go of it before it is destroyed; what
+    // they write back counts as a change in the warning.
+    ::ListGoing(list);
     if (list->ismodify)
         DoAlert("Losing Changing's - NoSaving List!");
     int32 index = ItemOfList(list);
-    // Every window on the list lets go of it before it is destroyed.
-    ::ListGoing(list);
     liste = nullptr;
     if (index >= 0)
         delete fListView->RemoveItem(index);

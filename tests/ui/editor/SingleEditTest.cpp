@@ -19,6 +19,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
+#include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
 #include "tests/store/StoreTestUtil.h"
@@ -31,31 +32,6 @@
 
 using namespace storetest;
 using controltest::Str;
-
-// The main window keeps the registry of list users; until it is part of
-// the build the test keeps one of its own.
-namespace {
-std::vector<ListUser*>& Users()
-{
-    static std::vector<ListUser*> users;
-    return users;
-}
-} // namespace
-__attribute__((weak)) void AddListUser(ListUser* user)
-{
-    Users().push_back(user);
-}
-__attribute__((weak)) void RemoveListUser(ListUser* user)
-{
-    auto& users = Users();
-    users.erase(std::remove(users.begin(), users.end(), user), users.end());
-}
-__attribute__((weak)) void ListGoing(ListHead* list)
-{
-    std::vector<ListUser*> users = Users();
-    for (ListUser* user : users)
-        user->ListGoing(list);
-}
 
 namespace {
 
@@ -342,6 +318,22 @@ TEST_F(EditorTest, DeleteAddAsNewAndTag)
     Press(editor, kFirst);
     EXPECT_FALSE(InfoHasInk(editor, true));
     EXPECT_EQ(Cards(list)[8], "card1+\x02x!\x02");
+}
+
+TEST_F(EditorTest, PrintOpensTheReportSelectorOnTheShownCard)
+{
+    MakeSaved(TenCards());
+    SingleEdit* editor = Open(4);
+    TypeInto(editor, 0, "+");
+    Option(editor, kPrint);
+    SelectorWin* selector = SelectorWin::Current();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->List(), list);
+    EXPECT_EQ(SelectorWin::selWhich, 0);
+    EXPECT_EQ(Shown(editor, 0), "card4+");
+    testinput::Close(selector);
+    process_messages_until([] { return SelectorWin::Current() == nullptr; }, 2000000);
+    EXPECT_EQ(SelectorWin::Current(), nullptr);
 }
 
 TEST_F(EditorTest, NewEditorsStand25PixelsApart)
