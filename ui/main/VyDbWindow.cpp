@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -48,6 +49,9 @@ std::string SaveFailureReason(const ListHead* list, const char* path)
         folder = "/";
     if (!IsPlainListName(slash != nullptr ? slash + 1 : path))
         return "the name is no usable file name";
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return "a folder of that name is in the way";
     if (access(folder.c_str(), W_OK) != 0) {
         const int error = errno;
         return "the folder " + folder + " cannot be written (" + strerror(error) + ")";

@@ -1,0 +1,300 @@
+// The main window: its start state, the list commands through its menus,
+// drops, and quitting, which never loses a list.
+
+#include <sys/stat.h>
+
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/TabView.h"
+#include "platform/support/OS.h"
+#include "store/DataFile.h"
+#include "tests/ui/main/MainTestSupport.h"
+#include "ui/controls/VyButA.h"
+#include "ui/main/FormTView.h"
+#include "ui/main/MainPart.h"
+
+using namespace maintest;
+
+namespace {
+std::string Str(rgb_color c)
+{
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
+} // namespace
+
+TEST_F(MainWindowTest, StartState)
+{
+    EXPECT_STREQ(window->Title(), "DravoPreview0.47");
+    EXPECT_EQ(Info(), " ready ");
+    for (uint32 command : {'vy_s', 'vy_c', 'vyED', 'vyCD', 'vy_O'}) {
+        ASSERT_NE(Item(command), nullptr);
+        EXPECT_FALSE(Item(command)->IsEnabled());
+    }
+    for (uint32 command : {'vy_o', 'vy_n', 'vy_a', 'vy_Q'})
+        EXPECT_TRUE(Item(command)->IsEnabled());
+    // The view tree for a window of 550 x 220.
+    EXPECT_EQ(Lists()->Frame(), BRect(5, 7, 75, 180));
+    EXPECT_EQ(window->TabView()->Frame(), BRect(0, 0, 467, 174));
+    BTabView* tabs = window->TabView();
+    ASSERT_EQ(tabs->CountTabs(), 2);
+    EXPECT_STREQ(tabs->TabAt(0)->Label(), "Tabelle");
+    EXPECT_STREQ(tabs->TabAt(1)->Label(), "Infos/Button-Style");
+    EXPECT_EQ(Str(Lists()->ViewColor()), Str(Getsetbackcolor));
+}
+
+TEST_F(MainWindowTest, OpeningTheSameFileTwiceGivesOneItem)
+{
+    std::string path = DataFile(home, "Adressen", Cards(3));
+    Open(path);
+    ASSERT_EQ(Lists()->CountItems(), 1);
+    EXPECT_EQ(Info(), " ...2beCont..");
+    EXPECT_STREQ(liste->DFName, "Adressen");
+    EXPECT_EQ(liste->anzahl, 3u);
+    EXPECT_TRUE(Item('vy_c')->IsEnabled());
+    Open(path);
+    EXPECT_EQ(Lists()->CountItems(), 1);
+    EXPECT_EQ(Info(), "soon in list..");
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReadBecomesNoList)
+{
+    Open(home + "/missing");
+    EXPECT_EQ(Lists()->CountItems(), 0);
+    EXPECT_EQ(liste, nullptr);
+    EXPECT_NE(Info().find("not loaded"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, NewSelectAndCloseTheLastList)
+{
+    Open(DataFile(home, "Erste", Cards(2)));
+    Choose('vy_n');
+    ASSERT_EQ(Lists()->CountItems(), 2);
+    EXPECT_STREQ(static_cast<BSTList*>(Lists()->ItemAt(1))->Text(), "NoName");
+    EXPECT_STREQ(liste->DFName, "NoName");
+    EXPECT_EQ(Lists()->CurrentSelection(), 1);
+
+    // A click on the first item makes its list current.
+    testinput::Click(Lists(), Lists()->ItemFrame(0).LeftTop() + BPoint(5, 3));
+    Settle();
+    EXPECT_STREQ(liste->DFName, "Erste");
+
+    Choose('vy_c');
+    ASSERT_EQ(Lists()->CountItems(), 1);
+    EXPECT_STREQ(liste->DFName, "NoName");
+    Choose('vy_c');
+    EXPECT_EQ(Lists()->CountItems(), 0);
+    EXPECT_EQ(liste, nullptr);
+    EXPECT_FALSE(Item('vy_c')->IsEnabled());
+    EXPECT_FALSE(Item('vyCD')->IsEnabled());
+    // Second-table commands now do nothing.
+    alerts.clear();
+    for (uint32 command : {'vyCD', 'vy_c', 'vy_s', 'vyST', 'vyTV'})
+        Post(command);
+    EXPECT_TRUE(alerts.texts().empty());
+    EXPECT_EQ(Lists()->CountItems(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedListWarnsAndTellsItsUsers)
+{
+    struct User : ListUser
+    {
+        ListHead* held = nullptr;
+        std::string name;
+        void ListGoing(ListHead* list) override
+        {
+            if (list == held) {
+                name = list->DFName; // still whole while the user is told
+                held = nullptr;
+            }
+        }
+    } user;
+    Open(DataFile(home, "Karten", Cards(2)));
+    user.held = liste;
+    AddListUser(&user);
+    liste->ismodify = 1;
+    Choose('vy_c');
+    RemoveListUser(&user);
+    EXPECT_EQ(user.held, nullptr);
+    EXPECT_EQ(user.name, "Karten");
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_EQ(alerts.texts()[0], "Losing Changing's - NoSaving List!");
+}
+
+TEST_F(MainWindowTest, DeleteEqualsLeavesTwoOfThreeEqualAndOneOther)
+{
+    Open(DataFile(home, "Doppelt", {"a\x02x\x02", "a\x02x\x02", "b\x02y\x02", "a\x02x\x02"}));
+    Choose('vyCD');
+    EXPECT_EQ(liste->anzahl, 2u);
+    EXPECT_TRUE(liste->ismodify);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("2 deleted"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ADroppedColourRecoloursAndIsKept)
+{
+    const rgb_color c = {200, 40, 60, 255};
+    testinput::DropColor(window,
+                         Lists()->ConvertToScreen(BPoint(20, 20)) - window->Frame().LeftTop(), c);
+    Settle();
+    EXPECT_EQ(Str(Getsetbackcolor), Str(c));
+    EXPECT_EQ(Str(Lists()->ViewColor()), Str(c));
+    EXPECT_EQ(Str(Lists()->LowColor()), Str(c));
+    EXPECT_EQ(Str(VyButA::OnColor()), Str(c));
+    // The info line's box.
+    window->InfoLineView()->Draw(window->InfoLineView()->Bounds());
+    EXPECT_EQ(Str(window->InfoLineView()->PixelAt(10, 7)), Str(c));
+    EXPECT_EQ(Info(), ".. Coloring..");
+}
+
+TEST_F(MainWindowTest, ADroppedPictureLastsForThisRunOnly)
+{
+    // A 4 x 4 picture in one colour.
+    std::string picture = home + "/back.ppm";
+    std::string ppm = "P6\n4 4\n255\n";
+    for (int i = 0; i < 16; i++)
+        ppm += std::string("\x50\xa0\x30", 3);
+    testenv::WriteFile(picture, ppm);
+    setxattr(picture.c_str(), "user.mime_type", "image/x-portable-pixmap", 23, 0);
+    BView* back = window->FindView("VbackA");
+    ASSERT_NE(back, nullptr);
+    testinput::DropFiles(window, BPoint(300, 200), {picture});
+    Settle();
+    back->Invalidate();
+    EXPECT_EQ(Str(back->PixelAt(2, 2)), "80,160,48");
+    EXPECT_STREQ(Getsetbackimage, "");
+}
+
+TEST_F(MainWindowTest, ADroppedDataFileOpensAsAList)
+{
+    std::string path = DataFile(home, "Gezogen", Cards(4));
+    testinput::DropFiles(window, BPoint(300, 200), {path});
+    Settle();
+    ASSERT_EQ(Lists()->CountItems(), 1);
+    EXPECT_STREQ(liste->DFName, "Gezogen");
+}
+
+TEST_F(MainWindowTest, QuitWritesEveryModifiedListIntoData)
+{
+    Open(DataFile(home, "Eins", Cards(2)));
+    liste->ismodify = 1;
+    Open(DataFile(home, "Zwei", Cards(3)));
+    liste->ismodify = 1;
+    Open(DataFile(home, "Drei", Cards(1)));
+    EXPECT_TRUE(window->QuitRequested());
+    EXPECT_EQ(testenv::ReadFile(DataPath("Eins")), testenv::ReadFile(home + "/Eins"));
+    EXPECT_EQ(testenv::ReadFile(DataPath("Zwei")), testenv::ReadFile(home + "/Zwei"));
+    struct stat st;
+    EXPECT_NE(stat(DataPath("Drei").c_str(), &st), 0);
+    EXPECT_TRUE(alerts.texts().empty());
+}
+
+TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
+{
+    Open(DataFile(home, "Gut", Cards(2)));
+    liste->ismodify = 1;
+    Open(DataFile(home, "Blockiert", Cards(3)));
+    liste->ismodify = 1;
+    ListHead* blocked = liste;
+    // A folder where the data file should go: the save cannot replace it.
+    mkdir(DataPath("Blockiert").c_str(), 0755);
+    EXPECT_FALSE(window->QuitRequested());
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("'Blockiert'"), std::string::npos);
+    EXPECT_NE(alerts.texts()[0].find("folder"), std::string::npos);
+    EXPECT_EQ(Lists()->CountItems(), 2);
+    EXPECT_EQ(blocked->anzahl, 3u);
+    EXPECT_TRUE(blocked->ismodify);
+    EXPECT_EQ(liste, blocked);
+    EXPECT_EQ(testenv::ReadFile(DataPath("Gut")), testenv::ReadFile(home + "/Gut"));
+
+    // Saved elsewhere with "Save...", the next quit goes through.
+    BMessage save('vy_t');
+    entry_ref dir(home.c_str());
+    save.AddRef("directory", &dir);
+    save.AddString("name", "Gerettet");
+    Post(&save);
+    EXPECT_FALSE(blocked->ismodify);
+    EXPECT_EQ(testenv::ReadFile(home + "/Gerettet"), testenv::ReadFile(home + "/Blockiert"));
+    alerts.clear();
+    EXPECT_TRUE(window->QuitRequested());
+    EXPECT_TRUE(alerts.texts().empty());
+    rmdir(DataPath("Blockiert").c_str());
+}
+
+TEST_F(MainWindowTest, TwoListsOfOneNameAreNotSavedOverEachOther)
+{
+    Choose('vy_n');
+    ListInputC(liste, "erste\x02");
+    liste->ismodify = 1;
+    Choose('vy_n');
+    ListInputC(liste, "zweite\x02");
+    liste->ismodify = 1;
+    EXPECT_FALSE(window->QuitRequested());
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("'NoName'"), std::string::npos);
+    EXPECT_EQ(Lists()->CountItems(), 2);
+}
+
+TEST_F(MainWindowTest, SaveUnderAName)
+{
+    Open(DataFile(home, "Liste", Cards(2)));
+    liste->ismodify = 1;
+    struct Case
+    {
+        const char* name;
+        bool hasName;
+        bool saved;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {nullptr, false, false, "Not Saved!"},
+        {"a/b", true, false, "no usable file name"},
+        {"Kopie", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(no name)");
+        alerts.clear();
+        liste->ismodify = 1;
+        BMessage save('vy_t');
+        entry_ref dir(home.c_str());
+        save.AddRef("directory", &dir);
+        if (c.hasName)
+            save.AddString("name", c.name);
+        Post(&save);
+        EXPECT_EQ(liste->ismodify == 0, c.saved);
+        if (c.alert != nullptr) {
+            ASSERT_EQ(alerts.texts().size(), 1u);
+            EXPECT_NE(alerts.texts()[0].find(c.alert), std::string::npos);
+        } else {
+            EXPECT_TRUE(alerts.texts().empty());
+        }
+    }
+    EXPECT_EQ(testenv::ReadFile(home + "/Kopie"), testenv::ReadFile(home + "/Liste"));
+    // The list keeps its name; a message without "directory" does nothing.
+    EXPECT_STREQ(liste->DFName, "Liste");
+    liste->ismodify = 1;
+    BMessage bare('vy_t');
+    bare.AddString("name", "Nirgends");
+    Post(&bare);
+    EXPECT_TRUE(liste->ismodify);
+}
+
+TEST_F(MainWindowTest, FrameMovesAndResizesKeepTheSettings)
+{
+    window->MoveTo(130, 140);
+    window->ResizeTo(600, 300);
+    Settle();
+    EXPECT_EQ(GetsetWIN_X, 130);
+    EXPECT_EQ(GetsetWIN_Y, 140);
+    EXPECT_EQ(GetsetWIN_W, 600);
+    EXPECT_EQ(GetsetWIN_H, 300);
+}
+
+TEST_F(MainWindowTest, ToInfoLineBCountsCardsAndTags)
+{
+    Open(DataFile(home, "Zwoelf", Cards(12)));
+    for (uint32 i : {1u, 4u, 9u})
+        liste->index[i]->tag = 1;
+    window->ToInfoLineB(" TagMenu: ");
+    Settle();
+    EXPECT_EQ(Info(), "   TagMenu:  [N:12][Taged:3]");
+}
