@@ -98,6 +98,15 @@ struct MainWindowTest : public ::testing::Test
         open.AddRef("refs", &ref);
         Post(&open);
     }
+    // The alerts that hold the text (other pages may show their own).
+    std::vector<std::string> AlertsWith(const char* text) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& alert : alerts.texts())
+            if (alert.find(text) != std::string::npos)
+                found.push_back(alert);
+        return found;
+    }
     std::string Info() const { return window->InfoLineView()->Text(); }
     BListView* Lists() const { return window->ListView(); }
     BMenuItem* Item(uint32 command) const

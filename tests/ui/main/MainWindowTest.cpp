@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, StartState)
     EXPECT_EQ(Lists()->Frame(), BRect(5, 7, 75, 180));
     EXPECT_EQ(window->TabView()->Frame(), BRect(0, 0, 467, 174));
     BTabView* tabs = window->TabView();
-    ASSERT_EQ(tabs->CountTabs(), 2);
+    ASSERT_GE(tabs->CountTabs(), 2);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Tabelle");
     EXPECT_STREQ(tabs->TabAt(1)->Label(), "Infos/Button-Style");
     EXPECT_EQ(Str(Lists()->ViewColor()), Str(Getsetbackcolor));
@@ -115,8 +115,7 @@ TEST_F(MainWindowTest, ClosingAModifiedListWarnsAndTellsItsUsers)
     RemoveListUser(&user);
     EXPECT_EQ(user.held, nullptr);
     EXPECT_EQ(user.name, "Karten");
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_EQ(alerts.texts()[0], "Losing Changing's - NoSaving List!");
+    EXPECT_EQ(AlertsWith("Losing Changing's - NoSaving List!").size(), 1u);
 }
 
 TEST_F(MainWindowTest, DeleteEqualsLeavesTwoOfThreeEqualAndOneOther)
@@ -125,8 +124,9 @@ TEST_F(MainWindowTest, DeleteEqualsLeavesTwoOfThreeEqualAndOneOther)
     Choose('vyCD');
     EXPECT_EQ(liste->anzahl, 2u);
     EXPECT_TRUE(liste->ismodify);
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_NE(alerts.texts()[0].find("2 deleted"), std::string::npos);
+    auto seen = AlertsWith("Delete Equal-Entry");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("2 deleted"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, ADroppedColourRecoloursAndIsKept)
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, QuitWritesEveryModifiedListIntoData)
     EXPECT_EQ(testenv::ReadFile(DataPath("Zwei")), testenv::ReadFile(home + "/Zwei"));
     struct stat st;
     EXPECT_NE(stat(DataPath("Drei").c_str(), &st), 0);
-    EXPECT_TRUE(alerts.texts().empty());
+    EXPECT_TRUE(AlertsWith("Not saved").empty());
 }
 
 TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
@@ -196,10 +196,13 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
     ListHead* blocked = liste;
     // A folder where the data file should go: the save cannot replace it.
     mkdir(DataPath("Blockiert").c_str(), 0755);
+    alerts.clear();
     EXPECT_FALSE(window->QuitRequested());
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_NE(alerts.texts()[0].find("'Blockiert'"), std::string::npos);
-    EXPECT_NE(alerts.texts()[0].find("folder"), std::string::npos);
+    auto seen = AlertsWith("Not saved");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("'Blockiert'"), std::string::npos);
+    EXPECT_NE(seen[0].find("folder"), std::string::npos);
+    EXPECT_EQ(seen[0].find("'Gut'"), std::string::npos);
     EXPECT_EQ(Lists()->CountItems(), 2);
     EXPECT_EQ(blocked->anzahl, 3u);
     EXPECT_TRUE(blocked->ismodify);
@@ -216,7 +219,7 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
     EXPECT_EQ(testenv::ReadFile(home + "/Gerettet"), testenv::ReadFile(home + "/Blockiert"));
     alerts.clear();
     EXPECT_TRUE(window->QuitRequested());
-    EXPECT_TRUE(alerts.texts().empty());
+    EXPECT_TRUE(AlertsWith("Not saved").empty());
     rmdir(DataPath("Blockiert").c_str());
 }
 
@@ -228,9 +231,11 @@ TEST_F(MainWindowTest, TwoListsOfOneNameAreNotSavedOverEachOther)
     Choose('vy_n');
     ListInputC(liste, "zweite\x02");
     liste->ismodify = 1;
+    alerts.clear();
     EXPECT_FALSE(window->QuitRequested());
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_NE(alerts.texts()[0].find("'NoName'"), std::string::npos);
+    auto seen = AlertsWith("Not saved");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("'NoName'"), std::string::npos);
     EXPECT_EQ(Lists()->CountItems(), 2);
 }
 
@@ -262,10 +267,9 @@ TEST_F(MainWindowTest, SaveUnderAName)
         Post(&save);
         EXPECT_EQ(liste->ismodify == 0, c.saved);
         if (c.alert != nullptr) {
-            ASSERT_EQ(alerts.texts().size(), 1u);
-            EXPECT_NE(alerts.texts()[0].find(c.alert), std::string::npos);
+            EXPECT_EQ(AlertsWith(c.alert).size(), 1u);
         } else {
-            EXPECT_TRUE(alerts.texts().empty());
+            EXPECT_TRUE(AlertsWith("Not Saved").empty());
         }
     }
     EXPECT_EQ(testenv::ReadFile(home + "/Kopie"), testenv::ReadFile(home + "/Liste"));

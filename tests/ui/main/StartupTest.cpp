@@ -134,6 +134,7 @@ TEST_F(StartupTest, QuitWaitsWhileTheWindowCannotSaveAList)
     mkdir(DataPath("Klemmt").c_str(), 0755);
     window->MoveTo(140, 150);
     testinput::Settle(window);
+    alerts.clear();
     app->PostMessage(B_QUIT_REQUESTED);
     ServeUntil([this] { return !alerts.texts().empty(); });
     process_pending_messages(200000);
