@@ -9,6 +9,8 @@
 #include "app/Settings.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/Font.h"
@@ -288,13 +290,16 @@ void SelectorWin::MessageReceived(BMessage* message)
     case 'SEWU':
         SetWohin(kTargetPrinter);
         break;
-    case 'SEW]':
+    case 'SEW]': {
         if (fJobDone)
             break; // a second press queued during the job
         ExicutivRout(selWhich, selWhere, 0);
-        snooze(20000);
-        PostMessage(B_QUIT_REQUESTED);
+        // Closes 20 ms after the job, without sleeping in the handler.
+        BMessage quit(B_QUIT_REQUESTED);
+        if (BMessageRunner::StartSending(BMessenger(this), &quit, 20000, 1) != B_OK)
+            PostMessage(B_QUIT_REQUESTED);
         break;
+    }
     case 'SEW\\':
         PostMessage(B_QUIT_REQUESTED);
         break;

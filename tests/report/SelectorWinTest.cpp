@@ -392,6 +392,7 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     ScreenWatch::barPushes = 0;
     BView::SetScreenHook(&ScreenWatch::Hook);
     Press("okb");
+    w->PostMessage('SEW]'); // pressed again while the job runs: one job only
     bool closed = WaitClosed();
     BView::SetScreenHook(nullptr);
     ASSERT_TRUE(closed);
@@ -405,6 +406,7 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     EXPECT_EQ(result.substr(0, 5), "[1;2;");
     std::string last = std::to_string(big->anzahl) + ";]";
     EXPECT_EQ(result.substr(result.size() - last.size()), last);
+    EXPECT_EQ(sOpened.size(), 1u);
     ListDelAll(big);
 }
 
