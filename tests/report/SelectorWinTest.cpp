@@ -30,6 +30,7 @@
 #include "store/DataFile.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "tests/report/ReportCapture.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
 #include "ui/controls/InfoLine.h"
@@ -391,9 +392,11 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     ScreenWatch::bar = w->Info()->GetSBarAdr();
     ScreenWatch::barPushes = 0;
     BView::SetScreenHook(&ScreenWatch::Hook);
+    DiagCapture diagnostics;
     Press("okb");
     w->PostMessage('SEW]'); // pressed again while the job runs: one job only
     bool closed = WaitClosed();
+    std::string said = diagnostics.Take();
     BView::SetScreenHook(nullptr);
     ASSERT_TRUE(closed);
     // The bar is drawn to the screen as it moves (about 50 steps), inside
@@ -407,6 +410,9 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     std::string last = std::to_string(big->anzahl) + ";]";
     EXPECT_EQ(result.substr(result.size() - last.size()), last);
     EXPECT_EQ(sOpened.size(), 1u);
+    size_t first = said.find("Saved and Open..");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(said.find("Saved and Open..", first + 1), std::string::npos);
     ListDelAll(big);
 }
 
