@@ -39,13 +39,16 @@ std::vector<Card> Reference(const std::string& data, unsigned char send, unsigne
     std::vector<Card> cards;
     const int32_t size = static_cast<int32_t>(data.size());
     int32_t pos = 0;
+    bool cut = false;
     for (;;) {
-        int32_t p = pos + 1;
+        int32_t p = cut ? pos : pos + 1;
         if (pos == 0 && size > 0 && !Same(send, data[0]))
             p = 0;
+        cut = false;
         if (p >= size)
             break;
         std::string stored;
+        auto kept = [&](unsigned char c) { return !Same(dnicht, Same(fend, c) ? 2 : c); };
         if (!Same(send, data[p])) {
             while (p < size && !Same(send, data[p])) {
                 unsigned char c = data[p++];
@@ -54,8 +57,13 @@ std::vector<Card> Reference(const std::string& data, unsigned char send, unsigne
                 if (Same(dnicht, c))
                     continue;
                 stored.push_back(static_cast<char>(c));
-                if (stored.size() == 5119)
+                if (stored.size() == 5119) {
+                    // the rest begins the next card; dropped bytes begin none
+                    while (p < size && !Same(send, data[p]) && !kept(data[p]))
+                        p++;
+                    cut = p < size && !Same(send, data[p]);
                     break;
+                }
             }
         }
         // The card is a C string: a stored NUL ends it.

@@ -124,8 +124,10 @@ int LoadFileInList(ListHead* list, const char* path)
         uint32 before = list->anzahl;
         char* text;
         while ((text = buffer->ScanDaten()) != nullptr) {
-            int appended = record != nullptr ? ListKeepWhileLoading(list, text)
-                                             : ListInputWhileLoading(list, text);
+            // a card cut at the limit may lie outside the buffer: copied
+            int appended = record != nullptr && buffer->LastCardInPlace()
+                               ? ListKeepWhileLoading(list, text)
+                               : ListInputWhileLoading(list, text);
             if (!appended) {
                 // A list read in part must not pass for the file: saved, it
                 // would replace the file with its first cards.

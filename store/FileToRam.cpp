@@ -66,6 +66,7 @@ void FileToRam::load(const char* fromPath)
     free(data);
     data = nullptr;
     size = 0;
+    fCutAtPos = false;
 
     // Only read: a file the user may not write (another owner's, a read-only
     // disk) must still load instead of showing as an empty list. Opened
@@ -183,34 +184,39 @@ char* FileToRam::ScanDaten()
     if (data == nullptr)
         return nullptr;
     // The byte at pos is the mark that opened this card; a file that does not
-    // start with a mark (a text file being imported) keeps its first byte.
-    int32 p = pos + 1;
+    // start with a mark (a text file being imported) keeps its first byte, and
+    // the rest of a card cut at the limit begins at pos itself.
+    int32 p = fCutAtPos ? pos : pos + 1;
     if (pos == 0 && size > 0 && !Matches(send, data[0]))
         p = 0;
+    fCutAtPos = false;
+    fInPlace = true;
     if (p >= size)
         return nullptr;
     char* const start = data + p;
     const char* const end = data + size;
     // The card is rewritten in place: what is stored never outgrows what was
-    // read, and the byte after the card (its mark, the skipped byte or the NUL
+    // read, and the byte after the card (its mark, a dropped byte or the NUL
     // behind the data) takes the terminator.
     const char* r = start;
     char* w = start;
     bool full = false;
 
-    const char* stop = end;
+    const char* cardEnd = end;
     if (send < 128) {
         const void* mark = memchr(r, send, static_cast<size_t>(end - r));
         if (mark != nullptr)
-            stop = static_cast<const char*>(mark);
+            cardEnd = static_cast<const char*>(mark);
     }
+    const char* stop = cardEnd;
     bool plain = (fend == 2 || fend >= 128) &&
                  (dnicht >= 128 || memchr(r, dnicht, static_cast<size_t>(stop - r)) == nullptr);
     if (plain) {
         // A card that reaches the limit ends there, even when its mark follows.
         if (stop - r >= kMaxCardScan) {
-            stop = r + kMaxCardScan;
             full = true;
+            if (stop - r > kMaxCardScan)
+                stop = r + kMaxCardScan;
         }
         w = start + (stop - r);
         r = stop;
@@ -228,14 +234,32 @@ char* FileToRam::ScanDaten()
                 break;
             }
         }
+        // bytes that would be dropped anyway do not begin a card of their own
+        while (full && r < stop && Matches(dnicht, Matches(fend, *r) ? char(2) : *r))
+            r++;
     }
     if (full)
         DiagPrintf("TL-MAX!\n");
-    *w = '\0';
+    if (r < cardEnd) {
+        // Cut at the limit: the rest begins the next card, whole. When no
+        // byte was dropped the byte after the card is the rest's first, so
+        // the card is handed out from its own buffer.
+        fCutAtPos = true;
+        if (w == r) {
+            memcpy(fCutCard, start, static_cast<size_t>(w - start));
+            fCutCard[w - start] = '\0';
+            fInPlace = false;
+        }
+    }
+    char* card = start;
+    if (fInPlace)
+        *w = '\0';
+    else
+        card = fCutCard;
     int32 newPos = static_cast<int32>(r - data);
     lastLen = newPos - pos;
     pos = newPos;
-    return start;
+    return card;
 }
 
 void FileToRam::SetStaticImpDefs(unsigned char newSend, unsigned char newFend,

@@ -21,10 +21,14 @@ class FileToRam
     void setname();
     // Reads the next line into line.
     void getblock();
-    // The next card, or null when there is none. The text lives in the
-    // buffer (the scan rewrites the bytes it has passed) and stays valid
-    // until the object is deleted or gives its buffer away.
+    // The next card, or null when there is none. A card longer than
+    // kMaxCardScan bytes is cut there and its rest begins the next card. The
+    // text lives in the buffer (the scan rewrites the bytes it has passed)
+    // and stays valid until the object is deleted or gives its buffer away,
+    // except a cut card that had no room in place (LastCardInPlace() false):
+    // that one is valid until the next call.
     char* ScanDaten();
+    bool LastCardInPlace() const { return fInPlace; }
 
     static void SetStaticImpDefs(unsigned char send, unsigned char fend, unsigned char dnicht,
                                  bool use);
@@ -62,6 +66,13 @@ class FileToRam
     char info[1024];
 
     static int32 anzahl;
+
+  private:
+    bool fCutAtPos = false; // the last card was cut: the rest begins at pos
+    bool fInPlace = true;
+    char fCutCard[kMaxCardScan + 1];
+
+  public:
     static unsigned char send;
     static unsigned char fend;
     static unsigned char dnicht;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/DataFile.h"
 #include "store/FileToRam.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -130,13 +131,13 @@ TEST(FileToRam, LongCardsAreSplitAfter5119Bytes)
                       "next");
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0], card.substr(0, 5119));
-    EXPECT_EQ(cards[1], card.substr(5120)); // one byte between them is skipped
-    EXPECT_EQ(cards[1].size(), 880u);
+    EXPECT_EQ(cards[1], card.substr(5119)); // the rest, whole
+    EXPECT_EQ(cards[1].size(), 881u);
     EXPECT_EQ(cards[2], "next");
     EXPECT_NE(diag.text().find("TL-MAX!\n"), std::string::npos);
 
-    // Exactly 5119 bytes: the card ends at the limit and its mark is the
-    // skipped byte, so nothing is lost. Dropped bytes do not count.
+    // Exactly 5119 bytes: the card ends at the limit and at its mark, no
+    // empty card follows. Dropped bytes do not count.
     std::string exact(5119, 'e');
     DiagCapture exactDiag;
     EXPECT_EQ(Scan("\x01" + exact +
@@ -149,6 +150,46 @@ TEST(FileToRam, LongCardsAreSplitAfter5119Bytes)
                    "\x01"
                    "b"),
               (std::vector<std::string>{std::string(5119, 'p'), "b"}));
+    EXPECT_EQ(Scan("\x01" + exact + std::string(3, '\0') +
+                   "\x01"
+                   "b"),
+              (std::vector<std::string>{exact, "b"}));
+}
+
+// A line of 19,867 bytes becomes four cards that hold every byte, with the
+// import's bytes and with the native ones, and through a loaded list.
+TEST(FileToRam, NoByteIsLostAtACut)
+{
+    std::string line;
+    for (int i = 0; i < 19867; i++)
+        line += static_cast<char>(i % 7 == 0 ? ',' : 'a' + i % 26);
+    std::string joined;
+    for (const std::string& c : Scan("\n" + line + "\nz", {'\n', ',', 'Q'})) {
+        EXPECT_LE(c.size(), 5119u);
+        joined += c + "|";
+    }
+    std::string expected = line;
+    for (char& c : expected)
+        if (c == ',')
+            c = 2;
+    EXPECT_EQ(joined, expected.substr(0, 5119) + "|" + expected.substr(5119, 5119) + "|" +
+                          expected.substr(10238, 5119) + "|" + expected.substr(15357) + "|z|");
+
+    // with a dropped byte inside, the cut card stays in place
+    std::string holey = std::string(3000, 'h') + "Q" + std::string(3000, 'i');
+    auto cut = Scan("\n" + holey, {'\n', ',', 'Q'});
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0] + cut[1], std::string(3000, 'h') + std::string(3000, 'i'));
+    EXPECT_EQ(cut[0].size(), 5119u);
+
+    std::string path = WriteTemp("\x01" + line + "\x01tail\x02");
+    ListHead* list = ListCreate();
+    ASSERT_EQ(OpenFileInList(list, path.c_str(), 0), 1);
+    std::vector<std::string> texts = Cards(list);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0] + texts[1] + texts[2] + texts[3], line);
+    EXPECT_EQ(texts[4], "tail\x02");
+    ListDelAll(list);
 }
 
 TEST(FileToRam, PositionAndLastLenFollowTheScan)
