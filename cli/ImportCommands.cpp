@@ -186,9 +186,6 @@ int ImportDBaseCommand(int argc, char** argv)
     if (result.status == kDBaseNotSaved) {
         fprintf(stderr, "dravo-cli import-dbase: %s\n", result.problem);
         status = 1;
-    } else if (list->anzahl == 0) {
-        fprintf(stderr, "dravo-cli import-dbase: %s has no records; %s not written\n", in, out);
-        status = 1;
     } else {
         printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
         if (!result.layoutWritten)

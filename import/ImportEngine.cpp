@@ -13,6 +13,7 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/SafeFile.h"
 
 const char kDBasePreviewRefused[] = "No valid DBase-File..";
 const char kDBaseImportRefused[] = "no valid 'DBASE II'-File :(";
@@ -85,6 +86,15 @@ const char* LeafOf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
+bool WriteEmptyFile(const char* path)
+{
+    SafeFileWriter writer;
+    if (writer.Open(path) && writer.Commit("text/x-dv_data"))
+        return true;
+    DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+    return false;
+}
+
 } // namespace
 
 bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
@@ -127,8 +137,10 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
 
     result->list = list;
     result->status = kDBaseImported;
-    // an empty list is not written (the saver says so) and is no failure
-    if (!ListSave(list, dataPath) && list->anzahl > 0) {
+    // A table without records still brings its field names: its list is an
+    // empty data file that carries them as the layout.
+    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath) == 1 : WriteEmptyFile(dataPath);
+    if (!saved) {
         result->status = kDBaseNotSaved;
         snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s'",
                  dataPath);
@@ -149,6 +161,15 @@ bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result)
         int(sizeof(dataPath))) {
         *result = DBaseImport();
         BoundedCopy(result->problem, "path too long", sizeof(result->problem));
+        return false;
+    }
+    // An import never replaces a data file the user has not loaded: the
+    // name is refused and the file stays as it is.
+    struct stat st;
+    if (lstat(dataPath, &st) == 0) {
+        *result = DBaseImport();
+        result->status = kDBaseExists;
+        snprintf(result->problem, sizeof(result->problem), "'%s' is in _DATA already", leaf);
         return false;
     }
     return ImportDBase(dbfPath, dataPath, result);

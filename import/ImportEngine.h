@@ -30,6 +30,7 @@ enum DBaseImportStatus {
     kDBaseNotSaved, // read, but the data file could not be written
     kDBaseInvalid,  // not a sound dBase table: nothing imported
     kDBaseNoList,   // no memory for a list
+    kDBaseExists,   // a data file of that name is in the data folder already
 };
 
 struct DBaseImport
@@ -43,9 +44,11 @@ struct DBaseImport
 
 // Imports a dBase table into a new list named after the data file dataPath,
 // saves the list there and writes the table's field names as its cell
-// layout. True when a list was made (result->list), whether or not it could
-// be saved; result->status tells.
+// layout. A table without records gives an empty list and an empty data
+// file with the layout. True when a list was made (result->list), whether or
+// not it could be saved; result->status tells.
 bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result);
 
-// The same into the data folder, under the table's own leaf name.
+// The same into the data folder, under the table's own leaf name; refused
+// (kDBaseExists) when a data file of that name is there already.
 bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result);

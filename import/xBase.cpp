@@ -84,7 +84,9 @@ xBase::~xBase()
     free(fRecord);
     free(fCard);
     free(fFieldLengths);
-    free(fFieldNames);
+    free(fFields);
+    if (fMemo != nullptr)
+        fclose(fMemo);
 }
 
 void xBase::Refuse(const char* format, ...)
@@ -115,9 +117,24 @@ uint16 xBase::RecordLength() const
 
 const char* xBase::FieldName(int32 index) const
 {
-    if (index < 0 || index >= fFieldCount || fFieldNames == nullptr)
+    if (index < 0 || index >= fFieldCount || fFields == nullptr)
         return "";
-    return fFieldNames[index];
+    return fFields[index].name;
+}
+
+int32 xBase::VisibleFieldCount() const
+{
+    int32 count = 0;
+    for (int32 i = 0; i < fFieldCount; i++)
+        count += fFields[i].hidden ? 0 : 1;
+    return count;
+}
+
+char xBase::FieldType(int32 index) const
+{
+    if (index < 0 || index >= fFieldCount || fFields == nullptr)
+        return '\0';
+    return fFields[index].type;
 }
 
 // Every header value is checked against the file before a buffer is sized
@@ -126,8 +143,13 @@ bool xBase::CheckStructure()
 {
     const uint32 headerLength = HeaderLength();
     const uint32 recordLength = RecordLength();
-    if (headerLength < 33) {
-        Refuse("header length %u is below 33", headerLength);
+    const uint8 version = fHeader[0];
+    fLevel7 = (version & 0x07) == 4;
+    fFoxPro = version == 0x30 || version == 0x31 || version == 0x32;
+    const uint32 first = fLevel7 ? 68 : 32;
+    const uint32 descSize = fLevel7 ? 48 : 32;
+    if (headerLength < first + 1) {
+        Refuse("header length %u is below %u", headerLength, first + 1);
         return false;
     }
     if (off_t(headerLength) > fSize) {
@@ -135,8 +157,10 @@ bool xBase::CheckStructure()
                (long long)fSize);
         return false;
     }
-    const int32 count = int32((headerLength - 33) / 32);
-    if (count == 0) {
+    // The descriptors end at the terminator 0x0D; the header may hold more
+    // after it (Visual FoxPro's back-link), so its length only bounds them.
+    const int32 room = int32((headerLength - first - 1) / descSize);
+    if (room == 0) {
         Refuse("header length %u leaves no room for a field descriptor", headerLength);
         return false;
     }
@@ -145,30 +169,54 @@ bool xBase::CheckStructure()
         return false;
     }
 
-    // descriptors lie inside the header, and the header inside the file
-    const size_t descBytes = size_t(count) * 32;
+    const size_t descBytes = size_t(headerLength) - first;
     uint8* desc = static_cast<uint8*>(malloc(descBytes));
-    fFieldLengths = static_cast<int32*>(calloc(size_t(count), sizeof(int32)));
-    fFieldNames = static_cast<char(*)[12]>(calloc(size_t(count), 12));
-    if (desc == nullptr || fFieldLengths == nullptr || fFieldNames == nullptr) {
+    fFieldLengths = static_cast<int32*>(calloc(size_t(room), sizeof(int32)));
+    fFields = static_cast<FieldInfo*>(calloc(size_t(room), sizeof(FieldInfo)));
+    if (desc == nullptr || fFieldLengths == nullptr || fFields == nullptr) {
         free(desc);
-        Refuse("no memory for %d field descriptors", count);
+        Refuse("no memory for %d field descriptors", room);
         return false;
     }
-    if (fread(desc, 1, descBytes, fFile) != descBytes) {
+    // the header's 32 bytes have been read: the descriptors follow (dBase 7
+    // keeps its language driver's name in between)
+    uint8 skip[36];
+    if (fread(skip, 1, first - 32, fFile) != first - 32 ||
+        fread(desc, 1, descBytes, fFile) != descBytes) {
         free(desc);
         Refuse("field descriptors cannot be read");
         return false;
     }
+    const char* codePage = CodePageOfDriver(fHeader[29]);
+    if (codePage != nullptr && !fConverter.Open(codePage))
+        DiagPrintf("xBase: code page %s unknown here, text stays as stored\n", codePage);
+    int32 count = 0;
     uint32 sum = 0;
-    for (int32 i = 0; i < count; i++) {
-        const uint8* d = desc + 32 * i;
-        fFieldLengths[i] = d[16];
-        sum += d[16];
-        BoundedCopyN(fFieldNames[i], reinterpret_cast<const char*>(d), 11, 12);
+    for (; count < room; count++) {
+        const uint8* d = desc + descSize * uint32(count);
+        if (d[0] == 0x0D)
+            break;
+        FieldInfo& info = fFields[count];
+        const uint8 length = fLevel7 ? d[33] : d[16];
+        info.type = char(fLevel7 ? d[32] : d[11]);
+        info.decimals = fLevel7 ? d[34] : d[17];
+        info.hidden = fFoxPro && (d[18] & 0x01) != 0;
+        fFieldLengths[count] = length;
+        sum += length;
+        char raw[33];
+        BoundedCopyN(raw, reinterpret_cast<const char*>(d), fLevel7 ? 32 : 11, sizeof(raw));
+        fScratch.clear();
+        fConverter.Convert(raw, strlen(raw), &fScratch);
+        size_t keep = Utf8Prefix(fScratch.data(), fScratch.size(), sizeof(info.name) - 1);
+        memcpy(info.name, fScratch.data(), keep);
+        info.name[keep] = '\0';
     }
     free(desc);
     fFieldCount = count;
+    if (count == 0) {
+        Refuse("the table has no fields");
+        return false;
+    }
 
     if (recordLength < 1 + sum) {
         Refuse("record length %u is smaller than 1 + the field lengths (%u)", recordLength,
@@ -182,7 +230,68 @@ bool xBase::CheckStructure()
         Refuse("no memory for a card");
         return false;
     }
+    for (int32 i = 0; i < count; i++) {
+        const char t = fFields[i].type;
+        if (t == 'M' || t == 'G' || (t == 'B' && fFieldLengths[i] != 8) || t == 'P') {
+            OpenMemoFile();
+            break;
+        }
+    }
     return true;
+}
+
+// The memo file beside the table: the table's name with .dbt or .fpt (in the
+// case of the table's own extension).
+void xBase::OpenMemoFile()
+{
+    char base[B_PATH_NAME_LENGTH];
+    BoundedCopy(base, fPath);
+    char* dot = strrchr(base, '.');
+    char* slash = strrchr(base, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash))
+        *dot = '\0';
+    const bool upper = dot != nullptr && dot[1] >= 'A' && dot[1] <= 'Z';
+    const char* fox[] = {upper ? ".FPT" : ".fpt", upper ? ".DBT" : ".dbt"};
+    const char* dbase[] = {upper ? ".DBT" : ".dbt", upper ? ".FPT" : ".fpt"};
+    const bool foxFirst = fFoxPro || fHeader[0] == 0xF5 || fHeader[0] == 0xFB;
+    const char* const* tries = foxFirst ? fox : dbase;
+    for (int i = 0; i < 2 && fMemo == nullptr; i++) {
+        char path[B_PATH_NAME_LENGTH + 8];
+        snprintf(path, sizeof(path), "%s%s", base, tries[i]);
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0)
+            continue;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            close(fd);
+            continue;
+        }
+        uint8 head[24] = {};
+        if (pread(fd, head, sizeof(head), 0) != ssize_t(sizeof(head))) {
+            close(fd);
+            continue;
+        }
+        fMemoFox = strcasecmp(tries[i], ".fpt") == 0;
+        if (fMemoFox) {
+            fMemoBlock = uint32(head[6] << 8 | head[7]);
+        } else {
+            // dBase IV and later keep the block size in the header
+            const uint32 size = Le16(head + 20);
+            fMemoBlock = size >= 64 ? size : 512;
+        }
+        if (fMemoBlock == 0) {
+            close(fd);
+            continue;
+        }
+        fMemo = fdopen(fd, "rb");
+        if (fMemo == nullptr) {
+            close(fd);
+            continue;
+        }
+        fMemoSize = st.st_size;
+        DiagPrintf("xBase: memo file '%s', blocks of %u\n", path, fMemoBlock);
+    }
 }
 
 bool xBase::CheckDBF()
@@ -218,10 +327,203 @@ bool xBase::CheckDBF()
 const char* xBase::InfoText()
 {
     static char text[96];
-    long fieldCount = HeaderLength() >= 33 ? long((HeaderLength() - 33) / 32) : 0;
+    long fieldCount = fSound                 ? long(VisibleFieldCount())
+                      : HeaderLength() >= 33 ? long((HeaderLength() - 33) / 32)
+                                             : 0;
     snprintf(text, sizeof(text), "Version: %d |Saetze: %ld |Felder: %ld ", Version() & 7,
              long(zaehleSaetze()), fieldCount);
     return text;
+}
+
+namespace {
+
+int64 Le64(const uint8* p)
+{
+    return int64(uint64(Le32(p)) | (uint64(Le32(p + 4)) << 32));
+}
+
+uint32 Be32(const uint8* p)
+{
+    return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | uint32(p[3]);
+}
+
+double DoubleOf(uint64 bits)
+{
+    double value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// A Julian day number and the milliseconds of the day as "YYYYMMDD hh:mm:ss".
+void DateTimeText(int64 day, int64 ms, std::string* out)
+{
+    if (day <= 0) {
+        return;
+    }
+    int64 a = day + 32044;
+    int64 b = (4 * a + 3) / 146097;
+    int64 c = a - 146097 * b / 4;
+    int64 d = (4 * c + 3) / 1461;
+    int64 e = c - 1461 * d / 4;
+    int64 m = (5 * e + 2) / 153;
+    int64 dayOfMonth = e - (153 * m + 2) / 5 + 1;
+    int64 month = m + 3 - 12 * (m / 10);
+    int64 year = 100 * b + d - 4800 + m / 10;
+    char text[48];
+    if (ms < 0 || ms >= 86400000)
+        ms = 0;
+    snprintf(text, sizeof(text), "%04lld%02lld%02lld %02lld:%02lld:%02lld", (long long)year,
+             (long long)month, (long long)dayOfMonth, (long long)(ms / 3600000),
+             (long long)(ms / 60000 % 60), (long long)(ms / 1000 % 60));
+    out->append(text);
+}
+
+void NumberText(const char* format, double value, std::string* out)
+{
+    char text[64];
+    snprintf(text, sizeof(text), format, value);
+    out->append(text);
+}
+
+} // namespace
+
+bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
+{
+    if (fMemo == nullptr)
+        return false;
+    uint64 block = 0;
+    if (fFoxPro && length == 4) {
+        block = Le32(reinterpret_cast<const uint8*>(bytes));
+    } else {
+        bool digits = false;
+        for (size_t i = 0; i < length; i++) {
+            if (bytes[i] >= '0' && bytes[i] <= '9') {
+                block = block * 10 + uint64(bytes[i] - '0');
+                digits = true;
+            } else if (bytes[i] != ' ' && bytes[i] != '\0') {
+                return false;
+            }
+        }
+        if (!digits)
+            return true; // an empty memo
+    }
+    if (block == 0)
+        return true;
+    const uint64 at = block * fMemoBlock;
+    if (at >= uint64(fMemoSize)) {
+        DiagPrintf("xBase: memo block %llu lies beyond the memo file\n", (unsigned long long)block);
+        return false;
+    }
+    // a card holds at most kCardLimit bytes: more is never read
+    const uint64 available = uint64(fMemoSize) - at;
+    uint8 head[8];
+    if (fseeko(fMemo, off_t(at), SEEK_SET) != 0)
+        return false;
+    size_t headGot = fread(head, 1, sizeof(head), fMemo);
+    uint64 textAt = at;
+    uint64 textLength = 0;
+    bool untilMark = false;
+    if (fMemoFox) {
+        if (headGot < 8)
+            return false;
+        textAt = at + 8;
+        textLength = Be32(head + 4);
+    } else if (headGot == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
+               head[3] == 0x00) {
+        textAt = at + 8;
+        const uint32 total = Le32(head + 4);
+        textLength = total >= 8 ? total - 8 : 0;
+    } else {
+        untilMark = true;
+        textLength = available;
+    }
+    if (textAt > uint64(fMemoSize))
+        return false;
+    if (textLength > uint64(fMemoSize) - textAt)
+        textLength = uint64(fMemoSize) - textAt;
+    if (textLength > kCardLimit * 4)
+        textLength = kCardLimit * 4;
+    std::string raw(size_t(textLength), '\0');
+    if (fseeko(fMemo, off_t(textAt), SEEK_SET) != 0 ||
+        fread(raw.data(), 1, raw.size(), fMemo) != raw.size())
+        return false;
+    if (untilMark) {
+        size_t mark = raw.find('\x1A');
+        if (mark != std::string::npos)
+            raw.resize(mark);
+    }
+    fConverter.Convert(raw.data(), raw.size(), out);
+    return true;
+}
+
+void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string* out)
+{
+    const FieldInfo& info = fFields[index];
+    const uint8* u = reinterpret_cast<const uint8*>(bytes);
+    switch (info.type) {
+    case 'M':
+    case 'G':
+    case 'P':
+        if (MemoText(bytes, length, out))
+            return;
+        break;
+    case 'B':
+        if (fFoxPro && length == 8) {
+            NumberText("%.*g", DoubleOf(uint64(Le64(u))), out);
+            return;
+        }
+        if (MemoText(bytes, length, out))
+            return;
+        break;
+    case 'I':
+    case '+':
+        if (length == 4) {
+            char text[16];
+            int32 value = fLevel7 ? int32(Be32(u) ^ 0x80000000u) : int32(Le32(u));
+            snprintf(text, sizeof(text), "%d", int(value));
+            out->append(text);
+            return;
+        }
+        break;
+    case 'Y':
+        if (fFoxPro && length == 8) {
+            char text[32];
+            int64 value = Le64(u);
+            const char* sign = value < 0 ? "-" : "";
+            uint64 magnitude = value < 0 ? uint64(-(value + 1)) + 1 : uint64(value);
+            snprintf(text, sizeof(text), "%s%llu.%04llu", sign,
+                     (unsigned long long)(magnitude / 10000),
+                     (unsigned long long)(magnitude % 10000));
+            out->append(text);
+            return;
+        }
+        break;
+    case 'T':
+        if (fFoxPro && length == 8) {
+            DateTimeText(int64(Le32(u)), int64(Le32(u + 4)), out);
+            return;
+        }
+        break;
+    case 'O':
+        if (fLevel7 && length == 8) {
+            uint64 bits = (uint64(Be32(u)) << 32) | Be32(u + 4);
+            // stored so that the bytes sort: positive numbers have the sign
+            // bit set, negative ones are inverted
+            bits = (bits >> 63) != 0 ? bits ^ (uint64(1) << 63) : ~bits;
+            NumberText("%.15g", DoubleOf(bits), out);
+            return;
+        }
+        break;
+    case '@':
+        if (fLevel7 && length == 8) {
+            DateTimeText(int64(Be32(u)), int64(Be32(u + 4)), out);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    fConverter.Convert(bytes, length, out);
 }
 
 char* xBase::SatzDaten(const char* record, const int32* lengths)
@@ -234,19 +536,26 @@ char* xBase::SatzDaten(const char* record, const int32* lengths)
     bool cut = false;
     for (int32 i = 0; i < fFieldCount; i++) {
         size_t length = size_t(lengths[i]);
+        if (fFields[i].hidden) {
+            in += length;
+            continue;
+        }
         // room for the field and its separator within a card
         if (used + 1 > kCardLimit) {
             cut = true;
             break;
         }
+        fScratch.clear();
+        FieldText(i, in, length, &fScratch);
         size_t room = kCardLimit - used - 1;
-        size_t take = length <= room ? length : room;
+        size_t take = fConverter.IsOpen() ? Utf8Prefix(fScratch.data(), fScratch.size(), room)
+                                          : (fScratch.size() <= room ? fScratch.size() : room);
         for (size_t k = 0; k < take; k++)
-            fCard[used + k] = CardSafe(in[k]);
+            fCard[used + k] = CardSafe(fScratch[k]);
         used += take;
         fCard[used++] = 0x02;
         in += length;
-        if (take < length) {
+        if (take < fScratch.size()) {
             cut = true;
             break;
         }
@@ -349,19 +658,22 @@ bool xBase::SetNodeSettingsAt(const char* dataPath)
         return false;
     }
     // the editor shows at most this many cells
-    const int32 cells = fFieldCount < kMaxCells ? fFieldCount : kMaxCells;
     bool written = true;
-    for (int32 i = 0; i < cells; i++) {
+    int32 cell = 0;
+    for (int32 i = 0; i < fFieldCount && cell < kMaxCells; i++) {
+        if (fFields[i].hidden)
+            continue;
         fields record;
         memset(record.id, ' ', 31);
         record.id[31] = '\0';
-        const char* fieldName = fFieldNames[i];
+        const char* fieldName = fFields[i].name;
         memcpy(record.id, fieldName, strlen(fieldName) + 1);
-        record.rect.Set(10, 10 + 30 * i, 400, 32 + 30 * i);
-        if (!WriteCellLayout(node, i, record)) {
-            DiagPrintf("xBase: layout of cell %d not written to '%s'\n", int(i), dataPath);
+        record.rect.Set(10, 10 + 30 * cell, 400, 32 + 30 * cell);
+        if (!WriteCellLayout(node, cell, record)) {
+            DiagPrintf("xBase: layout of cell %d not written to '%s'\n", int(cell), dataPath);
             written = false;
         }
+        cell++;
     }
     return written;
 }

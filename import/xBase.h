@@ -1,11 +1,20 @@
 #pragma once
-// Reader of dBase tables (the dBase III family): each record becomes a card,
-// each field a field of the card. Tables come from outside, so the header is
-// checked before anything is read or any buffer is sized from it.
+// Reader of dBase tables (the dBase III family, with the descriptors of
+// Visual FoxPro and dBase 7): each record becomes a card, each field a field
+// of the card. Tables come from outside, so the header is checked before
+// anything is read or any buffer is sized from it.
+//
+// Field text is converted to UTF-8 from the code page of the header's
+// language-driver byte (unknown drivers keep the bytes); numeric, date and
+// logical fields keep their stored text, binary numbers and times are shown
+// as text, and memo fields take their text from the .dbt or .fpt file beside
+// the table when it is there (else the stored block number stays).
 
 #include <cstdio>
+#include <string>
 #include <sys/types.h>
 
+#include "import/CodePage.h"
 #include "platform/support/SupportDefs.h"
 
 struct ListHead;
@@ -44,9 +53,16 @@ class xBase
     uint16 HeaderLength() const;
     uint16 RecordLength() const;
     int32 FieldCount() const { return fFieldCount; }
+    // The fields a card shows (system columns are left out).
+    int32 VisibleFieldCount() const;
     const int32* FieldLengths() const { return fFieldLengths; }
     const char* FieldName(int32 index) const;
+    char FieldType(int32 index) const;
     off_t FileSize() const { return fSize; }
+    // The code page the text is converted from, or null when it stays.
+    const char* CodePage() const { return fConverter.IsOpen() ? fConverter.Name() : nullptr; }
+    // Whether memo fields are read from a memo file.
+    bool HasMemoFile() const { return fMemo != nullptr; }
 
     // Why the table was refused, or "" when it is sound so far.
     const char* Problem() const { return fProblem; }
@@ -54,7 +70,19 @@ class xBase
     uint32 CutRecords() const { return fCutRecords; }
 
   private:
+    struct FieldInfo
+    {
+        char name[32];
+        char type;
+        uint8 decimals;
+        bool hidden; // a system column (Visual FoxPro's null flags)
+    };
+
     bool CheckStructure();
+    void OpenMemoFile();
+    // The field's text as a card shows it, appended to out.
+    void FieldText(int32 index, const char* bytes, size_t length, std::string* out);
+    bool MemoText(const char* bytes, size_t length, std::string* out);
     void Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     FILE* fFile = nullptr;
@@ -65,8 +93,17 @@ class xBase
     char* fRecord = nullptr; // record length + 2 bytes
     char* fCard = nullptr;   // one card and its NUL
     int32* fFieldLengths = nullptr;
-    char (*fFieldNames)[12] = nullptr;
+    FieldInfo* fFields = nullptr;
     int32 fFieldCount = 0;
+    bool fFoxPro = false; // Visual FoxPro: binary memo numbers and numbers
+    bool fLevel7 = false; // dBase 7: 48-byte descriptors
+
+    CodePageConverter fConverter;
+    std::string fScratch;
+    FILE* fMemo = nullptr;
+    bool fMemoFox = false; // .fpt blocks (big-endian type and length)
+    uint32 fMemoBlock = 512;
+    off_t fMemoSize = 0;
 
     uint32 fCutRecords = 0;
     char fPath[B_PATH_NAME_LENGTH] = {};

@@ -191,15 +191,20 @@ TEST_F(ImportEngineTest, RefusedAndEmptyTables)
     struct stat st;
     EXPECT_NE(stat(data.c_str(), &st), 0);
 
-    // no records: a list without cards, no data file, so no layout either
+    // no records: an empty list, and an empty data file with the captions
     std::string empty = Write("empty.dbf", dbf::Table(dbf::TwoFields(), {}));
     ASSERT_TRUE(ImportDBase(empty.c_str(), data.c_str(), &result));
+    EXPECT_EQ(result.status, kDBaseImported);
     EXPECT_EQ(result.list->anzahl, 0u);
     EXPECT_EQ(result.list->AnzCells, 0);
-    EXPECT_FALSE(result.layoutWritten);
-    EXPECT_NE(stat(data.c_str(), &st), 0);
-    EXPECT_EQ(fAlerts.texts(),
-              (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
+    EXPECT_TRUE(result.layoutWritten);
+    ASSERT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_TRUE(fAlerts.texts().empty());
+    BNode emptyNode(data.c_str());
+    fields caption;
+    ASSERT_TRUE(ReadCellLayout(emptyNode, 1, &caption));
+    EXPECT_STREQ(caption.id, "TOWN");
     ListDelAll(result.list);
 
     // a data file name that cannot name a list
@@ -230,4 +235,12 @@ TEST_F(ImportEngineTest, DBaseImportIntoTheDataFolder)
     EXPECT_STREQ(result.list->DFName, "kunden.dbf");
     EXPECT_EQ(testenv::ReadFile(fDir + "/_DATA/kunden.dbf").size(), 3u * 22u);
     ListDelAll(result.list);
+
+    // a data file of that name that is not loaded is never replaced
+    ASSERT_TRUE(testenv::WriteFile(fDir + "/_DATA/kunden.dbf", "\x01mine\x02"));
+    EXPECT_FALSE(ImportDBaseToDataFolder(table.c_str(), &result));
+    EXPECT_EQ(result.status, kDBaseExists);
+    EXPECT_EQ(result.list, nullptr);
+    EXPECT_STREQ(result.problem, "'kunden.dbf' is in _DATA already");
+    EXPECT_EQ(testenv::ReadFile(fDir + "/_DATA/kunden.dbf"), "\x01mine\x02");
 }

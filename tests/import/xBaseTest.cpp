@@ -360,3 +360,171 @@ TEST(CellFields, RecordBytesRoundTrip)
     EXPECT_EQ(strlen(partial.id), 20u);
     EXPECT_EQ(partial.rect.right, -1);
 }
+
+namespace {
+
+std::string Le(uint64_t value, int bytes)
+{
+    std::string s(size_t(bytes), '\0');
+    for (int i = 0; i < bytes; i++)
+        s[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string Be(uint64_t value, int bytes)
+{
+    std::string s = Le(value, bytes);
+    return std::string(s.rbegin(), s.rend());
+}
+
+uint64_t Bits(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+// Tables whose descriptors do not fill the header (Visual FoxPro's back-link)
+// or are 48 bytes long (dBase 7) get their real fields, and binary numbers
+// and times read as text.
+TEST_F(XBaseTest, TablesOtherProgramsWrite)
+{
+    using dbf::Layout;
+    using dbf::TypedField;
+    const std::vector<TypedField> fox = {
+        {"NAME", 'C', 10}, {"N", 'I', 4},   {"PRICE", 'Y', 8}, {"WHEN", 'T', 8},
+        {"RATE", 'B', 8},  {"DAY", 'D', 8}, {"OK", 'L', 1},    {"_NullFlags", '0', 1, 0x05}};
+    const std::string foxRecord = std::string(" Walnut    ") + Le(uint32_t(-42), 4) +
+                                  Le(uint64_t(12345678), 8) + Le(2451545, 4) + Le(3723000, 4) +
+                                  Le(Bits(-1.5), 8) + "20240229" + "T" + std::string(1, '\0');
+    const std::vector<TypedField> level7 = {
+        {"CUSTOMER_NAME_IS_LONG", 'C', 6}, {"ID", 'I', 4}, {"SEQ", '+', 4}, {"PRICE", 'O', 8}};
+    const std::string level7Record = std::string(" Birch ") + Be(0x80000005u, 4) +
+                                     Be(0x7FFFFFFFu, 4) + Be(Bits(2.5) ^ (1ull << 63), 8);
+    const struct
+    {
+        const char* what;
+        std::string table;
+        std::vector<std::string> names;
+        std::string card;
+    } cases[] = {
+        {"Visual FoxPro",
+         dbf::TypedTable(fox, {foxRecord}, 0x30, 0, Layout::kFoxPro),
+         {"NAME", "N", "PRICE", "WHEN", "RATE", "DAY", "OK", "_NullFlags"},
+         " Walnut    \x02-42\x02"
+         "1234.5678\x02"
+         "20000101 01:02:03\x02-1.5\x02"
+         "20240229\x02T\x02"},
+        {"dBase 7",
+         dbf::TypedTable(level7, {level7Record}, 0x04, 0, Layout::kDBase7),
+         {"CUSTOMER_NAME_IS_LONG", "ID", "SEQ", "PRICE"},
+         " Birch \x02"
+         "5\x02-1\x02"
+         "2.5\x02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Write("t.dbf", c.table);
+        xBase reader(path.c_str());
+        ASSERT_TRUE(reader.CheckDBF()) << reader.Problem();
+        ASSERT_EQ(reader.FieldCount(), int32(c.names.size()));
+        for (size_t i = 0; i < c.names.size(); i++)
+            EXPECT_STREQ(reader.FieldName(int32(i)), c.names[i].c_str());
+        // the null flags are the table's own, no field of the card
+        EXPECT_EQ(std::string(reader.InfoText()),
+                  "Version: " + std::to_string(c.table[0] & 7) + " |Saetze: 1 |Felder: " +
+                      std::to_string(std::count(c.card.begin(), c.card.end(), '\x02')) + " ");
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 1);
+        EXPECT_EQ(Cards(list), std::vector<std::string>{c.card});
+        ListDelAll(list);
+    }
+}
+
+TEST_F(XBaseTest, TextFromTheCodePageOfTheLanguageDriver)
+{
+    const std::vector<dbf::TypedField> f = {{"TOWN", 'C', 8}};
+    const struct
+    {
+        unsigned char driver;
+        const char* stored;
+        const char* card;
+    } cases[] = {
+        {0x03, "Z\xfcrich  ", " Z\xc3\xbcrich  \x02"}, // Windows 1252
+        {0x57, "Z\xfcrich  ", " Z\xc3\xbcrich  \x02"}, // ANSI
+        {0x02, "Z\x81rich  ", " Z\xc3\xbcrich  \x02"}, // code page 850
+        {0x26, "\x8c\xae\xe1\xaa\xa2\xa0  ",           // code page 866
+         " \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0  \x02"},
+        {0x00, "Z\xfcrich  ", " Z\xfcrich  \x02"}, // no driver: the bytes stay
+        {0xEE, "Z\xfcrich  ", " Z\xfcrich  \x02"}, // unknown driver
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.driver));
+        std::string table = dbf::TypedTable(f, {std::string(" ") + c.stored}, 0x03, c.driver);
+        xBase reader(Write("t.dbf", table).c_str());
+        ASSERT_TRUE(reader.CheckDBF());
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, 1), 1);
+        EXPECT_EQ(Cards(list), std::vector<std::string>{c.card});
+        ListDelAll(list);
+    }
+}
+
+TEST_F(XBaseTest, MemoFieldsTakeTheirTextFromTheMemoFile)
+{
+    // dBase III: blocks of 512 bytes, text up to 0x1A
+    const std::vector<dbf::TypedField> f = {{"NAME", 'C', 4}, {"NOTE", 'M', 10}};
+    std::string dbt(512, '\0');
+    dbt += std::string("caf\xe9 au lait\r\nsecond line\x1a\x1a");
+    dbt.resize(1024, '\0');
+    dbt += std::string("with \x01 and \x02\x1a\x1a");
+    const std::vector<std::string> records = {" Ann          1", " Bob          2",
+                                              " Cid           ", " Dan         99"};
+    std::string table = dbf::TypedTable(f, records, 0x83, 0x03);
+    const std::vector<std::string> withMemo = {" Ann \x02"
+                                               "caf\xc3\xa9 au lait\r\nsecond line\x02",
+                                               " Bob \x02with   and  \x02", " Cid \x02\x02",
+                                               " Dan \x02        99\x02"};
+
+    std::string path = Write("notes.dbf", table);
+    {
+        xBase reader(path.c_str());
+        ASSERT_TRUE(reader.CheckDBF());
+        EXPECT_FALSE(reader.HasMemoFile());
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, 4), 1);
+        // without the memo file the block numbers stay
+        EXPECT_EQ(Cards(list)[0], " Ann \x02         1\x02");
+        ListDelAll(list);
+    }
+    Write("notes.dbt", dbt);
+    {
+        xBase reader(path.c_str());
+        ASSERT_TRUE(reader.CheckDBF());
+        EXPECT_TRUE(reader.HasMemoFile());
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, 4), 1);
+        EXPECT_EQ(Cards(list), withMemo);
+        ListDelAll(list);
+    }
+
+    // Visual FoxPro: a binary block number, .fpt blocks with type and length
+    const std::vector<dbf::TypedField> fox = {{"NAME", 'C', 4}, {"NOTE", 'M', 4}};
+    std::string fpt(512, '\0');
+    fpt[6] = 0;
+    fpt[7] = 64;
+    fpt.resize(8 * 64, '\0');
+    fpt += Be(1, 4) + Be(9, 4) + "memo text";
+    std::string foxPath =
+        Write("fox.DBF", dbf::TypedTable(fox, {" Eve " + Le(8, 4), " Fay " + Le(0, 4)}, 0x30, 0x03,
+                                         dbf::Layout::kFoxPro));
+    Write("fox.FPT", fpt);
+    xBase reader(foxPath.c_str());
+    ASSERT_TRUE(reader.CheckDBF()) << reader.Problem();
+    ListHead* list = ListCreate();
+    ASSERT_EQ(reader.Daten4DV(list, 1, 2), 1);
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{" Eve \x02memo text\x02", " Fay \x02\x02"}));
+    ListDelAll(list);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Legacy text to UTF-8: the code page a dBase language-driver byte names, or
+// one given by name, converted with the C library's iconv. Without a known
+// code page the bytes stay as they are.
+//
+// Contract: a converter is opened once for one file and used from one
+// thread. Convert never fails: a byte the code page does not know (or an
+// incomplete sequence at the end) is kept as it stands, so nothing is lost.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+// The iconv name of the code page of a dBase language-driver byte, or null
+// for 0 and for drivers we do not know.
+const char* CodePageOfDriver(uint8 driver);
+
+class CodePageConverter
+{
+  public:
+    CodePageConverter() = default;
+    ~CodePageConverter();
+    CodePageConverter(const CodePageConverter&) = delete;
+    CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+    // False for a name iconv does not know; the converter then stays closed.
+    // "UTF-8" (any case) opens nothing and answers true: no work to do.
+    bool Open(const char* name);
+    bool IsOpen() const { return fOpen; }
+    const char* Name() const { return fName; }
+
+    // Appends the UTF-8 form of length bytes to out (the bytes themselves
+    // when the converter is closed).
+    void Convert(const char* in, size_t length, std::string* out);
+
+  private:
+    void* fHandle = nullptr;
+    bool fOpen = false;
+    char fName[32] = {};
+};
+
+// Length of the longest prefix of text (at most limit bytes) that does not
+// end inside a UTF-8 sequence.
+size_t Utf8Prefix(const char* text, size_t length, size_t limit);
