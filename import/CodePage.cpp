@@ -111,3 +111,15 @@ size_t Utf8Prefix(const char* text, size_t length, size_t limit)
         back--;
     return back;
 }
+
+size_t Utf8Complete(const char* text, size_t length)
+{
+    for (size_t back = 1; back <= 4 && back <= length; back++) {
+        const unsigned char c = static_cast<unsigned char>(text[length - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return need > back ? length - back : length;
+    }
+    return length;
+}

@@ -43,3 +43,5 @@ class CodePageConverter
 // Length of the longest prefix of text (at most limit bytes) that does not
 // end inside a UTF-8 sequence.
 size_t Utf8Prefix(const char* text, size_t length, size_t limit);
+// Length of text without an incomplete UTF-8 sequence at its end.
+size_t Utf8Complete(const char* text, size_t length);

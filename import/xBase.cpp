@@ -369,7 +369,7 @@ void DateTimeText(int64 day, int64 ms, std::string* out)
     int64 dayOfMonth = e - (153 * m + 2) / 5 + 1;
     int64 month = m + 3 - 12 * (m / 10);
     int64 year = 100 * b + d - 4800 + m / 10;
-    char text[48];
+    char text[96];
     if (ms < 0 || ms >= 86400000)
         ms = 0;
     snprintf(text, sizeof(text), "%04lld%02lld%02lld %02lld:%02lld:%02lld", (long long)year,

@@ -1,0 +1,179 @@
+// dravo-cli import-csv and export-csv: quoted CSV in and out, through the
+// same code as the importer page.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/Commands.h"
+#include "import/Csv.h"
+#include "platform/support/StringUtil.h"
+#include "store/DataFile.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "store/SafeFile.h"
+
+namespace {
+
+int ImportCsvUsage()
+{
+    fprintf(stderr, "usage: dravo-cli import-csv IN OUT [--delimiter C] [--encoding NAME] "
+                    "[--no-header]\n"
+                    "  C: one character, or TAB\n");
+    return 2;
+}
+
+int ExportCsvUsage()
+{
+    fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C]\n");
+    return 2;
+}
+
+// The separator an option names: one byte, or "TAB"/"\t".
+bool DelimiterOf(const char* text, char* delimiter)
+{
+    if (strcmp(text, "TAB") == 0 || strcmp(text, "tab") == 0 || strcmp(text, "\\t") == 0) {
+        *delimiter = '\t';
+        return true;
+    }
+    if (strlen(text) != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n')
+        return false;
+    *delimiter = text[0];
+    return true;
+}
+
+int Finish(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "dravo-cli: cannot write the result\n");
+        return 1;
+    }
+    return status;
+}
+
+int ImportCsvCommand(int argc, char** argv)
+{
+    const char* in = nullptr;
+    const char* out = nullptr;
+    CsvOptions options;
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--no-header") == 0) {
+            options.header = false;
+        } else if (strcmp(arg, "--delimiter") == 0 || strcmp(arg, "--encoding") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "dravo-cli import-csv: %s needs a value\n", arg);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (arg[2] == 'e') {
+                options.encoding = value;
+            } else if (!DelimiterOf(value, &options.delimiter)) {
+                fprintf(stderr, "dravo-cli import-csv: '%s' is no delimiter\n", value);
+                return 2;
+            }
+        } else if (strncmp(arg, "--", 2) == 0) {
+            fprintf(stderr, "dravo-cli import-csv: unknown option %s\n", arg);
+            return ImportCsvUsage();
+        } else if (in == nullptr) {
+            in = arg;
+        } else if (out == nullptr) {
+            out = arg;
+        } else {
+            return ImportCsvUsage();
+        }
+    }
+    if (in == nullptr || out == nullptr)
+        return ImportCsvUsage();
+
+    CsvImport result;
+    if (!ImportCsv(in, out, options, &result)) {
+        fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, result.read.problem);
+        return 1;
+    }
+    int status = 0;
+    if (result.read.cutRecords > 0)
+        fprintf(stderr, "dravo-cli import-csv: %u records cut to %d bytes, the first at line %u\n",
+                unsigned(result.read.cutRecords), int(kMaxCardScan),
+                unsigned(result.read.firstCutLine));
+    if (result.status == kCsvNotSaved) {
+        fprintf(stderr, "dravo-cli import-csv: %s\n", result.read.problem);
+        status = 1;
+    } else {
+        printf("cards: %u fields: %d\n", unsigned(result.list->anzahl), int(result.list->AnzCells));
+        if (!result.read.names.empty() && !result.layoutWritten)
+            fprintf(stderr, "dravo-cli import-csv: the captions of %s were not written\n", out);
+    }
+    ListDelAll(result.list);
+    return Finish(status);
+}
+
+int ExportCsvCommand(int argc, char** argv)
+{
+    const char* file = nullptr;
+    const char* out = nullptr;
+    char delimiter = ',';
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--out") == 0 || strcmp(arg, "--delimiter") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "dravo-cli export-csv: %s needs a value\n", arg);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (arg[2] == 'o') {
+                out = value;
+            } else if (!DelimiterOf(value, &delimiter)) {
+                fprintf(stderr, "dravo-cli export-csv: '%s' is no delimiter\n", value);
+                return 2;
+            }
+        } else if (strncmp(arg, "--", 2) == 0) {
+            fprintf(stderr, "dravo-cli export-csv: unknown option %s\n", arg);
+            return ExportCsvUsage();
+        } else if (file == nullptr) {
+            file = arg;
+        } else {
+            return ExportCsvUsage();
+        }
+    }
+    if (file == nullptr || (out != nullptr && out[0] == '\0'))
+        return ExportCsvUsage();
+
+    ListHead* list = ListCreate();
+    if (list == nullptr)
+        return 1;
+    if (OpenFileInList(list, file, 0) != 1) {
+        fprintf(stderr, "dravo-cli export-csv: cannot read %s\n", file);
+        ListDelAll(list);
+        return 1;
+    }
+    int status = 0;
+    if (out == nullptr) {
+        if (!WriteCsv(list, file, delimiter, stdout))
+            status = 1;
+        ListDelAll(list);
+        return Finish(status);
+    }
+    // into memory first: the file is then written safely, whole or not at all
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* memory = open_memstream(&bytes, &length);
+    bool ok = memory != nullptr && WriteCsv(list, file, delimiter, memory);
+    if (memory != nullptr && fclose(memory) != 0)
+        ok = false;
+    ListDelAll(list);
+    SafeFileWriter writer;
+    if (!ok || !writer.Open(out) || !writer.Write(bytes, length) || !writer.Commit()) {
+        fprintf(stderr, "dravo-cli export-csv: cannot write %s%s%s\n", out, ok ? ": " : "",
+                ok ? writer.Error() : "");
+        status = 1;
+    }
+    free(bytes);
+    return Finish(status);
+}
+
+} // namespace
+
+DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
+                  ImportCsvCommand);
+DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C]", ExportCsvCommand);

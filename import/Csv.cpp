@@ -1,0 +1,467 @@
+#include "import/Csv.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/Helpers.h"
+#include "app/ProgramFolder.h"
+#include "import/CellFields.h"
+#include "import/CodePage.h"
+#include "platform/storage/Node.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+#include "store/DataFile.h"
+#include "store/Fields.h"
+#include "store/FileToRam.h"
+#include "store/ListOps.h"
+#include "store/SafeFile.h"
+
+namespace {
+
+constexpr size_t kCardLimit = size_t(kMaxCardScan);
+
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+inline char CardSafe(char c)
+{
+    return (unsigned char)c <= 0x02 ? ' ' : c;
+}
+
+// One record on its way into a card: the fields with their separators, cut
+// at the card's limit.
+struct CardBuilder
+{
+    char text[kCardLimit + 1];
+    size_t used = 0;
+    size_t fieldStart = 0;
+    uint32 fields = 0;
+    bool full = false; // the record was cut: the rest of it is dropped
+    bool truncated = false;
+
+    void Start()
+    {
+        used = 0;
+        fieldStart = 0;
+        fields = 0;
+        full = false;
+        truncated = false;
+    }
+    void StartField()
+    {
+        fieldStart = used;
+        truncated = false;
+        // no room for a byte and the separator: the record ends here
+        if (!full && used + 1 > kCardLimit) {
+            full = true;
+        }
+    }
+    void Put(char c)
+    {
+        if (full)
+            return;
+        if (used + 1 < kCardLimit)
+            text[used++] = CardSafe(c);
+        else
+            truncated = true;
+    }
+    void Put(const char* bytes, size_t length)
+    {
+        if (full)
+            return;
+        size_t room = used + 1 < kCardLimit ? kCardLimit - 1 - used : 0;
+        size_t take = length <= room ? length : room;
+        for (size_t i = 0; i < take; i++)
+            text[used + i] = CardSafe(bytes[i]);
+        used += take;
+        if (take < length)
+            truncated = true;
+    }
+    void EndField()
+    {
+        if (full)
+            return;
+        if (truncated) {
+            used = fieldStart +
+                   Utf8Prefix(text + fieldStart, used - fieldStart + 1, used - fieldStart);
+            full = true;
+        }
+        text[used++] = 0x02;
+        fields++;
+    }
+};
+
+struct Parser
+{
+    const char* p;
+    const char* end;
+    char delimiter;
+    uint32 line = 1;
+
+    bool AtLineEnd() const { return p < end && (*p == '\n' || *p == '\r'); }
+    void SkipLineEnd()
+    {
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            p++;
+        p++;
+        line++;
+    }
+
+    // One record into the builder; false at the end of the data.
+    bool Record(CardBuilder* card, uint32* startLine)
+    {
+        while (AtLineEnd())
+            SkipLineEnd(); // blank lines give no record
+        if (p >= end)
+            return false;
+        *startLine = line;
+        card->Start();
+        for (;;) {
+            card->StartField();
+            if (p < end && *p == '"') {
+                p++;
+                for (;;) {
+                    const char* q = static_cast<const char*>(memchr(p, '"', size_t(end - p)));
+                    const char* stop = q != nullptr ? q : end;
+                    for (const char* s = p; s < stop; s++) {
+                        if (*s == '\n' || (*s == '\r' && (s + 1 >= stop || s[1] != '\n')))
+                            line++;
+                    }
+                    card->Put(p, size_t(stop - p));
+                    p = stop;
+                    if (p >= end)
+                        break; // an open quote runs to the end
+                    p++;
+                    if (p < end && *p == '"') {
+                        card->Put('"');
+                        p++;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            // unquoted bytes (also after a closing quote) up to the field's end
+            const char* s = p;
+            while (s < end && *s != delimiter && *s != '\n' && *s != '\r')
+                s++;
+            card->Put(p, size_t(s - p));
+            p = s;
+            card->EndField();
+            if (p < end && *p == delimiter) {
+                p++;
+                continue;
+            }
+            if (p < end)
+                SkipLineEnd();
+            return true;
+        }
+    }
+};
+
+void Problem(CsvResult* result, const char* format, const char* what)
+{
+    snprintf(result->problem, sizeof(result->problem), format, what);
+    DiagPrintf("CSV: %s\n", result->problem);
+}
+
+bool WriteEmptyFile(const char* path)
+{
+    SafeFileWriter writer;
+    if (writer.Open(path) && writer.Commit("text/x-dv_data"))
+        return true;
+    DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+    return false;
+}
+
+} // namespace
+
+bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvResult* result)
+{
+    *result = CsvResult();
+    FileToRam file(path != nullptr ? path : "");
+    if (file.flag != 1) {
+        Problem(result, "cannot read '%s'", path != nullptr ? path : "");
+        return false;
+    }
+    const char* data = file.data;
+    size_t size = size_t(file.size);
+    std::string converted;
+    const char* from = nullptr;
+    if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    } else if (size >= 2 &&
+               (memcmp(data, "\xFF\xFE", 2) == 0 || memcmp(data, "\xFE\xFF", 2) == 0)) {
+        from = data[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+        data += 2;
+        size -= 2;
+    } else if (options.encoding != nullptr && options.encoding[0] != '\0') {
+        from = options.encoding;
+    }
+    if (from != nullptr) {
+        CodePageConverter converter;
+        if (!converter.Open(from)) {
+            Problem(result, "unknown encoding '%s'", from);
+            return false;
+        }
+        if (converter.IsOpen()) {
+            converted.reserve(size * 2);
+            converter.Convert(data, size, &converted);
+            data = converted.data();
+            size = converted.size();
+        }
+    }
+
+    Parser parser{data, data + size, options.delimiter};
+    CardBuilder* card = new (std::nothrow) CardBuilder;
+    if (card == nullptr) {
+        Problem(result, "no memory for a card%s", "");
+        return false;
+    }
+    bool ok = true;
+    bool first = true;
+    uint32 line = 0;
+    while (parser.Record(card, &line)) {
+        card->text[card->used] = '\0';
+        if (first && options.header) {
+            first = false;
+            size_t start = 0;
+            for (size_t i = 0; i < card->used; i++) {
+                if (card->text[i] == 0x02) {
+                    result->names.emplace_back(card->text + start, i - start);
+                    start = i + 1;
+                }
+            }
+            continue;
+        }
+        first = false;
+        result->records++;
+        if (card->fields > result->maxFields)
+            result->maxFields = card->fields;
+        if (card->used > result->maxCardSize)
+            result->maxCardSize = uint32(card->used);
+        if (card->full) {
+            result->cutRecords++;
+            if (result->firstCutLine == 0)
+                result->firstCutLine = line;
+            DiagPrintf("CSV: the record of line %u is cut to %d bytes\n", unsigned(line),
+                       int(kMaxCardScan));
+        }
+        if (list != nullptr && !ListInputWhileLoading(list, card->text)) {
+            DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+            snprintf(result->problem, sizeof(result->problem), "no memory for the card of line %u",
+                     unsigned(line));
+            ok = false;
+            break;
+        }
+    }
+    delete card;
+    if (list != nullptr && !ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
+        Problem(result, "no memory for the index of the cards%s", "");
+        ok = false;
+    }
+    return ok;
+}
+
+void CsvPreviewText(const char* path, const CsvOptions& options, char* text, size_t size)
+{
+    CsvResult result;
+    if (!ReadCsv(path, options, nullptr, &result)) {
+        BoundedCopy(text, result.problem, size);
+        return;
+    }
+    snprintf(text, size, "Cards:'%ld' Fields:'%ld' max-Cardsize:'%ld'", long(result.records),
+             long(result.maxFields), long(result.maxCardSize));
+}
+
+bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& names)
+{
+    struct stat st;
+    BNode node;
+    if (dataPath == nullptr || stat(dataPath, &st) != 0 || node.SetTo(dataPath) != B_OK) {
+        DoAlert("\tlosing Fieldnames \n\tof this DBF-File !");
+        return false;
+    }
+    fields old;
+    ReadCellLayout(node, 0, &old);
+    if (strcmp(old.id, "ID0:") == 0) {
+        DoAlert("DBase->using old-presence settings...");
+        return false;
+    }
+    bool written = true;
+    for (size_t i = 0; i < names.size() && i < size_t(kMaxCells); i++) {
+        fields record;
+        memset(record.id, ' ', 31);
+        record.id[31] = '\0';
+        size_t length = Utf8Prefix(names[i].data(), names[i].size(), 31);
+        memcpy(record.id, names[i].data(), length);
+        record.id[length] = '\0';
+        record.rect.Set(10, 10 + 30 * float(i), 400, 32 + 30 * float(i));
+        if (!WriteCellLayout(node, int32(i), record))
+            written = false;
+    }
+    return written;
+}
+
+bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& options,
+               CsvImport* result)
+{
+    *result = CsvImport();
+    if (csvPath == nullptr || dataPath == nullptr) {
+        BoundedCopy(result->read.problem, "no file given");
+        return false;
+    }
+    const char* name = LeafOf(dataPath);
+    if (!IsPlainListName(name)) {
+        snprintf(result->read.problem, sizeof(result->read.problem), "'%s' cannot name a list",
+                 name);
+        return false;
+    }
+    ListHead* list = ListCreate();
+    if (list == nullptr) {
+        BoundedCopy(result->read.problem, "no memory for a list");
+        return false;
+    }
+    BoundedCopy(list->DFName, name, sizeof(list->DFName));
+    // a file read in part is not saved: an old file at dataPath stays whole
+    if (!ReadCsv(csvPath, options, list, &result->read)) {
+        ListDelAll(list);
+        return false;
+    }
+    list->AnzCells = CountFelder(list);
+    list->ismodify = 0;
+    list->progress = 0;
+    list->treffer = 0;
+    result->list = list;
+    result->status = kCsvImported;
+    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath) == 1 : WriteEmptyFile(dataPath);
+    if (!saved) {
+        result->status = kCsvNotSaved;
+        snprintf(result->read.problem, sizeof(result->read.problem),
+                 "cannot write the data file '%s'", dataPath);
+        list->ismodify = 1;
+        return true;
+    }
+    if (!result->read.names.empty())
+        result->layoutWritten = WriteCaptionLayout(dataPath, result->read.names);
+    return true;
+}
+
+bool ImportCsvToDataFolder(const char* csvPath, const CsvOptions& options, CsvImport* result)
+{
+    *result = CsvImport();
+    char dataPath[B_PATH_NAME_LENGTH];
+    const char* leaf = csvPath != nullptr ? LeafOf(csvPath) : "";
+    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", path2app, leaf) >=
+        int(sizeof(dataPath))) {
+        BoundedCopy(result->read.problem, "path too long");
+        return false;
+    }
+    struct stat st;
+    if (lstat(dataPath, &st) == 0) {
+        result->status = kCsvExists;
+        snprintf(result->read.problem, sizeof(result->read.problem), "'%s' is in _DATA already",
+                 leaf);
+        return false;
+    }
+    return ImportCsv(csvPath, dataPath, options, result);
+}
+
+namespace {
+
+bool PutField(FILE* out, const char* bytes, size_t length, char delimiter, bool alone)
+{
+    bool quote = alone && length == 0;
+    for (size_t i = 0; i < length && !quote; i++) {
+        char c = bytes[i];
+        quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+    }
+    if (!quote)
+        return fwrite(bytes, 1, length, out) == length;
+    if (fputc('"', out) == EOF)
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (bytes[i] != '"')
+            continue;
+        // the quote itself, then once more
+        if (fwrite(bytes + start, 1, i + 1 - start, out) != i + 1 - start)
+            return false;
+        start = i;
+    }
+    if (fwrite(bytes + start, 1, length - start, out) != length - start)
+        return false;
+    return fputc('"', out) != EOF;
+}
+
+} // namespace
+
+bool WriteCsv(ListHead* list, const char* dataPath, char delimiter, FILE* out)
+{
+    if (list == nullptr || out == nullptr)
+        return false;
+    // as many columns as the widest card (text after its last separator counts)
+    size_t columns = 0;
+    for (Knot* node = list->first; node != nullptr; node = node->next) {
+        const char* text = node->card->text;
+        size_t n = 0;
+        const char* last = text;
+        for (const char* s = text; *s != '\0'; s++) {
+            if (*s == 0x02) {
+                n++;
+                last = s + 1;
+            }
+        }
+        if (*last != '\0')
+            n++;
+        if (n > columns)
+            columns = n;
+    }
+    BNode node;
+    bool hasNode = dataPath != nullptr && node.SetTo(dataPath) == B_OK;
+    bool ok = true;
+    for (size_t i = 0; i < columns && ok; i++) {
+        fields record;
+        char caption[40];
+        if (hasNode && ReadCellLayout(node, int32(i), &record) && record.id[0] != '\0')
+            BoundedCopy(caption, record.id);
+        else
+            snprintf(caption, sizeof(caption), "Field%zu", i + 1);
+        if (i > 0)
+            ok = fputc(delimiter, out) != EOF;
+        ok = ok && PutField(out, caption, strlen(caption), delimiter, columns == 1);
+    }
+    ok = ok && fputs("\r\n", out) != EOF;
+    for (Knot* k = list->first; k != nullptr && ok; k = k->next) {
+        const char* text = k->card->text;
+        size_t fieldCount = 0;
+        for (const char* s = text; *s != '\0'; s++)
+            fieldCount += *s == 0x02;
+        const char* start = text;
+        bool firstField = true;
+        for (const char* s = text;; s++) {
+            if (*s != 0x02 && *s != '\0')
+                continue;
+            if (*s == '\0' && s == start && !firstField)
+                break; // nothing after the last separator
+            if (*s == '\0' && s == start && fieldCount == 0) {
+                ok = PutField(out, start, 0, delimiter, true);
+                break;
+            }
+            if (!firstField)
+                ok = ok && fputc(delimiter, out) != EOF;
+            bool alone = fieldCount + (*s == '\0' ? 1 : 0) == 1 ||
+                         (fieldCount == 1 && *s == 0x02 && s[1] == '\0');
+            ok = ok && PutField(out, start, size_t(s - start), delimiter, alone);
+            firstField = false;
+            if (*s == '\0')
+                break;
+            start = s + 1;
+        }
+        ok = ok && fputs("\r\n", out) != EOF;
+    }
+    return ok;
+}
