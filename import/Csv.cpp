@@ -3,7 +3,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "app/Helpers.h"
 #include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "import/CodePage.h"
@@ -14,6 +13,7 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 #include "store/SafeFile.h"
 
 namespace {
@@ -282,13 +282,13 @@ bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& na
     struct stat st;
     BNode node;
     if (dataPath == nullptr || stat(dataPath, &st) != 0 || node.SetTo(dataPath) != B_OK) {
-        DoAlert("\tlosing Fieldnames \n\tof this DBF-File !");
+        UserNotice("\tlosing Fieldnames \n\tof this DBF-File !");
         return false;
     }
     fields old;
     ReadCellLayout(node, 0, &old);
     if (strcmp(old.id, "ID0:") == 0) {
-        DoAlert("DBase->using old-presence settings...");
+        UserNotice("DBase->using old-presence settings...");
         return false;
     }
     bool written = true;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/Helpers.h"
+#include "import/FormPView.h"
 #include "platform/app/Message.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/TextControl.h"
@@ -187,6 +188,7 @@ std::vector<std::unique_ptr<MainPart>> MakeMainParts()
     parts.push_back(std::make_unique<TablePart>());
     parts.push_back(std::make_unique<InfoPart>());
     parts.push_back(MakeFormBPart());
+    parts.push_back(MakeImporterPart());
     parts.push_back(MakeSelectorPart());
     parts.push_back(MakeEditorPart());
     return parts;
