@@ -469,7 +469,7 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
         break;
     case 'B':
         if (fFoxPro && length == 8) {
-            NumberText("%.*g", DoubleOf(uint64(Le64(u))), out);
+            NumberText("%.15g", DoubleOf(uint64(Le64(u))), out);
             return;
         }
         if (MemoText(bytes, length, out))
