@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
@@ -50,44 +51,29 @@ int ImportDBaseUsage()
 
 int ImportTextCommand(int argc, char** argv)
 {
-    const char* in = nullptr;
-    const char* out = nullptr;
-    const char* bytes[3] = {nullptr, nullptr, nullptr};
     const char* const options[3] = {"--card-end", "--field-end", "--filter"};
-    bool preview = false;
-    for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "--preview") == 0) {
-            preview = true;
-            continue;
+    CliArguments args({{options[0], kCliValue},
+                       {options[1], kCliValue},
+                       {options[2], kCliValue},
+                       {"--preview", kCliFlag}},
+                      CliRules{2});
+    if (!args.Parse(argc, argv)) {
+        if (args.Problem() == kCliMissingValue) {
+            fprintf(stderr, "dravo-cli import-text: %s needs a byte\n", args.ProblemWord());
+            return 2;
         }
-        bool taken = false;
-        for (int k = 0; k < 3; k++) {
-            if (strcmp(arg, options[k]) == 0) {
-                if (i + 1 >= argc) {
-                    fprintf(stderr, "dravo-cli import-text: %s needs a byte\n", arg);
-                    return 2;
-                }
-                bytes[k] = argv[++i];
-                taken = true;
-            }
-        }
-        if (taken)
-            continue;
-        if (strncmp(arg, "--", 2) == 0) {
-            fprintf(stderr, "dravo-cli import-text: unknown option %s\n", arg);
-            return ImportTextUsage();
-        }
-        if (in == nullptr)
-            in = arg;
-        else if (out == nullptr)
-            out = arg;
-        else
-            return ImportTextUsage();
+        if (args.Problem() == kCliUnknownOption)
+            fprintf(stderr, "dravo-cli import-text: unknown option %s\n", args.ProblemWord());
+        return ImportTextUsage();
     }
+    const char* in = args.Word(0);
+    const char* out = args.Word(1);
+    const bool preview = args.Has("--preview");
     if (in == nullptr || (out == nullptr && !preview))
         return ImportTextUsage();
+    const char* bytes[3];
     for (int k = 0; k < 3; k++) {
+        bytes[k] = args.Value(options[k]);
         if (bytes[k] == nullptr) {
             fprintf(stderr, "dravo-cli import-text: %s is missing\n", options[k]);
             return ImportTextUsage();
@@ -146,21 +132,12 @@ int ImportTextCommand(int argc, char** argv)
 
 int ImportDBaseCommand(int argc, char** argv)
 {
-    const char* in = nullptr;
-    const char* out = nullptr;
-    bool info = false;
-    for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--info") == 0)
-            info = true;
-        else if (strncmp(argv[i], "--", 2) == 0)
-            return ImportDBaseUsage();
-        else if (in == nullptr)
-            in = argv[i];
-        else if (out == nullptr)
-            out = argv[i];
-        else
-            return ImportDBaseUsage();
-    }
+    CliArguments args({{"--info", kCliFlag}}, CliRules{2});
+    if (!args.Parse(argc, argv))
+        return ImportDBaseUsage();
+    const char* in = args.Word(0);
+    const char* out = args.Word(1);
+    const bool info = args.Has("--info");
     if (in == nullptr || (out == nullptr && !info))
         return ImportDBaseUsage();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ProgramFolder.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "report/ReportJob.h"
 #include "report/VyVarRam.h"
@@ -45,46 +46,36 @@ int Usage(const char* problem)
 
 bool ParseArgs(int argc, char** argv, ReportArgs* args, std::string* problem)
 {
-    std::vector<const char*> positional;
-    for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        const char** value = nullptr;
-        if (strcmp(arg, "--template") == 0)
-            value = &args->templateName;
-        else if (strcmp(arg, "--cards") == 0)
-            value = &args->cards;
-        else if (strcmp(arg, "--tag") == 0)
-            value = &args->tag;
-        else if (strcmp(arg, "--target") == 0)
-            value = &args->target;
-        else if (strcmp(arg, "--results") == 0)
-            value = &args->results;
-        if (value != nullptr) {
-            if (i + 1 >= argc) {
-                *problem = std::string(arg) + " needs a value";
-                return false;
-            }
-            *value = argv[++i];
-        } else if (strcmp(arg, "--stdout") == 0) {
-            args->toStdout = true;
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            *problem = std::string("unknown option ") + arg;
-            return false;
-        } else {
-            positional.push_back(arg);
-        }
+    CliArguments parsed({{"--template", kCliValue},
+                         {"--cards", kCliValue},
+                         {"--tag", kCliValue},
+                         {"--target", kCliValue},
+                         {"--results", kCliValue},
+                         {"--stdout", kCliFlag}});
+    if (!parsed.Parse(argc, argv)) {
+        if (parsed.Problem() == kCliMissingValue)
+            *problem = std::string(parsed.ProblemWord()) + " needs a value";
+        else
+            *problem = std::string("unknown option ") + parsed.ProblemWord();
+        return false;
     }
+    args->templateName = parsed.Value("--template");
+    args->cards = parsed.Value("--cards");
+    args->tag = parsed.Value("--tag");
+    args->target = parsed.Value("--target", args->target);
+    args->results = parsed.Value("--results");
+    args->toStdout = parsed.Has("--stdout");
     // An empty folder would put the results at the root of the file system.
     if (args->results != nullptr && args->results[0] == '\0') {
         *problem = "--results needs a folder";
         return false;
     }
-    if (positional.size() != 2) {
+    if (parsed.CountWords() != 2) {
         *problem = "FILE and REPORT are needed";
         return false;
     }
-    args->file = positional[0];
-    args->report = positional[1];
+    args->file = parsed.Word(0);
+    args->report = parsed.Word(1);
     return true;
 }
 
@@ -107,7 +98,7 @@ bool FindTemplate(FileToRam& report, const char* name, int32* pos)
     *pos = 0;
     report.pos = 0;
     bool first = true;
-    while (report.IsLabelInTL()) {
+    while (IsLabelInTL(report)) {
         char label[sizeof(report.line)];
         ReportLabelName(report.line, label, sizeof(label));
         if (name == nullptr ? first : strcmp(label, name) == 0) {

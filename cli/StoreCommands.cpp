@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
@@ -100,31 +101,21 @@ struct Words
 
 bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOption)
 {
-    bool options = true;
-    for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (!options) {
-            if (words.count == 4)
-                return false;
-            words.word[words.count++] = arg;
-        } else if (searchOptions && strcmp(arg, "--lower") == 0) {
-            words.lower = true;
-        } else if (searchOptions && strcmp(arg, "--count") == 0) {
-            words.onlyCount = true;
-        } else if (outOption && strcmp(arg, "--out") == 0) {
-            if (i + 1 >= argc || words.out != nullptr)
-                return false;
-            words.out = argv[++i];
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            return false;
-        } else {
-            if (words.count == 4)
-                return false;
-            words.word[words.count++] = arg;
-        }
+    std::vector<CliOption> options;
+    if (searchOptions) {
+        options.push_back({"--lower", kCliFlag});
+        options.push_back({"--count", kCliFlag});
     }
+    if (outOption)
+        options.push_back({"--out", kCliValueOnce});
+    CliArguments args(options, CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return false;
+    for (const char* word : args.Words())
+        words.word[words.count++] = word;
+    words.lower = args.Has("--lower");
+    words.onlyCount = args.Has("--count");
+    words.out = args.Value("--out");
     return true;
 }
 
