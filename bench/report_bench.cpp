@@ -50,7 +50,7 @@ void BM_ReportJob(benchmark::State& state)
     close(fd);
     FileToRam report(path);
     report.pos = 0;
-    report.IsLabelInTL();
+    IsLabelInTL(report);
     int32 labelPos = report.pos;
     FILE* sink = fopen("/dev/null", "wb");
     for (auto _ : state) {

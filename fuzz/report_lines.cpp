@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     report.pos = 0;
     int32 labelPos = 0;
     int templates = 0;
-    while (report.IsLabelInTL()) {
+    while (IsLabelInTL(report)) {
         char name[1024];
         ReportLabelName(report.line, name, sizeof(name));
         if (templates++ == (bytes[0] >> 1) % 4)

@@ -18,7 +18,8 @@
 const char kDBasePreviewRefused[] = "No valid DBase-File..";
 const char kDBaseImportRefused[] = "no valid 'DBASE II'-File :(";
 
-char* FileToRam::PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsigned char filter)
+char* PreviewThis(FileToRam& file, unsigned char cardEnd, unsigned char fieldEnd,
+                  unsigned char filter)
 {
     DiagPrintf("PreviewThis cardend:'%d' field'%d' ignore'%d'\n", cardEnd, fieldEnd, filter);
     long cards = 0;
@@ -26,10 +27,10 @@ char* FileToRam::PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsi
     long s = 0;
     long maxFields = 0;
     long maxSize = 0;
-    if (flag == 1 && data != nullptr) {
-        for (int32 i = pos < 0 ? 0 : pos; i < size; i++) {
-            const char byte = data[i];
-            if (Matches(cardEnd, byte)) {
+    if (file.flag == 1 && file.data != nullptr) {
+        for (int32 i = file.pos < 0 ? 0 : file.pos; i < file.size; i++) {
+            const char byte = file.data[i];
+            if (FileToRam::Matches(cardEnd, byte)) {
                 cards++;
                 if (f + 1 > maxFields)
                     maxFields = f + 1;
@@ -37,17 +38,17 @@ char* FileToRam::PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsi
                     maxSize = s;
                 f = 0;
                 s = 0;
-            } else if (Matches(fieldEnd, byte)) {
+            } else if (FileToRam::Matches(fieldEnd, byte)) {
                 f++;
-            } else if (Matches(filter, byte)) {
+            } else if (FileToRam::Matches(filter, byte)) {
                 s--;
             }
             s++;
         }
     }
-    snprintf(info, sizeof(info), "Cards:'%ld' Fields:'%ld' max-Cardsize:'%ld'", cards,
+    snprintf(file.info, sizeof(file.info), "Cards:'%ld' Fields:'%ld' max-Cardsize:'%ld'", cards,
              maxFields - 1, maxSize);
-    return info;
+    return file.info;
 }
 
 void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldEnd, uint8 filter,
@@ -62,20 +63,15 @@ void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldE
         return;
     }
     FileToRam file(path);
-    FileToRam::SetStaticImpDefs(cardEnd, fieldEnd, filter, true);
-    BoundedCopy(text, file.PreviewThis(cardEnd, fieldEnd, filter), size);
-    FileToRam::SetStaticImpDefs(1, 2, 0, false);
+    const ScanSettingsScope scan(cardEnd, fieldEnd, filter);
+    BoundedCopy(text, PreviewThis(file, cardEnd, fieldEnd, filter), size);
 }
 
 int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter)
 {
+    // The loader restores the native settings on every path.
     FileToRam::SetStaticImpDefs(cardEnd, fieldEnd, filter, true);
-    int result = OpenFileInList(list, path, 0);
-    // the loader restores them after every load; a refused call must not
-    // leave them set either
-    if (FileToRam::send != 1 || FileToRam::fend != 2 || FileToRam::dnicht != 0)
-        FileToRam::SetStaticImpDefs(1, 2, 0, false);
-    return result;
+    return OpenFileInList(list, path, 0);
 }
 
 namespace {

@@ -14,6 +14,14 @@ struct ListHead;
 extern const char kDBasePreviewRefused[]; // "No valid DBase-File.."
 extern const char kDBaseImportRefused[];  // "no valid 'DBASE II'-File :("
 
+class FileToRam;
+
+// The card and field count of the file's data from pos on, for the three
+// bytes: "Cards:'N' Fields:'N' max-Cardsize:'N'", written into file.info,
+// which it answers.
+char* PreviewThis(FileToRam& file, unsigned char cardEnd, unsigned char fieldEnd,
+                  unsigned char filter);
+
 // The preview text of a file for an import type: the table's InfoText() or
 // "No valid DBase-File.." for a dBase type, else the card and field count
 // with the three bytes. The delimiter settings are native again afterwards.

@@ -51,7 +51,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     char section[16];
     snprintf(section, sizeof(section), "%s", ReportSectionOf(target));
     if (reportBuf != nullptr)
-        reportBuf->FindLabel(section, 0);
+        FindLabel(*reportBuf, section, 0);
 
     if (options.output != nullptr) {
         store->SetStreamToHandle(target, options.output);
@@ -61,7 +61,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
         store->SetStreamTo(target, ProgramFolder());
     }
 
-    while (reportBuf != nullptr && reportBuf->GetLinesToNextLabel())
+    while (reportBuf != nullptr && GetLinesToNextLabel(*reportBuf))
         store->ZerlegeLine(reportBuf->line);
 
     // The range of card numbers; an empty list or a card number behind its
@@ -91,7 +91,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
             reportBuf->pos = labelPos < 0 ? 0 : labelPos;
         if (status != nullptr)
             status->UpdateStatusBar(static_cast<float>(i), lastIndex);
-        while (reportBuf != nullptr && reportBuf->GetLinesToNextLabel()) {
+        while (reportBuf != nullptr && GetLinesToNextLabel(*reportBuf)) {
             if (options.lineLock != nullptr)
                 options.lineLock->Lock();
             store->ZerlegeLine(reportBuf->line);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/support/SupportDefs.h"
+#include "report/ReportLabels.h"
 
 class BLocker;
 class FileToRam;
@@ -47,11 +48,6 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
 
 // The section keyword of a target.
 const char* ReportSectionOf(int target);
-
-// True when a line is a label line (a section or template head, or the end).
-bool IsReportLabelLine(const char* line);
-// The name of a card template: its label line from the eighth character on.
-void ReportLabelName(const char* labelLine, char* name, size_t size);
 
 // The report of a list ("_DATA/<DFName>-report") and the default report
 // ("_DATA/-report") below the program folder; false when the path is cut.

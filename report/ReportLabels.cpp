@@ -5,7 +5,7 @@
 
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
-#include "report/ReportJob.h"
+#include "report/ReportLabels.h"
 #include "store/FileToRam.h"
 
 namespace {
@@ -37,66 +37,58 @@ void ReportLabelName(const char* labelLine, char* name, size_t size)
     BoundedCopyN(name, from, count, size);
 }
 
-void FileToRam::FindLabel(char* label, unsigned long start)
+void FindLabel(FileToRam& file, const char* label, unsigned long start)
 {
-    pos = start > static_cast<unsigned long>(size) ? size : static_cast<int32>(start);
-    while (flag == 1 && data != nullptr && pos < size) {
-        int32 before = pos;
-        getblock();
-        if (strstr(line, label) != nullptr)
+    file.pos =
+        start > static_cast<unsigned long>(file.size) ? file.size : static_cast<int32>(start);
+    while (file.flag == 1 && file.data != nullptr && file.pos < file.size) {
+        int32 before = file.pos;
+        file.getblock();
+        if (strstr(file.line, label) != nullptr)
             return;
-        if (pos <= before)
+        if (file.pos <= before)
             break;
     }
-    pos = size;
+    file.pos = file.size;
 }
 
-void FileToRam::FindLabel()
+bool GetLinesToNextLabel(FileToRam& file)
 {
-    pos = 0;
-    while (IsLabelInTL())
-        DiagPrintf("--->'%s' [%d]\n", line, static_cast<int>(pos));
-    DiagPrintf("[FTR:Ende erreicht]\n");
-    DiagPrintf("F2R:FindLabel end\n");
-}
-
-bool FileToRam::GetLinesToNextLabel()
-{
-    if (flag != 1 || data == nullptr || pos < 0 || pos >= size)
+    if (file.flag != 1 || file.data == nullptr || file.pos < 0 || file.pos >= file.size)
         return false;
-    int32 before = pos;
-    getblock();
-    if (pos <= before) {
-        pos = size;
+    int32 before = file.pos;
+    file.getblock();
+    if (file.pos <= before) {
+        file.pos = file.size;
         return false;
     }
-    return !IsReportLabelLine(line);
+    return !IsReportLabelLine(file.line);
 }
 
-bool FileToRam::IsLabelInTL()
+bool IsLabelInTL(FileToRam& file)
 {
-    int32 start = pos <= 0 ? 0 : pos + 1;
-    if (flag != 1 || data == nullptr || start >= size) {
-        line[0] = '\0';
+    int32 start = file.pos <= 0 ? 0 : file.pos + 1;
+    if (file.flag != 1 || file.data == nullptr || start >= file.size) {
+        file.line[0] = '\0';
         DiagPrintf("FTR:S GetLabel end\n");
         return false;
     }
     size_t length = 0;
-    for (int32 i = start; i < size; i++) {
-        char c = data[i];
+    for (int32 i = start; i < file.size; i++) {
+        char c = file.data[i];
         if (c == '\n') {
-            line[length] = '\0';
-            if (strstr(line, "#LABEL:") != nullptr) {
-                pos = i;
+            file.line[length] = '\0';
+            if (strstr(file.line, "#LABEL:") != nullptr) {
+                file.pos = i;
                 return true;
             }
             length = 0;
-        } else if (length < sizeof(line) - 1) {
-            line[length++] = c;
+        } else if (length < sizeof(file.line) - 1) {
+            file.line[length++] = c;
         }
     }
-    line[length] = '\0';
-    lastLen = size - start;
-    pos = size;
+    file.line[length] = '\0';
+    file.lastLen = file.size - start;
+    file.pos = file.size;
     return false;
 }

@@ -33,8 +33,3 @@ bool PrintBuffer(FileToRam& buffer)
         return true;
     return SendToPrinterPort(buffer.data, static_cast<size_t>(buffer.size)) == B_OK;
 }
-
-void FileToRam::dev_parallel()
-{
-    PrintBuffer(*this);
-}

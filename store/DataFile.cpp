@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/ProgramFolder.h"
@@ -85,7 +86,7 @@ int OpenFileInList(ListHead* list, const char* name, uint32 where)
     char path[B_PATH_NAME_LENGTH + 64];
     if (!DataPath(path, sizeof(path), name)) {
         // A refused load is still a load: the next one must scan natively.
-        FileToRam::SetStaticImpDefs(1, 2, 0, false);
+        const ScanSettingsScope native;
         FinishLoad(list);
         return 0;
     }
@@ -96,23 +97,24 @@ int LoadFileInList(ListHead* list, const char* path)
 {
     if (path == nullptr)
         path = "";
+    // Goes before the settings are restored (declared first, left last).
+    std::unique_ptr<FileToRam> buffer;
+    const ScanSettingsScope native;
     const char* slash = strrchr(path, '/');
     const char* leaf = slash != nullptr ? slash + 1 : path;
     if (list != nullptr) {
         // The name becomes the file the list is saved to: it must not lead
         // out of the data folder nor stand for another file when cut.
         if (!CheckListName(leaf)) {
-            FileToRam::SetStaticImpDefs(1, 2, 0, false);
             FinishLoad(list);
             return 0;
         }
         BoundedCopy(list->DFName, leaf);
     }
 
-    FileToRam* buffer = new (std::nothrow) FileToRam(path);
+    buffer.reset(new (std::nothrow) FileToRam(path));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
-        FileToRam::SetStaticImpDefs(1, 2, 0, false);
         FinishLoad(list);
         return 0;
     }
@@ -147,8 +149,6 @@ int LoadFileInList(ListHead* list, const char* path)
             read = 0;
         }
     }
-    FileToRam::SetStaticImpDefs(1, 2, 0, false);
-    delete buffer;
     FinishLoad(list);
     return read;
 }

@@ -35,14 +35,6 @@ class FileToRam
     static void ViewStaticImpDefs();
     void getinfo();
 
-    // Defined with the import and report code.
-    char* PreviewThis(unsigned char cardEnd, unsigned char fieldEnd, unsigned char filter);
-    void FindLabel(char* label, unsigned long start);
-    void FindLabel();
-    bool GetLinesToNextLabel();
-    bool IsLabelInTL();
-    void dev_parallel();
-
     // Hands the buffer to the caller, who frees it with free(); the object
     // keeps no data afterwards (flag 0, size 0).
     char* ReleaseData();
@@ -76,4 +68,20 @@ class FileToRam
     static unsigned char send;
     static unsigned char fend;
     static unsigned char dnicht;
+};
+
+// The class-wide scan settings for the lifetime of the guard; when it goes
+// (on every path) the native ones (1, 2, 0) are back. The default form only
+// restores, for a function that scans with the settings its caller set.
+class ScanSettingsScope
+{
+  public:
+    ScanSettingsScope() = default;
+    ScanSettingsScope(unsigned char send, unsigned char fend, unsigned char dnicht)
+    {
+        FileToRam::SetStaticImpDefs(send, fend, dnicht, true);
+    }
+    ~ScanSettingsScope() { FileToRam::SetStaticImpDefs(1, 2, 0, false); }
+    ScanSettingsScope(const ScanSettingsScope&) = delete;
+    ScanSettingsScope& operator=(const ScanSettingsScope&) = delete;
 };

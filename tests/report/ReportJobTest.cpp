@@ -65,7 +65,7 @@ std::vector<Template> Templates(FileToRam& report)
 {
     std::vector<Template> out;
     report.pos = 0;
-    while (report.IsLabelInTL()) {
+    while (IsLabelInTL(report)) {
         char name[1024];
         ReportLabelName(report.line, name, sizeof(name));
         out.push_back({name, report.pos});
