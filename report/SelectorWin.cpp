@@ -183,7 +183,7 @@ void SelectorWin::BuildReportMenu()
     labelPos = 0;
     reportBuf->pos = 0;
     bool first = true;
-    while (reportBuf->IsLabelInTL()) {
+    while (IsLabelInTL(*reportBuf)) {
         char name[sizeof(reportBuf->line)];
         ReportLabelName(reportBuf->line, name, sizeof(name));
         BMessage* jump = new BMessage('vyRe');
