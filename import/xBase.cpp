@@ -11,6 +11,7 @@
 #include "import/CellFields.h"
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
@@ -47,10 +48,9 @@ xBase::xBase(const char* path)
 
     // non-blocking, so that a FIFO or device given as a table is refused
     // instead of waiting for a writer
-    int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    int fd = OpenRegularFile(path, &st);
+    if (fd >= 0)
         fFile = fdopen(fd, "rb");
     if (fFile == nullptr) {
         if (fd >= 0)

@@ -10,7 +10,6 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "report/ReportPlatform.h"
-#include "report/ResultFile.h"
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 
@@ -45,17 +44,18 @@ void VyVarRam::NoteResultError(int error, const char* format, ...)
 
 bool VyVarRam::FinishResultFile(bool good)
 {
-    if (fTempPath[0] == '\0')
+    if (!fResultFile.IsOpen())
         return good;
-    if (good && RenameNode(fTempPath, streamPath) != B_OK) {
-        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
-                        strerror(errno));
-        good = false;
+    if (!good) {
+        fResultFile.Abort();
+        return false;
     }
-    if (!good)
-        unlink(fTempPath);
-    fTempPath[0] = '\0';
-    return good;
+    if (!fResultFile.Commit()) {
+        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
+                        fResultFile.Error());
+        return false;
+    }
+    return true;
 }
 
 void VyVarRam::CloseHandle()
@@ -103,18 +103,19 @@ FILE* VyVarRam::SetStreamToFolder(int type, const char* resultsFolder)
     // Written beside the name and renamed over it when whole: a failed write
     // keeps the old result, and a link planted at the name is replaced, not
     // followed.
-    int fd = CreateResultTemp(streamPath, fTempPath, sizeof(fTempPath));
-    if (fd < 0) {
-        fTempPath[0] = '\0';
+    if (!fResultFile.Open(streamPath, {B_SAFE_FRESH_ATTRIBUTES, false, 0644})) {
         NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
-                        strerror(errno));
+                        strerror(fResultFile.ErrorCode()));
         return nullptr;
     }
-    stream = fdopen(fd, "wb");
+    // The stream writes a copy of the writer's descriptor; the writer syncs,
+    // closes and renames its own when the stream is done.
+    int fd = dup(fResultFile.Descriptor());
+    stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (stream == nullptr) {
-        close(fd);
-        unlink(fTempPath);
-        fTempPath[0] = '\0';
+        if (fd >= 0)
+            close(fd);
+        fResultFile.Abort();
         NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
                         strerror(errno));
         return nullptr;
@@ -154,7 +155,6 @@ bool VyVarRam::CloseStream(int target, bool show)
     fStreamOpened = false;
     if (stream != nullptr && fStreamOwned) {
         bool good = fflush(stream) == 0;
-        good = fsync(fileno(stream)) == 0 && good;
         int error = errno;
         good = fclose(stream) == 0 && good;
         if (!good && !(fResultErrors & kResultWriteFailed))

@@ -11,7 +11,6 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/Locker.h"
 #include "platform/support/StringUtil.h"
-#include "report/ResultFile.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 
@@ -69,7 +68,6 @@ VyVarRam::VyVarRam()
     fTimeBuf[0] = '\0';
     fResultErrorText[0] = '\0';
     fDumpFolder[0] = '\0';
-    fTempPath[0] = '\0';
 }
 
 VyVarRam::~VyVarRam()
@@ -348,7 +346,9 @@ void VyVarRam::SaveVar()
     char path[kStreamPathSize + 16];
     if (snprintf(path, sizeof(path), "%s%s.vvr", fDumpFolder, name) >= (int)sizeof(path))
         return;
-    if (!WriteFileSafely(path, data, capacity, false))
+    // A snapshot rewritten often: replaced atomically, not synced.
+    if (WriteFileSafely(path, data, capacity,
+                        {B_SAFE_FRESH_ATTRIBUTES, false, 0644, nullptr, false}) != B_OK)
         DiagPrintf("VVR: dump '%s' not written\n", path);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/storage/SafeFile.h"
 #include "platform/support/SupportDefs.h"
 
 class BLocker;
@@ -133,8 +134,8 @@ class VyVarRam
     int fResultErrors;
     char fResultErrorText[256];
     char fDumpFolder[kStreamPathSize];
-    // The result is written here and renamed to streamPath when whole.
-    char fTempPath[2 * kStreamPathSize + 16];
+    // The result is written beside streamPath and renamed over it when whole.
+    SafeFileWriter fResultFile;
 };
 
 // The stores of the main window; only index 1 is used.

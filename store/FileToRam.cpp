@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "store/LargeAlloc.h"
 #include "store/NoticeReceiver.h"
@@ -72,12 +73,9 @@ void FileToRam::load(const char* fromPath)
     // disk) must still load instead of showing as an empty list. Opened
     // without blocking and checked as a plain file, so that a FIFO or device
     // is refused instead of waiting for a writer.
-    int fd = open(fromPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        if (fd >= 0)
-            close(fd);
+    int fd = OpenRegularFile(fromPath, &st);
+    if (fd < 0) {
         DiagPrintf(" F2R: cannot read '%s'\n", fromPath);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "platform/interface/Bitmap.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/storage/private/StoragePrivate.h"
 
 namespace {
@@ -145,6 +146,6 @@ status_t WriteBitmapPNG(const BBitmap& bitmap, const char* path)
     std::string png;
     if (!BitmapToPNG(bitmap, &png))
         return B_BAD_VALUE;
-    return storage_private::WriteFileSafely(storage_private::NormalPath(path), png.data(),
-                                            png.size(), true);
+    return WriteFileSafely(storage_private::NormalPath(path).c_str(), png.data(), png.size(),
+                           {B_SAFE_COPY_ATTRIBUTES, true, 0644});
 }

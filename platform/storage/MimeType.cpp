@@ -17,6 +17,7 @@
 #include "platform/storage/Directory.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
@@ -27,6 +28,8 @@ using namespace storage_private;
 namespace {
 
 const size_t kTextFileLimit = 4 * 1024 * 1024;
+// Our files keep what the user or the desktop gave them; new ones are 0644.
+const safe_write_options kKept = {B_SAFE_COPY_ATTRIBUTES, true, 0644};
 const char kEmptyPackage[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -464,7 +467,7 @@ status_t WriteDesktopEntry(const std::string& type, const std::string& iconName)
     std::string updated = JoinLines(lines);
     if (updated == content)
         return B_OK;
-    return WriteFileSafely(path, updated.data(), updated.size(), true);
+    return WriteFileSafely(path.c_str(), updated.data(), updated.size(), kKept);
 }
 
 std::string MimeAppsPath()
@@ -610,7 +613,7 @@ status_t SetFieldValue(const BMimeType& mime, const Field& field, const std::str
     status = create_directory(ParentOf(path).c_str(), 0755);
     if (status != B_OK)
         return status;
-    status = WriteFileSafely(path, updated.data(), updated.size(), true);
+    status = WriteFileSafely(path.c_str(), updated.data(), updated.size(), kKept);
     if (status != B_OK)
         return status;
     return RunUpdateDatabase(ParentOf(ParentOf(path)));
@@ -711,7 +714,8 @@ status_t BMimeType::SetIconPNG(const std::string& png, icon_size size)
     status_t status = create_directory(dir.c_str(), 0755);
     if (status != B_OK)
         return status;
-    status = WriteFileSafely(dir + "/" + IconName() + ".png", png.data(), png.size(), true);
+    status =
+        WriteFileSafely((dir + "/" + IconName() + ".png").c_str(), png.data(), png.size(), kKept);
     if (status != B_OK)
         return status;
     return SetFieldValue(*this, kIcon, IconName());
@@ -758,7 +762,7 @@ status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
     status = create_directory(ParentOf(path).c_str(), 0700);
     if (status != B_OK)
         return status;
-    return WriteFileSafely(path, updated.data(), updated.size(), true);
+    return WriteFileSafely(path.c_str(), updated.data(), updated.size(), kKept);
 }
 
 status_t BMimeType::GetPreferredApp(char* signature, app_verb) const

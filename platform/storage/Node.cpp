@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/storage/Entry.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/StringUtil.h"
 
@@ -142,7 +143,8 @@ status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, co
     // Whoever may read the file may read what is said about it.
     struct stat st;
     mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
-    return WriteFileSafely(sidecar, content.data(), content.size(), false, mode);
+    return WriteFileSafely(sidecar.c_str(), content.data(), content.size(),
+                           {B_SAFE_PLAIN_FILE, true, mode});
 }
 
 // #pragma mark - raw values: extended attributes first, then the sidecar

@@ -73,66 +73,6 @@ std::string LeafOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-status_t WriteFileSafely(const std::string& givenPath, const void* data, size_t size,
-                         bool copyAttributes, mode_t newMode)
-{
-    // A link (a kept dotfile, say) stays a link: the file it names is replaced.
-    std::string path = givenPath;
-    struct stat linkStat;
-    if (lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        char* target = realpath(path.c_str(), nullptr);
-        if (target != nullptr) {
-            path = target;
-            free(target);
-        }
-    }
-    std::string dir = ParentOf(path);
-    if (dir.empty())
-        return B_BAD_VALUE;
-    std::string temp = dir + "/." + LeafOf(path) + ".XXXXXX";
-    if (temp.size() - dir.size() > 255)
-        temp = dir + "/.dvtmp.XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return StatusFromErrno(errno);
-    std::string tempPath(name.data());
-
-    status_t status = WriteAll(fd, data, size);
-
-    struct stat old;
-    bool hadOld = stat(path.c_str(), &old) == 0;
-    if (status == B_OK) {
-        mode_t mode = hadOld ? (old.st_mode & 07777) : newMode;
-        if (!hadOld) {
-            mode_t mask = umask(0);
-            umask(mask);
-            mode &= ~mask;
-        }
-        if (fchmod(fd, mode) != 0)
-            status = StatusFromErrno(errno);
-    }
-    if (status == B_OK && fsync(fd) != 0)
-        status = StatusFromErrno(errno);
-    if (close(fd) != 0 && status == B_OK)
-        status = StatusFromErrno(errno);
-    if (status == B_OK && hadOld && copyAttributes)
-        status = CopyNodeAttributes(path.c_str(), tempPath.c_str());
-    if (status == B_OK)
-        status =
-            copyAttributes
-                ? RenameNode(tempPath.c_str(), path.c_str())
-                : (rename(tempPath.c_str(), path.c_str()) == 0 ? B_OK : StatusFromErrno(errno));
-    if (status != B_OK) {
-        if (copyAttributes)
-            RemoveNode(tempPath.c_str());
-        else
-            unlink(tempPath.c_str());
-    }
-    return status;
-}
-
 status_t ReadWholeFile(const std::string& path, std::string* content, size_t limit)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

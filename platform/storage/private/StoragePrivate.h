@@ -14,13 +14,6 @@ std::string NormalPath(const char* path);
 std::string ParentOf(const std::string& path); // "" for "/"
 std::string LeafOf(const std::string& path);   // "/" for "/"
 
-// Writes data to path safely: a temporary file in the same folder, every
-// write, flush and close checked, the old file's mode (and, if asked, its
-// attributes) carried over, then renamed over the old one. On failure the old
-// file stays whole.
-status_t WriteFileSafely(const std::string& path, const void* data, size_t size,
-                         bool copyAttributes, mode_t newMode = 0644);
-
 // Reads a whole (small) file; B_FILE_TOO_LARGE beyond limit bytes.
 status_t ReadWholeFile(const std::string& path, std::string* content, size_t limit);
 

@@ -1,0 +1,225 @@
+#include "platform/storage/SafeFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
+#include "platform/support/Errors.h"
+#include "platform/support/FileIO.h"
+#include "platform/support/StringUtil.h"
+
+namespace {
+
+const size_t kBufferSize = 1 << 20;
+// Longest leaf whose temporary name (".<leaf>.XXXXXX") still fits a folder
+// entry; a longer one gets a short temporary name.
+const size_t kLongestTempLeaf = NAME_MAX - 8;
+
+int ErrnoOr(int fallback)
+{
+    return errno != 0 ? errno : fallback;
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter()
+    : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fReplaced(false), fErrorCode(0)
+{
+    fTarget[0] = '\0';
+    fTemp[0] = '\0';
+    fError[0] = '\0';
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    Abort();
+    free(fBuffer);
+}
+
+bool SafeFileWriter::Fail(const char* what, int error)
+{
+    fErrorCode = error;
+    if (error != 0)
+        snprintf(fError, sizeof(fError), "%s: %s", what, strerror(error));
+    else
+        BoundedCopy(fError, what);
+    Abort();
+    return false;
+}
+
+bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
+{
+    Abort();
+    fError[0] = '\0';
+    fErrorCode = 0;
+    fReplaced = false;
+    fOptions = options;
+    if (path == nullptr || path[0] == '\0')
+        return Fail("no path", 0);
+    if (strlen(path) >= sizeof(fTarget))
+        return Fail("path too long", ENAMETOOLONG);
+    // Write through a link to the file it names, so the link stays a link.
+    struct stat st;
+    char* resolved = nullptr;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+        resolved = realpath(path, nullptr);
+    const size_t length = BoundedCopy(fTarget, resolved != nullptr ? resolved : path);
+    free(resolved);
+    if (length >= sizeof(fTarget))
+        return Fail("path too long", ENAMETOOLONG);
+    const char* slash = strrchr(fTarget, '/');
+    const char* leaf = slash != nullptr ? slash + 1 : fTarget;
+    if (*leaf == '\0')
+        return Fail("no file name", EISDIR);
+    const int folderLength = slash != nullptr ? int(slash - fTarget + 1) : 0;
+    int written;
+    if (strlen(leaf) > kLongestTempLeaf)
+        written = snprintf(fTemp, sizeof(fTemp), "%.*s.dvtmp.XXXXXX", folderLength, fTarget);
+    else
+        written = snprintf(fTemp, sizeof(fTemp), "%.*s.%s.XXXXXX", folderLength, fTarget, leaf);
+    if (written < 0 || size_t(written) >= sizeof(fTemp)) {
+        fTemp[0] = '\0';
+        return Fail("path too long", ENAMETOOLONG);
+    }
+    fUsed = 0;
+    fFd = mkostemp(fTemp, O_CLOEXEC);
+    if (fFd < 0) {
+        int error = errno;
+        fTemp[0] = '\0';
+        return Fail("cannot create a file beside it", error);
+    }
+    return true;
+}
+
+bool SafeFileWriter::Flush()
+{
+    if (fUsed > 0 && WriteAll(fFd, fBuffer, fUsed) != B_OK)
+        return Fail("write failed", ErrnoOr(EIO));
+    fUsed = 0;
+    return true;
+}
+
+bool SafeFileWriter::Write(const void* bytes, size_t length)
+{
+    if (fFd < 0)
+        return false;
+    if (fUsed + length > fCapacity && !Flush())
+        return false;
+    if (fBuffer == nullptr && length < kBufferSize) {
+        fBuffer = static_cast<char*>(malloc(kBufferSize));
+        if (fBuffer != nullptr)
+            fCapacity = kBufferSize;
+    }
+    // Large pieces (and every piece without a buffer) go straight out.
+    if (length > fCapacity - fUsed) {
+        if (WriteAll(fFd, bytes, length) != B_OK)
+            return Fail("write failed", ErrnoOr(EIO));
+        return true;
+    }
+    memcpy(fBuffer + fUsed, bytes, length);
+    fUsed += length;
+    return true;
+}
+
+bool SafeFileWriter::Commit(const char* type)
+{
+    if (fFd < 0)
+        return false;
+    if (!Flush())
+        return false;
+    if (type == nullptr)
+        type = fOptions.type;
+    struct stat old;
+    const bool hadOld = stat(fTarget, &old) == 0;
+    mode_t mode;
+    if (hadOld && fOptions.keepMode) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = fOptions.newMode & ~mask;
+    }
+    if (fchmod(fFd, mode) != 0)
+        return Fail("cannot set the file mode", errno);
+    if (fOptions.durable && fsync(fFd) != 0)
+        return Fail("fsync failed", errno);
+    const int fd = fFd;
+    fFd = -1;
+    if (close(fd) != 0)
+        return Fail("close failed", errno);
+
+    if (fOptions.attributes != B_SAFE_PLAIN_FILE) {
+        errno = 0;
+        if (fOptions.attributes == B_SAFE_COPY_ATTRIBUTES && hadOld &&
+            CopyNodeAttributes(fTarget, fTemp) != B_OK)
+            return Fail("cannot copy the attributes", ErrnoOr(EIO));
+        if (type != nullptr) {
+            BNode node(fTemp);
+            BNodeInfo info(&node);
+            errno = 0;
+            if (node.InitCheck() != B_OK || info.SetType(type) != B_OK)
+                return Fail("cannot set the type", ErrnoOr(EIO));
+        }
+        errno = 0;
+        if (RenameNode(fTemp, fTarget) != B_OK)
+            return Fail("cannot replace the file", ErrnoOr(EIO));
+    } else if (rename(fTemp, fTarget) != 0) {
+        return Fail("cannot replace the file", errno);
+    }
+    fTemp[0] = '\0';
+    fReplaced = true;
+    if (!fOptions.durable)
+        return true;
+
+    // Make the rename itself durable.
+    char folder[sizeof(fTarget)];
+    BoundedCopy(folder, fTarget);
+    char* slash = strrchr(folder, '/');
+    if (slash == nullptr)
+        BoundedCopy(folder, ".");
+    else if (slash == folder)
+        slash[1] = '\0';
+    else
+        *slash = '\0';
+    int dirFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return Fail("the new file is in place, but its folder cannot be synced", errno);
+    // Some file systems cannot sync a folder at all; that is no failure.
+    int synced = fsync(dirFd) == 0 || errno == EINVAL ? 0 : errno;
+    close(dirFd);
+    if (synced != 0)
+        return Fail("the new file is in place, but its folder could not be synced", synced);
+    return true;
+}
+
+void SafeFileWriter::Abort()
+{
+    if (fFd >= 0) {
+        close(fFd);
+        fFd = -1;
+    }
+    if (fTemp[0] != '\0') {
+        if (fOptions.attributes == B_SAFE_PLAIN_FILE)
+            unlink(fTemp);
+        else
+            RemoveNode(fTemp);
+        fTemp[0] = '\0';
+    }
+    fUsed = 0;
+}
+
+status_t WriteFileSafely(const char* path, const void* data, size_t size,
+                         const safe_write_options& options)
+{
+    SafeFileWriter writer;
+    if (writer.Open(path, options) && writer.Write(data, size) && writer.Commit())
+        return B_OK;
+    return writer.ErrorCode() != 0 ? StatusFromErrno(writer.ErrorCode()) : B_ERROR;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The one way files are replaced: the new content goes into a temporary file
+// beside the target (made with O_CLOEXEC), and Commit finishes it: written
+// out, given its mode, its attributes and its type, synced, renamed over the
+// target, and the folder synced so that the rename lasts. Everything the new
+// file carries is on it before the rename, so a reader sees the old file
+// whole or the new one with its attributes. Until the rename the old file is
+// untouched; Replaced() tells a failure after it (only the folder's sync)
+// from one before it.
+//
+// A symbolic link at the target stays a link: the file it names is
+// replaced. Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
+
+#include <cstddef>
+#include <sys/types.h>
+
+#include "platform/support/SupportDefs.h"
+
+enum safe_attributes {
+    // The old file's attributes are copied onto the new one (side attributes
+    // where the file system refuses extended ones).
+    B_SAFE_COPY_ATTRIBUTES,
+    // The new file starts without attributes; an old one's are dropped.
+    B_SAFE_FRESH_ATTRIBUTES,
+    // A plain file that never carries attributes (the side attribute file
+    // itself): renamed with rename(2) alone.
+    B_SAFE_PLAIN_FILE,
+};
+
+struct safe_write_options
+{
+    safe_attributes attributes = B_SAFE_COPY_ATTRIBUTES;
+    // The old file's mode is kept; a new file gets newMode less the umask.
+    // false: the file gets newMode less the umask whatever the old one had.
+    bool keepMode = true;
+    mode_t newMode = 0666;
+    // The MIME type the new file gets unless its copied type already holds
+    // it; null for none.
+    const char* type = nullptr;
+    // Synced to the disk (the file, then the folder). false only replaces
+    // atomically: for a snapshot rewritten often.
+    bool durable = true;
+};
+
+class SafeFileWriter
+{
+  public:
+    SafeFileWriter();
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Starts the temporary file for path.
+    bool Open(const char* path, const safe_write_options& options = {});
+    bool Write(const void* bytes, size_t length);
+    bool Put(char byte)
+    {
+        return fUsed < fCapacity ? (fBuffer[fUsed++] = byte, true) : Write(&byte, 1);
+    }
+    // The temporary file's descriptor (-1 when none is open), for a caller
+    // that writes it through its own stream; the writer's buffer must be
+    // empty then (no Write or Put).
+    int Descriptor() const { return fFd; }
+    bool IsOpen() const { return fFd >= 0; }
+    // Finishes the file; type, when given, replaces the type of the options.
+    bool Commit(const char* type = nullptr);
+    // Drops the temporary file; the old file stays as it was.
+    void Abort();
+
+    // What went wrong, for the diagnostic line.
+    const char* Error() const { return fError; }
+    // The errno of the failure (0 when none).
+    int ErrorCode() const { return fErrorCode; }
+    // After a failed Commit: true when the new content is in place all the
+    // same (the folder could not be synced), false when the old file is.
+    bool Replaced() const { return fReplaced; }
+    const char* Target() const { return fTarget; }
+
+  private:
+    bool Flush();
+    bool Fail(const char* what, int error);
+
+    int fFd;
+    char* fBuffer;
+    size_t fUsed;
+    size_t fCapacity;
+    safe_write_options fOptions;
+    bool fReplaced;
+    int fErrorCode;
+    char fTarget[B_PATH_NAME_LENGTH];
+    char fTemp[B_PATH_NAME_LENGTH + 16];
+    char fError[256];
+};
+
+// Writes size bytes as the whole new content of path through a
+// SafeFileWriter. B_OK, or the error (errno's status) that stopped it.
+status_t WriteFileSafely(const char* path, const void* data, size_t size,
+                         const safe_write_options& options = {});
