@@ -103,7 +103,10 @@ FILE* VyVarRam::SetStreamToFolder(int type, const char* resultsFolder)
     // Written beside the name and renamed over it when whole: a failed write
     // keeps the old result, and a link planted at the name is replaced, not
     // followed.
-    if (!fResultFile.Open(streamPath, {B_SAFE_FRESH_ATTRIBUTES, false, 0644})) {
+    if (!fResultFile.Open(streamPath, {.attributes = B_SAFE_FRESH_ATTRIBUTES,
+                                       .keepMode = false,
+                                       .newMode = 0644,
+                                       .followLink = false})) {
         NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
                         strerror(fResultFile.ErrorCode()));
         return nullptr;

@@ -348,7 +348,11 @@ void VyVarRam::SaveVar()
         return;
     // A snapshot rewritten often: replaced atomically, not synced.
     if (WriteFileSafely(path, data, capacity,
-                        {B_SAFE_FRESH_ATTRIBUTES, false, 0644, nullptr, false}) != B_OK)
+                        {.attributes = B_SAFE_FRESH_ATTRIBUTES,
+                         .keepMode = false,
+                         .newMode = 0644,
+                         .durable = false,
+                         .followLink = false}) != B_OK)
         DiagPrintf("VVR: dump '%s' not written\n", path);
 }
 

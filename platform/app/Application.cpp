@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +57,9 @@ void BApplication::Init(const char* signature, std::vector<std::string> args, ui
 {
     fSignature = signature ? signature : "";
     fFlags = flags;
+    // A file-size limit makes a write fail (EFBIG), which the writers report,
+    // instead of killing the program with its temporary files left behind.
+    signal(SIGXFSZ, SIG_IGN);
     be_app = this;
     const bool wantWindows = (flags & B_APP_WITHOUT_WINDOWS) == 0;
     bool widgets = false;

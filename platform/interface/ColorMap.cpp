@@ -147,5 +147,5 @@ status_t WriteBitmapPNG(const BBitmap& bitmap, const char* path)
     if (!BitmapToPNG(bitmap, &png))
         return B_BAD_VALUE;
     return WriteFileSafely(storage_private::NormalPath(path).c_str(), png.data(), png.size(),
-                           {B_SAFE_COPY_ATTRIBUTES, true, 0644});
+                           {.newMode = 0644});
 }

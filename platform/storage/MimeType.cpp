@@ -29,7 +29,7 @@ namespace {
 
 const size_t kTextFileLimit = 4 * 1024 * 1024;
 // Our files keep what the user or the desktop gave them; new ones are 0644.
-const safe_write_options kKept = {B_SAFE_COPY_ATTRIBUTES, true, 0644};
+const safe_write_options kKept = {.newMode = 0644};
 const char kEmptyPackage[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"

@@ -144,7 +144,7 @@ status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, co
     struct stat st;
     mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
     return WriteFileSafely(sidecar.c_str(), content.data(), content.size(),
-                           {B_SAFE_PLAIN_FILE, true, mode});
+                           {.attributes = B_SAFE_PLAIN_FILE, .newMode = mode});
 }
 
 // #pragma mark - raw values: extended attributes first, then the sidecar

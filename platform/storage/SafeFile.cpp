@@ -68,7 +68,7 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     // Write through a link to the file it names, so the link stays a link.
     struct stat st;
     char* resolved = nullptr;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+    if (options.followLink && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
         resolved = realpath(path, nullptr);
     const size_t length = BoundedCopy(fTarget, resolved != nullptr ? resolved : path);
     free(resolved);

@@ -8,8 +8,7 @@
 // untouched; Replaced() tells a failure after it (only the folder's sync)
 // from one before it.
 //
-// A symbolic link at the target stays a link: the file it names is
-// replaced. Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
+// Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
 
 #include <cstddef>
 #include <sys/types.h>
@@ -34,12 +33,17 @@ struct safe_write_options
     // false: the file gets newMode less the umask whatever the old one had.
     bool keepMode = true;
     mode_t newMode = 0666;
-    // The MIME type the new file gets unless its copied type already holds
-    // it; null for none.
+    // The MIME type the new file gets (over a copied one); null keeps what
+    // was copied.
     const char* type = nullptr;
     // Synced to the disk (the file, then the folder). false only replaces
     // atomically: for a snapshot rewritten often.
     bool durable = true;
+    // A symbolic link at the target is written through to the file it names
+    // (a kept dotfile stays a link). false replaces the link itself: for
+    // files made in a shared folder, where a planted link must not lead
+    // the write elsewhere.
+    bool followLink = true;
 };
 
 class SafeFileWriter

@@ -1,0 +1,179 @@
+// The safe writer: what the new file carries is on it before it replaces the
+// old one, links are followed or replaced as asked, and a failed write keeps
+// the old file whole with no temporary left beside it.
+
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
+#include "platform/storage/SafeFile.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, ".."))
+            names.push_back(entry->d_name);
+    }
+    if (dir != nullptr)
+        closedir(dir);
+    return names;
+}
+
+std::string TypeOf(const std::string& path)
+{
+    BNode node(path.c_str());
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH] = "";
+    info.GetType(type);
+    return type;
+}
+
+class SafeFile : public testing::TestWithParam<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            setenv("DRAVO_NO_XATTR", "1", 1);
+        else
+            unsetenv("DRAVO_NO_XATTR");
+        fDir = testenv::MakeTempDir("safe");
+        fPath = fDir + "/list";
+    }
+    void TearDown() override { unsetenv("DRAVO_NO_XATTR"); }
+
+    std::string fDir;
+    std::string fPath;
+};
+
+TEST_P(SafeFile, NewContentCarriesTheOldModeAttributesAndTheNewType)
+{
+    ASSERT_TRUE(testenv::WriteFile(fPath, "old"));
+    ASSERT_EQ(chmod(fPath.c_str(), 0640), 0);
+    {
+        BNode node(fPath.c_str());
+        ASSERT_EQ(node.WriteAttr("cells", B_STRING_TYPE, 0, "a|b", 4), 4);
+    }
+
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(fPath.c_str()));
+    // The temporary is not passed on to programs the process starts.
+    EXPECT_NE(fcntl(writer.Descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_TRUE(writer.Write("new ", 4));
+    ASSERT_TRUE(writer.Put('!'));
+    ASSERT_TRUE(writer.Commit("text/x-dv_data")) << writer.Error();
+
+    EXPECT_EQ(testenv::ReadFile(fPath), "new !");
+    struct stat st;
+    ASSERT_EQ(stat(fPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    char cells[8] = "";
+    BNode node(fPath.c_str());
+    EXPECT_EQ(node.ReadAttr("cells", B_STRING_TYPE, 0, cells, sizeof(cells)), 4);
+    EXPECT_STREQ(cells, "a|b");
+    EXPECT_EQ(TypeOf(fPath), "text/x-dv_data");
+    // Only the file and, without extended attributes, its side file remain.
+    EXPECT_EQ(Entries(fDir).size(), GetParam() ? 2u : 1u);
+}
+
+TEST_P(SafeFile, FreshAttributesAndAGivenModeDropWhatTheOldFileHad)
+{
+    ASSERT_TRUE(testenv::WriteFile(fPath, "old"));
+    ASSERT_EQ(chmod(fPath.c_str(), 0600), 0);
+    {
+        BNode node(fPath.c_str());
+        ASSERT_EQ(node.WriteAttr("cells", B_STRING_TYPE, 0, "a", 2), 2);
+    }
+    const mode_t mask = umask(022);
+    ASSERT_EQ(WriteFileSafely(
+                  fPath.c_str(), "x", 1,
+                  {.attributes = B_SAFE_FRESH_ATTRIBUTES, .keepMode = false, .newMode = 0644}),
+              B_OK);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(fPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    char cells[4];
+    BNode node(fPath.c_str());
+    EXPECT_LT(node.ReadAttr("cells", B_STRING_TYPE, 0, cells, sizeof(cells)), 0);
+}
+
+TEST_P(SafeFile, ALinkIsFollowedOrReplacedAsAsked)
+{
+    const std::string kept = fDir + "/kept";
+    ASSERT_TRUE(testenv::WriteFile(kept, "kept"));
+    ASSERT_EQ(symlink(kept.c_str(), fPath.c_str()), 0);
+    ASSERT_EQ(WriteFileSafely(fPath.c_str(), "through", 7), B_OK);
+    EXPECT_EQ(testenv::ReadFile(kept), "through");
+    struct stat st;
+    ASSERT_EQ(lstat(fPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    ASSERT_EQ(WriteFileSafely(fPath.c_str(), "own", 3, {.followLink = false}), B_OK);
+    EXPECT_EQ(testenv::ReadFile(kept), "through");
+    ASSERT_EQ(lstat(fPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(testenv::ReadFile(fPath), "own");
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, SafeFile, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Sidecar" : "ExtendedAttributes";
+                         });
+
+TEST(SafeFileFailure, AWriteBeyondTheSizeLimitKeepsTheOldFileAndLeavesNoTemporary)
+{
+    const std::string dir = testenv::MakeTempDir("limit");
+    const std::string path = dir + "/list";
+    ASSERT_TRUE(testenv::WriteFile(path, "old content"));
+    // A file-size limit is an ordinary write error, not the end of the process.
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    std::string big(3 << 20, 'x');
+    SafeFileWriter writer;
+    bool opened = writer.Open(path.c_str());
+    bool written = opened && writer.Write(big.data(), big.size()) && writer.Commit();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(writer.Replaced());
+    EXPECT_NE(std::string(writer.Error()).find("write failed"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(path), "old content");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"list"});
+}
+
+TEST(SafeFileFailure, ATooLongPathIsRefusedBeforeAnythingIsMade)
+{
+    const std::string dir = testenv::MakeTempDir("long");
+    std::string path = dir;
+    while (path.size() < B_PATH_NAME_LENGTH)
+        path += "/abcdefghijklmnopqrstuvwxyz";
+    SafeFileWriter writer;
+    EXPECT_FALSE(writer.Open(path.c_str()));
+    EXPECT_EQ(writer.ErrorCode(), ENAMETOOLONG);
+    EXPECT_STREQ(writer.Error(), "path too long: File name too long");
+    EXPECT_TRUE(Entries(dir).empty());
+}
+
+} // namespace
