@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -363,17 +364,28 @@ TEST_F(Selector, AResultThatCannotBeWrittenIsShown)
 }
 
 namespace {
+// What reached the screen while a job ran: drawings of the status bar, and
+// of the info line while it showed a percentage.
 struct ScreenWatch
 {
     static inline const BView* bar = nullptr;
+    static inline const InfoLine* info = nullptr;
     static inline int barPushes = 0;
+    static inline int percentPushes = 0;
+    static inline std::set<std::string> states; // bar values and percentages seen
     static inline float windowHeight = -1;
     static inline bool panelHidden = false;
     static void Hook(const BView* view)
     {
-        if (view != bar)
+        if (view == bar) {
+            barPushes++;
+            states.insert(std::to_string(static_cast<const BStatusBar*>(bar)->CurrentValue()));
+        } else if (view == info && strchr(info->Text(), '%') != nullptr) {
+            percentPushes++;
+            states.insert(info->Text());
+        } else {
             return;
-        barPushes++;
+        }
         windowHeight = view->Window()->Bounds().Height();
         panelHidden = view->Window()->FindView("SelVO")->IsHidden();
     }
@@ -387,32 +399,45 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
     for (int i = 0; i < 5000; i++)
         ListInputC(big, ("card" + std::to_string(i) + "\x02town\x02").c_str());
     ListBuildIndex(big);
-    ASSERT_TRUE(SelectorWinInit(big, 0, 2));
-    SelectorWin* w = SelectorWin::Current();
-    ScreenWatch::bar = w->Info()->GetSBarAdr();
-    ScreenWatch::barPushes = 0;
-    BView::SetScreenHook(&ScreenWatch::Hook);
-    DiagCapture diagnostics;
-    Press("okb");
-    w->PostMessage('SEW]'); // pressed again while the job runs: one job only
-    bool closed = WaitClosed();
-    std::string said = diagnostics.Take();
-    BView::SetScreenHook(nullptr);
-    ASSERT_TRUE(closed);
-    // The bar is drawn to the screen as it moves (about 50 steps), inside
-    // the 13-pixel strip the window has become.
-    EXPECT_GT(ScreenWatch::barPushes, 20);
-    EXPECT_LT(ScreenWatch::barPushes, 200);
-    EXPECT_EQ(ScreenWatch::windowHeight, 13);
-    EXPECT_TRUE(ScreenWatch::panelHidden);
-    std::string result = testenv::ReadFile(results + "edit");
-    EXPECT_EQ(result.substr(0, 5), "[1;2;");
-    std::string last = std::to_string(big->anzahl) + ";]";
-    EXPECT_EQ(result.substr(result.size() - last.size()), last);
-    EXPECT_EQ(sOpened.size(), 1u);
-    size_t first = said.find("Saved and Open..");
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(said.find("Saved and Open..", first + 1), std::string::npos);
+    for (bool bar : {true, false}) {
+        SCOPED_TRACE(bar ? "status bar" : "percentage");
+        sOpened.clear();
+        ASSERT_TRUE(SelectorWinInit(big, 0, 2));
+        SelectorWin* w = SelectorWin::Current();
+        if (!bar) // a click on the box switches the bar off
+            testinput::Click(w->Info(), BPoint(8, 6));
+        testinput::Settle(w);
+        ScreenWatch::bar = w->Info()->GetSBarAdr();
+        ScreenWatch::info = w->Info();
+        ScreenWatch::barPushes = ScreenWatch::percentPushes = 0;
+        ScreenWatch::states.clear();
+        ScreenWatch::windowHeight = -1;
+        BView::SetScreenHook(&ScreenWatch::Hook);
+        DiagCapture diagnostics;
+        Press("okb");
+        w->PostMessage('SEW]'); // pressed again while the job runs: one job only
+        bool closed = WaitClosed();
+        std::string said = diagnostics.Take();
+        BView::SetScreenHook(nullptr);
+        ASSERT_TRUE(closed);
+        // The bar (about 50 steps) or the percentage (25 steps of 4 %) is
+        // drawn to the screen as the job goes, inside the 13-pixel strip the
+        // window has become; not once a card.
+        EXPECT_GE(ScreenWatch::states.size(), 20u);
+        EXPECT_LE(ScreenWatch::states.size(), 60u);
+        EXPECT_LT(ScreenWatch::barPushes + ScreenWatch::percentPushes, 1000);
+        EXPECT_EQ(bar ? ScreenWatch::percentPushes : ScreenWatch::barPushes, 0);
+        EXPECT_EQ(ScreenWatch::windowHeight, 13);
+        EXPECT_TRUE(ScreenWatch::panelHidden);
+        std::string result = testenv::ReadFile(results + "edit");
+        EXPECT_EQ(result.substr(0, 5), "[1;2;");
+        std::string last = std::to_string(big->anzahl) + ";]";
+        EXPECT_EQ(result.substr(result.size() - last.size()), last);
+        EXPECT_EQ(sOpened.size(), 1u);
+        size_t first = said.find("Saved and Open..");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(said.find("Saved and Open..", first + 1), std::string::npos);
+    }
     ListDelAll(big);
 }
 
