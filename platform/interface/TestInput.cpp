@@ -156,6 +156,13 @@ void Click(BView* view, BPoint where, uint32 button)
     Release(view, where, button, 0);
 }
 
+void DoubleClick(BView* view, BPoint where)
+{
+    Click(view, where, B_PRIMARY_MOUSE_BUTTON);
+    SendMouse(view, QEvent::MouseButtonDblClick, where, Qt::LeftButton, B_PRIMARY_MOUSE_BUTTON);
+    Release(view, where, B_PRIMARY_MOUSE_BUTTON, 0);
+}
+
 void DropColor(BWindow* window, BPoint where, rgb_color color)
 {
     auto* data = new QMimeData();
@@ -192,6 +199,58 @@ void Type(BView* view, const char* text)
         else
             SendKey(target, c.unicode(), QString(c));
     }
+}
+
+void Key(BView* view, int32 key, uint32 modifiers)
+{
+    BViewPrivate* p = view->Private();
+    QWidget* target = p->native != nullptr ? p->native.data() : p->widget.data();
+    if (target == nullptr)
+        return;
+    if (QWidget* focus = target->focusWidget())
+        target = focus;
+    static const struct
+    {
+        int32 key;
+        int qt;
+    } kSpecial[] = {{B_LEFT_ARROW, Qt::Key_Left},     {B_RIGHT_ARROW, Qt::Key_Right},
+                    {B_UP_ARROW, Qt::Key_Up},         {B_DOWN_ARROW, Qt::Key_Down},
+                    {B_HOME, Qt::Key_Home},           {B_END, Qt::Key_End},
+                    {B_PAGE_UP, Qt::Key_PageUp},      {B_PAGE_DOWN, Qt::Key_PageDown},
+                    {B_BACKSPACE, Qt::Key_Backspace}, {B_DELETE, Qt::Key_Delete},
+                    {B_ENTER, Qt::Key_Return},        {B_TAB, Qt::Key_Tab},
+                    {B_ESCAPE, Qt::Key_Escape}};
+    Qt::KeyboardModifiers mods;
+    if (modifiers & B_SHIFT_KEY)
+        mods |= Qt::ShiftModifier;
+    if (modifiers & B_COMMAND_KEY)
+        mods |= Qt::ControlModifier;
+    int qtKey = 0;
+    QString text;
+    for (const auto& special : kSpecial)
+        if (special.key == key)
+            qtKey = special.qt;
+    if (qtKey == 0 && key >= 'a' && key <= 'z') {
+        qtKey = Qt::Key_A + (key - 'a');
+        text = (modifiers & B_COMMAND_KEY) ? QString(QChar(char16_t(key - 'a' + 1)))
+               : (modifiers & B_SHIFT_KEY) ? QString(QChar(char16_t(key - 'a' + 'A')))
+                                           : QString(QChar(char16_t(key)));
+    } else if (qtKey == Qt::Key_Return) {
+        text = "\r";
+    } else if (qtKey == Qt::Key_Tab) {
+        text = "\t";
+    } else if (qtKey == Qt::Key_Backspace) {
+        text = "\b";
+    } else if (qtKey == 0) {
+        return;
+    }
+    // The way Qt delivers a key: a shortcut may claim it first.
+    QKeyEvent override(QEvent::ShortcutOverride, qtKey, mods, text);
+    QApplication::sendEvent(target, &override);
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(target, &release);
 }
 
 void AnswerNextPopUp(int index)

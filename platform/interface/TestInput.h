@@ -21,6 +21,9 @@ void Move(BView* view, BPoint where, uint32 buttons);
 // buttons: those still down after the release.
 void Release(BView* view, BPoint where, uint32 released, uint32 buttons = 0);
 void Click(BView* view, BPoint where, uint32 button = 0x01);
+// Two clicks of the primary button as Qt reports them (the second one a
+// double click).
+void DoubleClick(BView* view, BPoint where);
 
 // A drop at a point of the window, onto the deepest widget there that takes
 // drops, as a file manager or a colour picker would.
@@ -30,6 +33,11 @@ void DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& pa
 // Types text into what has the keyboard focus in the view's window; "\n" is
 // the Enter key, "\t" the Tab key.
 void Type(BView* view, const char* text);
+// Presses one key with modifiers (B_SHIFT_KEY, B_COMMAND_KEY) in what has
+// the keyboard focus in the view's window: a special key of the kit
+// (B_LEFT_ARROW, B_HOME, B_BACKSPACE...) or a letter, which with
+// B_COMMAND_KEY carries its control character as the keyboard gives it.
+void Key(BView* view, int32 key, uint32 modifiers = 0);
 
 // The next pop-up menu that opens is answered with arrow keys and Enter:
 // entry index (from 0), or Escape for a negative index.

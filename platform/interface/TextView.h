@@ -1,14 +1,28 @@
 #pragma once
-// A plain text editor. Text goes in and comes out byte for byte: the field
-// separator 0x02 and other control bytes show as visible marks, bytes that
-// are not UTF-8 as marks of their own, and Text() gives back exactly what
-// SetText got or the user typed. Offsets are byte offsets into Text().
-
-#include <string>
+// A plain text editor for texts of any size (a million lines and more).
+//
+// Text goes in and comes out byte for byte: Text() gives back exactly what
+// SetText and Insert got or the user typed, as one C string without a copy.
+// The field separator 0x02 and other control bytes show as visible marks,
+// bytes that are not UTF-8 as marks of their own. Offsets are byte offsets
+// into Text(); lines are the lines as shown (with word wrap, each wrapped
+// piece is a line), counted from 0.
+//
+// The program's calls (Insert, Delete, SetText...) change the text at once
+// and cost what they touch; the scroll bar and the picture follow once per
+// turn of the event loop, so a loop of a million inserts draws once. Only
+// the lines in sight are drawn. The user's edits (typing, delete, cut,
+// paste) can be undone (Ctrl+Z) and redone (Ctrl+Y, Ctrl+Shift+Z); a
+// program edit forgets them, so emptying the text keeps nothing.
+//
+// Keys: arrows, Home/End (Ctrl: text start/end), Page Up/Down, Shift with
+// any of them extends the selection; Ctrl+A, C, X, V through the system
+// clipboard. Tab types a tab while the view is editable. A double click
+// selects a word.
 
 #include "platform/interface/View.h"
 
-class QPlainTextEdit;
+struct TextViewState;
 
 class BTextView : public BView
 {
@@ -20,6 +34,13 @@ class BTextView : public BView
     virtual ~BTextView();
 
     void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void MessageReceived(BMessage* message) override;
+    void FrameResized(float newWidth, float newHeight) override;
     void MakeFocus(bool focus = true) override;
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
     void SetViewColor(rgb_color color) override;
@@ -31,22 +52,50 @@ class BTextView : public BView
     void SetText(const char* text, int32 length);
     const char* Text() const;
     int32 TextLength() const;
-    // Inserts at the caret, which then stands after the text.
+    // Inserts at the caret, in place of the selection; the caret then stands
+    // after the text.
     void Insert(const char* text);
     void Insert(const char* text, int32 length);
+    // Inserts at offset; a selection behind it moves with its text.
+    void Insert(int32 offset, const char* text, int32 length);
+    // Delete and Clear remove the selection.
     void Delete();
+    void Delete(int32 startOffset, int32 endOffset);
     void Clear();
     void SelectAll();
     void Select(int32 startOffset, int32 endOffset);
     void GetSelection(int32* startOffset, int32* endOffset) const;
     void ScrollToOffset(int32 offset);
     void ScrollToSelection();
+
+    // The user's clipboard commands; Cut and Paste only while editable.
+    void Cut();
+    void Copy();
+    void Paste();
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
     int32 CountLines() const;
+    // The line of the selection's start.
     int32 CurrentLine() const;
+    void GoToLine(int32 line);
+    int32 LineAt(int32 offset) const;
+    int32 LineAt(BPoint point) const;
+    // The offset where a line starts, and the offset nearest a point.
+    int32 OffsetAt(int32 line) const;
+    int32 OffsetAt(BPoint point) const;
+    // The top left of the character at offset; height is the line's.
+    BPoint PointAt(int32 offset, float* height = nullptr) const;
+    float LineHeight(int32 line = 0) const;
+    // The height of the lines startLine to endLine, both included.
+    float TextHeight(int32 startLine, int32 endLine) const;
 
     void MakeEditable(bool editable = true);
     bool IsEditable() const;
     void MakeSelectable(bool selectable = true);
+    bool IsSelectable() const;
     void SetWordWrap(bool wrap);
     bool DoesWordWrap() const;
     void SetStylable(bool stylable);
@@ -55,17 +104,7 @@ class BTextView : public BView
     BRect TextRect() const;
     void SetAlignment(alignment flag);
 
-    QPlainTextEdit* QtEditor() const { return fEditor; }
-
   private:
-    void ApplyTextRect();
-    int BytesToPosition(int32 offset) const;
-    int32 PositionToBytes(int position) const;
-
-    QPlainTextEdit* fEditor;
-    BRect fTextRect;
-    // Distances of the text rect to the view's edges.
-    float fMarginLeft = 0, fMarginTop = 0, fMarginRight = 0, fMarginBottom = 0;
-    mutable std::string fCache;
-    mutable bool fCacheValid = false;
+    friend struct TextViewState;
+    TextViewState* fState;
 };

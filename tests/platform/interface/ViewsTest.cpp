@@ -253,6 +253,7 @@ TEST(TextView, KeepsBytesAndInsertsAtTheCaret)
     // Typing goes in too.
     text->MakeFocus(true);
     testinput::Type(text, "!");
+    testinput::Settle(s.w);
     EXPECT_STREQ(text->Text(), "one\ntwo!");
 
     // The text rect's margins follow the view.

@@ -1,0 +1,252 @@
+#include "platform/interface/private/TextBuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <type_traits>
+
+namespace textbuffer {
+
+template <typename T> Array<T>::~Array()
+{
+    free(fData);
+}
+
+template <typename T> bool Array<T>::Reserve(size_t n)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (n <= fCapacity)
+        return true;
+    // Half again what is held: few moves, and at most a third unused.
+    size_t capacity = std::max({n, fCapacity + fCapacity / 2, size_t(64)});
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
+        return false;
+    void* grown = realloc(fData, capacity * sizeof(T));
+    if (grown == nullptr) {
+        capacity = n;
+        grown = realloc(fData, capacity * sizeof(T));
+        if (grown == nullptr)
+            return false;
+    }
+    fData = static_cast<T*>(grown);
+    fCapacity = capacity;
+    return true;
+}
+
+template <typename T> bool Array<T>::Append(const T* values, size_t n)
+{
+    if (n == 0)
+        return true;
+    if (!Reserve(fSize + n))
+        return false;
+    memcpy(fData + fSize, values, n * sizeof(T));
+    fSize += n;
+    return true;
+}
+
+template <typename T> bool Array<T>::Replace(size_t first, size_t last, const T* values, size_t n)
+{
+    size_t removed = last - first;
+    if (n > removed && !Reserve(fSize + (n - removed)))
+        return false;
+    if (n != removed && last < fSize)
+        memmove(fData + first + n, fData + last, (fSize - last) * sizeof(T));
+    if (n > 0)
+        memcpy(fData + first, values, n * sizeof(T));
+    fSize = fSize - removed + n;
+    return true;
+}
+
+template <typename T> void Array<T>::Free()
+{
+    // Unmapping a large block takes a while: another thread does it.
+    if (fCapacity * sizeof(T) >= (size_t(8) << 20)) {
+        void* block = fData;
+        try {
+            std::thread([block] { free(block); }).detach();
+        } catch (...) {
+            free(block);
+        }
+    } else {
+        free(fData);
+    }
+    fData = nullptr;
+    fSize = fCapacity = 0;
+}
+
+template <typename T> void Array<T>::Trim()
+{
+    if (fCapacity < 4096 || fSize > fCapacity / 4)
+        return;
+    size_t capacity = std::max(fSize + fSize / 2, size_t(64));
+    if (void* smaller = realloc(fData, capacity * sizeof(T))) {
+        fData = static_cast<T*>(smaller);
+        fCapacity = capacity;
+    }
+}
+
+template class Array<char>;
+template class Array<int32_t>;
+
+} // namespace textbuffer
+
+int32_t Utf8CharLength(const unsigned char* s, int32_t n)
+{
+    if (n <= 0)
+        return 0;
+    unsigned char c = s[0];
+    if (c < 0x80)
+        return 1;
+    int32_t extra = c >= 0xC2 && c <= 0xDF   ? 1
+                    : c >= 0xE0 && c <= 0xEF ? 2
+                    : c >= 0xF0 && c <= 0xF4 ? 3
+                                             : 0;
+    if (extra == 0 || extra >= n)
+        return 1;
+    uint32_t code = extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+    for (int32_t k = 1; k <= extra; k++) {
+        if ((s[k] & 0xC0) != 0x80)
+            return 1;
+        code = (code << 6) | (s[k] & 0x3F);
+    }
+    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF) || (code >= 0xF700 && code <= 0xF7FF))
+        return 1;
+    return extra + 1;
+}
+
+TextBuffer::TextBuffer()
+{
+    Clear();
+}
+
+void TextBuffer::Clear()
+{
+    fBytes.Free();
+    fStarts.Free();
+    fStarts.Push(0);
+}
+
+bool TextBuffer::Replace(int32_t from, int32_t to, const char* bytes, int32_t length)
+{
+    int32_t size = Length();
+    from = std::clamp(from, int32_t(0), size);
+    to = std::clamp(to, from, size);
+    if (bytes == nullptr || length < 0)
+        length = 0;
+    if (int64_t(size) - (to - from) + length > int64_t(std::numeric_limits<int32_t>::max()) - 1)
+        return false;
+    if (from == 0 && to == size && length == 0) {
+        Clear();
+        return true;
+    }
+    int32_t delta = length - (to - from);
+
+    // The line starts after from, up to to, go; one comes after every line
+    // feed of the new bytes. All memory is found before anything changes.
+    size_t firstGone = from == size ? fStarts.Size() : size_t(LineAt(from)) + 1;
+    size_t lastGone = to == size ? fStarts.Size() : size_t(LineAt(to)) + 1;
+    size_t count = 0;
+    for (const char* p = bytes; p != nullptr && p < bytes + length; p++, count++) {
+        p = static_cast<const char*>(memchr(p, '\n', size_t(bytes + length - p)));
+        if (p == nullptr)
+            break;
+    }
+    // A few new lines (the usual insert) need no memory of their own.
+    int32_t few[16];
+    textbuffer::Array<int32_t> many;
+    int32_t* fresh = few;
+    if (count > 16) {
+        if (!many.Reserve(count))
+            return false;
+        fresh = many.Data();
+    }
+    size_t n = 0;
+    for (const char* p = bytes; n < count; p++, n++) {
+        p = static_cast<const char*>(memchr(p, '\n', size_t(bytes + length - p)));
+        fresh[n] = int32_t(from + (p - bytes) + 1);
+    }
+    size_t removed = lastGone - firstGone;
+    if (count > removed && !fStarts.Reserve(fStarts.Size() + count - removed))
+        return false;
+    if (!fBytes.Reserve(size_t(size + delta) + 1))
+        return false;
+
+    if (fBytes.Size() == 0)
+        fBytes.Push('\0');
+    fBytes.Replace(size_t(from), size_t(to), bytes, size_t(length));
+    if (removed != 0 || count != 0)
+        fStarts.Replace(firstGone, lastGone, fresh, count);
+    if (delta != 0) {
+        int32_t* starts = fStarts.Data();
+        for (size_t i = firstGone + count; i < fStarts.Size(); i++)
+            starts[i] += delta;
+    }
+    if (delta < 0) {
+        fBytes.Trim();
+        fStarts.Trim();
+    }
+    return true;
+}
+
+int32_t TextBuffer::LineAt(int32_t offset) const
+{
+    const int32_t* begin = fStarts.Data();
+    const int32_t* end = begin + fStarts.Size();
+    const int32_t* after = std::upper_bound(begin, end, offset);
+    return after == begin ? 0 : int32_t(after - begin - 1);
+}
+
+int32_t TextBuffer::LineStart(int32_t line) const
+{
+    if (line <= 0)
+        return 0;
+    if (size_t(line) >= fStarts.Size())
+        return Length();
+    return fStarts[size_t(line)];
+}
+
+int32_t TextBuffer::LineEnd(int32_t line) const
+{
+    if (line < 0)
+        return 0;
+    if (size_t(line) + 1 >= fStarts.Size())
+        return Length();
+    return fStarts[size_t(line) + 1] - 1;
+}
+
+int32_t TextBuffer::CharLength(int32_t offset) const
+{
+    int32_t size = Length();
+    if (offset < 0 || offset >= size)
+        return 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(Data());
+    return Utf8CharLength(s + offset, std::min(size - offset, int32_t(4)));
+}
+
+int32_t TextBuffer::CharStart(int32_t offset) const
+{
+    offset = std::clamp(offset, int32_t(0), Length());
+    // A character is at most 4 bytes: look for one that covers offset.
+    for (int32_t back = 1; back <= 3 && offset - back >= 0; back++) {
+        int32_t start = offset - back;
+        if (CharLength(start) > back)
+            return start;
+    }
+    return offset;
+}
+
+int32_t TextBuffer::PreviousChar(int32_t offset) const
+{
+    offset = std::clamp(offset, int32_t(0), Length());
+    if (offset == 0)
+        return 0;
+    for (int32_t back = 4; back >= 2; back--) {
+        int32_t start = offset - back;
+        if (start >= 0 && CharLength(start) == back)
+            return start;
+    }
+    return offset - 1;
+}

@@ -1,0 +1,487 @@
+// The text view through real input: keys, mouse and the clipboard reach it
+// through the window's queue, as the user's do.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/app/Looper.h"
+#include "platform/app/Message.h"
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/TestInput.h"
+#include "platform/interface/TextView.h"
+#include "platform/interface/Window.h"
+
+namespace {
+
+struct Shown
+{
+    BWindow* w = new BWindow(BRect(50, 50, 449, 349), "text", B_TITLED_WINDOW, 0);
+    BTextView* text;
+    BScrollView* scroll;
+    explicit Shown(bool wrap = false)
+    {
+        text = new BTextView(BRect(10, 10, 309, 209), "btv", BRect(0, 0, 299, 199), B_FOLLOW_ALL,
+                             B_WILL_DRAW | B_NAVIGABLE);
+        text->SetWordWrap(wrap);
+        scroll = new BScrollView("scroll", text, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER);
+        w->AddChild(scroll);
+        w->Show();
+        text->MakeFocus(true);
+        Settle();
+    }
+    ~Shown()
+    {
+        w->Lock();
+        w->Quit();
+    }
+    void Settle()
+    {
+        testinput::Settle(w);
+        process_pending_messages(0);
+    }
+    void Type(const char* s)
+    {
+        testinput::Type(text, s);
+        Settle();
+    }
+    void Key(int32 key, uint32 modifiers = 0)
+    {
+        testinput::Key(text, key, modifiers);
+        Settle();
+    }
+    std::string Text() const { return std::string(text->Text(), size_t(text->TextLength())); }
+    std::pair<int32, int32> Selection() const
+    {
+        int32 a = -1, b = -1;
+        text->GetSelection(&a, &b);
+        return {a, b};
+    }
+    // The middle of the character at offset, in view coordinates.
+    BPoint At(int32 offset) const
+    {
+        float height = 0;
+        BPoint p = text->PointAt(offset, &height);
+        return BPoint(p.x + 1, p.y + height / 2);
+    }
+};
+
+using Sel = std::pair<int32, int32>;
+
+bool IsBackground(rgb_color c)
+{
+    return c.red == 255 && c.green == 255 && c.blue == 255;
+}
+
+// Pixels in a box of the view that are not the white background.
+int InkIn(BView* view, BRect box)
+{
+    int ink = 0;
+    for (float y = box.top; y <= box.bottom; y++)
+        for (float x = box.left; x <= box.right; x++)
+            if (!IsBackground(view->PixelAt(x, y)))
+                ink++;
+    return ink;
+}
+
+} // namespace
+
+TEST(TextView, BytesComeBackAsTheyWent)
+{
+    Shown s;
+    // The field separator, Latin-1, UTF-8 of 2, 3 and 4 bytes, and bytes that
+    // are no UTF-8: a lone continuation, an overlong form, a surrogate, a cut
+    // sequence, a lead byte past U+10FFFF, and our own private-use carrier.
+    const std::string cases[] = {
+        "Name\x02M\xfcller\x02",
+        "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+        "\x80 \xc0\xaf \xed\xa0\x80 \xe2\x82",
+        "\xf8\x80\x80 \xf4\x90\x80\x80 \xef\x9c\x80\xff",
+        "tab\there\r\nend\x01\x1f",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        s.text->SetText(bytes.data(), int32(bytes.size()));
+        EXPECT_EQ(s.Text(), bytes);
+        // In pieces, byte by byte.
+        s.text->SetText("");
+        for (char c : bytes)
+            s.text->Insert(&c, 1);
+        EXPECT_EQ(s.Text(), bytes);
+        // Through the clipboard.
+        s.text->SelectAll();
+        s.Key('c', B_COMMAND_KEY);
+        s.text->SetText("[]");
+        s.text->Select(1, 1);
+        s.Key('v', B_COMMAND_KEY);
+        EXPECT_EQ(s.Text(), "[" + bytes + "]");
+    }
+    // Typed text that is not ASCII goes in as UTF-8.
+    s.text->SetText("");
+    s.Type("\xc3\xbc\xc3\x9f\xe2\x82\xac");
+    EXPECT_EQ(s.Text(), "\xc3\xbc\xc3\x9f\xe2\x82\xac");
+    // The caret steps over a whole character, and over a raw byte alone.
+    s.text->SetText("a\xc3\xa9\xff"
+                    "b");
+    s.text->Select(1, 1);
+    s.Key(B_RIGHT_ARROW);
+    EXPECT_EQ(s.Selection(), Sel(3, 3));
+    s.Key(B_RIGHT_ARROW);
+    EXPECT_EQ(s.Selection(), Sel(4, 4));
+    s.Key(B_BACKSPACE);
+    s.Key(B_BACKSPACE);
+    EXPECT_EQ(s.Text(), "ab");
+}
+
+TEST(TextView, TheSeparatorShowsAsAMark)
+{
+    Shown s;
+    s.text->SetText("\x02\x02\x02\x02 \n    ");
+    s.text->Select(20, 20);
+    s.w->Sync();
+    // Marks in the first line, nothing where blanks stand in the second.
+    BPoint first = s.text->PointAt(0);
+    BPoint fifth = s.text->PointAt(4);
+    float height = s.text->LineHeight();
+    EXPECT_GT(InkIn(s.text, BRect(first.x, first.y, fifth.x - 1, first.y + height - 1)), 10);
+    BPoint second = s.text->PointAt(6);
+    BPoint end = s.text->PointAt(10);
+    EXPECT_EQ(InkIn(s.text, BRect(second.x + 2, second.y, end.x - 1, second.y + height - 1)), 0);
+}
+
+TEST(TextView, TypingAndEditingKeys)
+{
+    Shown s;
+    s.Type("Hallo\nWelt");
+    EXPECT_EQ(s.Text(), "Hallo\nWelt");
+    EXPECT_EQ(s.text->CountLines(), 2);
+    EXPECT_EQ(s.text->CurrentLine(), 1);
+    s.Key(B_HOME);
+    s.Type("- ");
+    s.Key(B_UP_ARROW);
+    s.Key(B_END);
+    s.Type("!");
+    s.Key(B_LEFT_ARROW);
+    s.Key(B_LEFT_ARROW);
+    s.Key(B_DELETE);
+    EXPECT_EQ(s.Text(), "Hall!\n- Welt");
+    s.Key(B_END, B_COMMAND_KEY);
+    s.Key(B_BACKSPACE);
+    s.Type("\t");
+    EXPECT_EQ(s.Text(), "Hall!\n- Wel\t");
+    // Not editable: keys move and select, but change nothing.
+    s.text->MakeEditable(false);
+    s.Type("xyz");
+    s.Key(B_BACKSPACE);
+    EXPECT_EQ(s.Text(), "Hall!\n- Wel\t");
+}
+
+TEST(TextView, SelectingWithKeys)
+{
+    Shown s;
+    s.text->SetText("one two\nthree four\nfive");
+    s.text->Select(4, 4);
+    s.Key(B_RIGHT_ARROW, B_SHIFT_KEY);
+    s.Key(B_RIGHT_ARROW, B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection(), Sel(4, 6));
+    // Down keeps the x: below "tw|o" in the next line.
+    s.Key(B_DOWN_ARROW, B_SHIFT_KEY);
+    BPoint below(s.text->PointAt(6).x, s.text->PointAt(8).y + 2);
+    EXPECT_EQ(s.Selection(), Sel(4, s.text->OffsetAt(below)));
+    EXPECT_EQ(s.text->LineAt(s.Selection().second), 1);
+    s.Key(B_END, B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection(), Sel(4, 18));
+    // Back past the anchor: the selection turns round.
+    s.Key(B_HOME, B_SHIFT_KEY);
+    s.Key(B_UP_ARROW, B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection(), Sel(0, 4));
+    // An arrow without shift ends the selection at its side.
+    s.Key(B_RIGHT_ARROW);
+    EXPECT_EQ(s.Selection(), Sel(4, 4));
+    s.Key(B_RIGHT_ARROW, B_COMMAND_KEY);
+    EXPECT_EQ(s.Selection(), Sel(7, 7));
+    s.Key(B_END, B_COMMAND_KEY | B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection(), Sel(7, s.text->TextLength()));
+    s.Key('a', B_COMMAND_KEY);
+    EXPECT_EQ(s.Selection(), Sel(0, s.text->TextLength()));
+    // Typing replaces the selection.
+    s.Type("x");
+    EXPECT_EQ(s.Text(), "x");
+}
+
+TEST(TextView, PageKeysMoveByAScreen)
+{
+    Shown s;
+    std::string lines;
+    for (int i = 0; i < 200; i++)
+        lines += "line " + std::to_string(i) + "\n";
+    s.text->SetText(lines.c_str());
+    s.Settle();
+    s.Key(B_PAGE_DOWN);
+    int32 line = s.text->CurrentLine();
+    int32 page = int32(200 / s.text->LineHeight());
+    EXPECT_GE(line, page - 2);
+    EXPECT_LE(line, page + 1);
+    EXPECT_GT(s.text->Bounds().top, 0);
+    s.Key(B_PAGE_DOWN, B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection().first, s.text->OffsetAt(line));
+    s.Key(B_PAGE_UP);
+    s.Key(B_PAGE_UP);
+    EXPECT_EQ(s.text->CurrentLine(), 0);
+    EXPECT_EQ(s.text->Bounds().top, 0);
+}
+
+TEST(TextView, SelectingWithTheMouse)
+{
+    Shown s;
+    s.text->SetText("alpha beta gamma\ndelta epsilon");
+    s.Settle();
+    // Press, drag over two lines, release.
+    testinput::Press(s.text, s.At(6), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(s.text, s.At(12), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(s.text, s.At(23), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Release(s.text, s.At(23), B_PRIMARY_MOUSE_BUTTON);
+    s.Settle();
+    EXPECT_EQ(s.Selection(), Sel(6, 23));
+    // A click puts the caret, shift+click extends from it.
+    testinput::Click(s.text, s.At(2));
+    s.Settle();
+    EXPECT_EQ(s.Selection(), Sel(2, 2));
+    s.Key(B_RIGHT_ARROW, B_SHIFT_KEY);
+    EXPECT_EQ(s.Selection(), Sel(2, 3));
+    // A double click takes the word; a click past a line's end its end.
+    testinput::DoubleClick(s.text, s.At(8));
+    s.Settle();
+    EXPECT_EQ(s.Selection(), Sel(6, 10));
+    testinput::Click(s.text, BPoint(290, s.At(0).y));
+    s.Settle();
+    EXPECT_EQ(s.Selection(), Sel(16, 16));
+    testinput::Click(s.text, BPoint(5, 190));
+    s.Settle();
+    EXPECT_EQ(s.Selection(), Sel(30, 30));
+}
+
+TEST(TextView, CopyCutAndPaste)
+{
+    Shown s;
+    s.text->SetText("red green blue");
+    s.text->Select(4, 9);
+    s.Key('c', B_COMMAND_KEY);
+    s.Key(B_END, B_COMMAND_KEY);
+    s.Type(" ");
+    s.Key('v', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "red green blue green");
+    s.text->Select(0, 4);
+    s.Key('x', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "green blue green");
+    s.Key(B_END, B_COMMAND_KEY);
+    s.Key('v', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "green blue greenred ");
+    // Not editable: copy works, cut and paste change nothing.
+    s.text->MakeEditable(false);
+    s.text->Select(0, 5);
+    s.Key('c', B_COMMAND_KEY);
+    s.Key('x', B_COMMAND_KEY);
+    s.text->Select(0, 0);
+    s.Key('v', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "green blue greenred ");
+    s.text->MakeEditable(true);
+    s.Key('v', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "greengreen blue greenred ");
+}
+
+TEST(TextView, UndoesTheUsersEditsOnly)
+{
+    Shown s;
+    s.text->Insert("Program text\n");
+    s.Type("typed");
+    s.Key(B_BACKSPACE);
+    s.Key(B_BACKSPACE);
+    s.Type("!");
+    EXPECT_EQ(s.Text(), "Program text\ntyp!");
+    // Typing is one step, the deletes another, the last typing a third.
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "Program text\ntyp");
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "Program text\ntyped");
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "Program text\n");
+    // The program's insert is no step of the user's.
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "Program text\n");
+    s.Key('y', B_COMMAND_KEY);
+    s.Key('z', B_COMMAND_KEY | B_SHIFT_KEY);
+    EXPECT_EQ(s.Text(), "Program text\ntyp");
+    // A cut and its paste.
+    s.text->Select(0, 8);
+    s.Key('x', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "text\ntyp");
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "Program text\ntyp");
+    EXPECT_EQ(s.Selection(), Sel(0, 8));
+    // A program edit forgets every step: erasing keeps nothing.
+    EXPECT_TRUE(s.text->CanUndo());
+    s.text->SelectAll();
+    s.text->Clear();
+    EXPECT_FALSE(s.text->CanUndo());
+    EXPECT_FALSE(s.text->CanRedo());
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "");
+    s.Type("ab");
+    s.text->SetText("set");
+    s.Key('z', B_COMMAND_KEY);
+    EXPECT_EQ(s.Text(), "set");
+}
+
+TEST(TextView, WordWrapFollowsTheTextRect)
+{
+    Shown s(true);
+    std::string words;
+    for (int i = 0; i < 40; i++)
+        words += "word" + std::to_string(i) + " ";
+    words += "\nshort";
+    s.text->SetText(words.c_str());
+    s.Settle();
+    int32 lines = s.text->CountLines();
+    EXPECT_GT(lines, 4);
+    float right = s.text->TextRect().right;
+    // Every shown line fits, and breaks only between words.
+    for (int32 line = 0; line + 1 < lines; line++) {
+        int32 end = s.text->OffsetAt(line + 1);
+        EXPECT_LE(s.text->PointAt(end - 1).x, right) << line;
+        char before = s.text->Text()[end - 1];
+        EXPECT_TRUE(before == ' ' || before == '\n') << line;
+    }
+    EXPECT_EQ(s.text->LineAt(s.text->TextLength()), lines - 1);
+    // Typing at the start wraps again; a wider rect needs fewer lines.
+    s.text->Select(0, 0);
+    s.Type("more ");
+    EXPECT_GE(s.text->CountLines(), lines);
+    s.text->ResizeBy(-100, 0);
+    s.Settle();
+    EXPECT_GT(s.text->CountLines(), lines);
+    EXPECT_EQ(s.text->TextRect().right, right - 100);
+    // Off: one line per line feed; the text is the same.
+    s.text->SetWordWrap(false);
+    EXPECT_EQ(s.text->CountLines(), 2);
+    EXPECT_EQ(s.Text(), "more " + words);
+}
+
+TEST(TextView, CaretAndSelectionAreDrawn)
+{
+    Shown s;
+    s.text->SetText("caret   here\nselected words");
+    s.text->Select(6, 6);
+    s.w->Sync();
+    BPoint caret = s.text->PointAt(6);
+    float height = s.text->LineHeight();
+    BRect column(caret.x - 1, caret.y + 2, caret.x + 1, caret.y + height - 3);
+    EXPECT_GE(InkIn(s.text, column), int(height) - 5);
+    // Selected: the highlight stands behind the words, not elsewhere.
+    s.text->Select(13, 21);
+    s.w->Sync();
+    BPoint from = s.text->PointAt(13), to = s.text->PointAt(21);
+    rgb_color inside = s.text->PixelAt(from.x + 1, from.y + 1);
+    EXPECT_FALSE(IsBackground(inside));
+    EXPECT_TRUE(IsBackground(s.text->PixelAt(to.x + 20, to.y + 1)));
+    EXPECT_EQ(InkIn(s.text, column), 0); // no caret with a selection
+    // Another view takes the focus: no caret.
+    s.text->Select(6, 6);
+    auto* other = new BTextView(BRect(320, 10, 380, 40), "other", BRect(0, 0, 60, 30),
+                                B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+    s.w->AddChild(other);
+    other->MakeFocus(true);
+    s.Settle();
+    s.w->Sync();
+    EXPECT_EQ(InkIn(s.text, column), 0);
+    const char* root = getenv("DRAVO_TEST_ROOT");
+    s.text->MakeFocus(true);
+    s.text->Select(13, 21);
+    s.Settle();
+    s.w->WriteImage((std::string(root ? root : "/tmp") + "/textview.png").c_str());
+}
+
+TEST(TextView, DrawsOncePerTurn)
+{
+    Shown s;
+    static int pushes;
+    static BView* watched;
+    pushes = 0;
+    watched = s.text;
+    BView::SetScreenHook([](const BView* view) {
+        if (view == watched)
+            pushes++;
+    });
+    for (int i = 0; i < 5000; i++) {
+        s.text->Insert("card\x02"
+                       "field\x02");
+        s.text->Insert("\n");
+    }
+    float min = -1, max = -1;
+    BScrollBar* bar = s.scroll->ScrollBar(B_VERTICAL);
+    bar->GetRange(&min, &max);
+    EXPECT_EQ(max, 0); // not yet: once the turn ends
+    s.Settle();
+    BView::SetScreenHook(nullptr);
+    EXPECT_LE(pushes, 2);
+    EXPECT_GE(pushes, 1);
+    bar->GetRange(&min, &max);
+    float content = 5001 * s.text->LineHeight();
+    EXPECT_NEAR(max, content - (s.text->Bounds().Height() + 1), 1);
+    // The bar scrolls the text.
+    bar->SetValue(300);
+    EXPECT_EQ(s.text->Bounds().top, 300);
+    EXPECT_EQ(s.text->LineAt(BPoint(0, 300)), int32(300 / s.text->LineHeight()));
+}
+
+TEST(TextView, TheTablePagesUseAtAMillionLines)
+{
+    Shown s;
+    const int32 count = 1000000;
+    auto card = [](int32 i) {
+        return "Card " + std::to_string(i) + "\x02" + "M\xfcller\x02" + std::to_string(i * 7) +
+               "\x02";
+    };
+    for (int round = 0; round < 2; round++) {
+        // Erase, as the page does before every search.
+        s.text->SelectAll();
+        s.text->Clear();
+        s.text->ScrollToOffset(s.text->TextLength());
+        EXPECT_EQ(s.text->TextLength(), 0);
+        EXPECT_EQ(s.text->CountLines(), 1);
+        for (int32 i = 0; i < count; i++) {
+            std::string line = card(i);
+            s.text->Insert(line.c_str());
+            s.text->Insert("\n");
+        }
+        s.Settle();
+        EXPECT_EQ(s.text->CountLines(), count + 1);
+        EXPECT_FALSE(s.text->CanUndo());
+    }
+    // The line the user clicks on, far down, and the card text from there.
+    int32 target = 765432;
+    s.text->ScrollToOffset(s.text->OffsetAt(target));
+    s.Settle();
+    BPoint where = s.text->PointAt(s.text->OffsetAt(target) + 3);
+    testinput::Click(s.text, BPoint(where.x, where.y + 2));
+    s.Settle();
+    EXPECT_EQ(s.text->CurrentLine(), target);
+    int32 start = 0, end = 0;
+    s.text->GetSelection(&start, &end);
+    EXPECT_EQ(s.text->LineAt(start), target);
+    const char* from = s.text->Text() + s.text->OffsetAt(s.text->CurrentLine());
+    EXPECT_EQ(std::string(from, strchr(from, '\n') - from), card(target));
+    // The end is in sight after scrolling there.
+    s.text->ScrollToOffset(s.text->TextLength());
+    s.Settle();
+    BPoint last = s.text->PointAt(s.text->TextLength());
+    EXPECT_GE(last.y, s.text->Bounds().top);
+    EXPECT_LE(last.y + s.text->LineHeight(), s.text->Bounds().bottom + 1);
+    s.text->SelectAll();
+    s.text->Clear();
+    s.text->ScrollToOffset(s.text->TextLength());
+    EXPECT_EQ(s.text->CountLines(), 1);
+    EXPECT_EQ(s.text->Bounds().top, 0);
+}
