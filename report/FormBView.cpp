@@ -14,11 +14,11 @@
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/TextView.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/support/Diagnostics.h"
 #include "report/ReportJob.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
-#include "store/SafeFile.h"
 #include "store/Search.h"
 #include "ui/controls/VyButA.h"
 
@@ -221,13 +221,17 @@ bool FormBView::SaveReport(ListHead* list)
     good = good && (!needEnd || writer.Write(kEndMarker, endLength));
     good = good && writer.Commit(typed ? nullptr : kReportType);
     if (!good) {
+        // Only the folder's sync can fail after the rename: the new report
+        // is in place then, but may not last a crash.
         char message[sizeof(path) + 400];
-        snprintf(message, sizeof(message), "Report not saved:\n\t%s\n\t%s", path,
+        snprintf(message, sizeof(message), "%s\n\t%s\n\t%s",
+                 writer.Replaced() ? "Report saved, but not synced:" : "Report not saved:", path,
                  writer.Error()[0] != '\0' ? writer.Error() : "write failed");
         DiagPrintf("%s\n", message);
+        bool replaced = writer.Replaced();
         writer.Abort();
         DoAlert(message);
-        return false;
+        return replaced;
     }
     return true;
 }
