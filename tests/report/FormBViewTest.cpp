@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -50,6 +51,14 @@ std::string TypeOf(const std::string& path)
     if (info.GetType(type) != B_OK)
         return "";
     return type;
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 class FormB : public testing::Test
@@ -233,6 +242,7 @@ TEST_F(FormB, AFailedSaveKeepsTheOldReportAndSaysWhy)
 
     // Files may not grow beyond 4 KiB while the report is saved: the
     // write of the new report fails as on a full disk.
+    std::set<std::string> before = Names(data);
     struct rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
     struct rlimit small = old;
@@ -247,9 +257,7 @@ TEST_F(FormB, AFailedSaveKeepsTheOldReportAndSaysWhy)
     ASSERT_EQ(alerts.texts().size(), 1u);
     EXPECT_NE(alerts.texts()[0].find("Report not saved"), std::string::npos);
     EXPECT_NE(alerts.texts()[0].find("File too large"), std::string::npos) << alerts.texts()[0];
-    // Nothing is left beside it.
-    for (const auto& entry : fs::directory_iterator(data))
-        EXPECT_EQ(entry.path().filename().string().find(".Adressen-report"), std::string::npos);
+    EXPECT_EQ(Names(data), before); // nothing left beside it
 
     // A save that works keeps the old report's attributes.
     alerts.clear();
