@@ -85,8 +85,7 @@ struct CardBuilder
         if (full)
             return;
         if (truncated) {
-            used = fieldStart +
-                   Utf8Prefix(text + fieldStart, used - fieldStart + 1, used - fieldStart);
+            used = fieldStart + Utf8Complete(text + fieldStart, used - fieldStart);
             full = true;
         }
         text[used++] = 0x02;

@@ -1,0 +1,68 @@
+// dravo-cli import-csv and export-csv, run as a user runs them.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+testenv::ProgramResult Cli(const std::vector<std::string>& args)
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
+    return testenv::RunProgram(dir.substr(0, dir.rfind('/')) + "/dravo-cli", args);
+}
+
+} // namespace
+
+TEST(CsvCommands, ImportAndExport)
+{
+    std::string dir = testenv::MakeTempDir("csvcli");
+    std::string in = dir + "/legacy.csv";
+    ASSERT_TRUE(testenv::WriteFile(in, "Ort;Notiz\r\nZ\xfcrich;\"a;b\"\r\n" +
+                                           std::string(6000, 'y') + ";z\r\n"));
+    std::string data = dir + "/orte";
+    auto run = Cli({"import-csv", in, data, "--delimiter", ";", "--encoding", "CP1252"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "cards: 2 fields: 2\n");
+    EXPECT_NE(run.err.find("1 records cut to 5119 bytes, the first at line 3"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(testenv::ReadFile(data).substr(0, 14), "\x01Z\xc3\xbcrich\x02"
+                                                     "a;b\x02\x01");
+
+    // back out, and in again: the same data file
+    std::string csv = dir + "/out.csv";
+    run = Cli({"export-csv", data, "--out", csv});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testenv::ReadFile(csv).substr(0, 32),
+              "Ort,Notiz\r\nZ\xc3\xbcrich,a;b\r\n" + std::string(8, 'y'));
+    EXPECT_EQ(Cli({"export-csv", data}).out, testenv::ReadFile(csv));
+    run = Cli({"import-csv", csv, dir + "/again"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testenv::ReadFile(dir + "/again"), testenv::ReadFile(data));
+
+    // the first line as a card
+    run = Cli({"import-csv", csv, dir + "/all", "--no-header"});
+    EXPECT_EQ(run.out, "cards: 3 fields: 2\n");
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"import-csv", in},
+        {"import-csv", in, data, "--delimiter", "ab"},
+        {"import-csv", in, data, "--bogus"},
+        {"export-csv"},
+        {"export-csv", data, "--out"},
+    };
+    for (const auto& args : refused)
+        EXPECT_EQ(Cli(args).status, 2) << args.size();
+    run = Cli({"import-csv", in, dir + "/x", "--encoding", "no-such"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("unknown encoding 'no-such'"), std::string::npos);
+    EXPECT_EQ(Cli({"import-csv", dir + "/missing.csv", dir + "/y"}).status, 1);
+    EXPECT_EQ(Cli({"export-csv", dir + "/missing"}).status, 1);
+}
