@@ -1,6 +1,8 @@
 // Writes the input files of the import benchmarks and the fuzz seeds:
 //   import_gendata dbf OUT RECORDS [LENGTH...]   a dBase III table of character fields
 //   import_gendata text OUT LINES                a comma file of four columns
+//   import_gendata csv OUT LINES                 quoted CSV: a header, then LINES records
+//                                                with quoted commas and doubled quotes
 // The content is made from a fixed seed, so every run writes the same bytes.
 
 #include <cstdint>
@@ -132,10 +134,28 @@ int WriteText(const char* path, unsigned long lines)
     return Finish(file, path) ? 0 : 1;
 }
 
+int WriteCsv(const char* path, unsigned long lines)
+{
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr) {
+        perror(path);
+        return 1;
+    }
+    fputs("id,name,note,amount\r\n", file);
+    for (unsigned long n = 0; n < lines; n++) {
+        fprintf(file, "%lu,\"%s, %s\",\"%s \"\"%s\"\"\",%u\r\n", n + 1,
+                kWords[NextRandom() % kWordCount], kWords[NextRandom() % kWordCount],
+                kWords[NextRandom() % kWordCount], kWords[NextRandom() % kWordCount],
+                unsigned(NextRandom() % 100000));
+    }
+    return Finish(file, path) ? 0 : 1;
+}
+
 int Usage()
 {
     fprintf(stderr, "usage: import_gendata dbf OUT RECORDS [LENGTH...]\n"
-                    "       import_gendata text OUT LINES\n");
+                    "       import_gendata text OUT LINES\n"
+                    "       import_gendata csv OUT LINES\n");
     return 2;
 }
 
@@ -163,5 +183,7 @@ int main(int argc, char** argv)
     }
     if (strcmp(argv[1], "text") == 0)
         return WriteText(argv[2], count);
+    if (strcmp(argv[1], "csv") == 0)
+        return WriteCsv(argv[2], count);
     return Usage();
 }

@@ -13,6 +13,7 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
 #include "store/SafeFile.h"
 
@@ -220,6 +221,17 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
         Problem(result, "no memory for a card%s", "");
         return false;
     }
+    // Cards go back into the file's own buffer behind the parse when they
+    // fit (a card is never longer than its record and line end, but for its
+    // NUL), so most need no second copy; the list keeps the buffer.
+    char* keepAt = nullptr;
+    ListStorage::KeptBuffer* kept = nullptr;
+    uint32 keptCards = 0;
+    if (list != nullptr && from == nullptr) {
+        kept = list->fStorage->ReserveKeep();
+        if (kept != nullptr)
+            keepAt = file.data;
+    }
     bool ok = true;
     bool first = true;
     uint32 line = 0;
@@ -249,7 +261,16 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
             DiagPrintf("CSV: the record of line %u is cut to %d bytes\n", unsigned(line),
                        int(kMaxCardScan));
         }
-        if (list != nullptr && !ListInputWhileLoading(list, card->text)) {
+        bool appended = true;
+        if (list != nullptr && keepAt != nullptr && keepAt + card->used < parser.p) {
+            memcpy(keepAt, card->text, card->used + 1);
+            appended = ListKeepWhileLoading(list, keepAt) != 0;
+            keepAt += card->used + 1;
+            keptCards += appended ? 1 : 0;
+        } else if (list != nullptr) {
+            appended = ListInputWhileLoading(list, card->text) != 0;
+        }
+        if (!appended) {
             DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
             snprintf(result->problem, sizeof(result->problem), "no memory for the card of line %u",
                      unsigned(line));
@@ -258,6 +279,12 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
         }
     }
     delete card;
+    if (kept != nullptr) {
+        if (keptCards > 0)
+            list->fStorage->Keep(kept, file.ReleaseData());
+        else
+            list->fStorage->CancelKeep(kept);
+    }
     if (list != nullptr && !ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
         Problem(result, "no memory for the index of the cards%s", "");
         ok = false;
