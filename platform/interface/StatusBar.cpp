@@ -101,6 +101,10 @@ void BStatusBar::Update(float delta, const char* text, const char* trailingText)
     if (trailingText != nullptr)
         fTrailingText = trailingText;
     Invalidate();
+    // Progress is shown while the work goes on, which keeps the event loop
+    // busy: on the screen now.
+    if (Window() != nullptr)
+        Flush();
 }
 
 void BStatusBar::Reset(const char* label, const char* trailingLabel)

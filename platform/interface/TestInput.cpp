@@ -336,7 +336,8 @@ bool Settle(BWindow* window, bigtime_t timeout)
     return process_messages_until(
         [window] {
             return window == nullptr || (window->CountQueuedMessages() == 0 &&
-                                         bapp::PendingRunnerMessages(window->Token()) == 0);
+                                         bapp::PendingRunnerMessages(window->Token()) == 0 &&
+                                         !window->TopView()->Private()->treePending);
         },
         timeout);
 }

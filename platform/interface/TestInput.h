@@ -63,8 +63,8 @@ void Close(BWindow* window);
 bool AnswerFilePanel(const char* file);
 
 // Serves the event loop until the window's queue is empty, no input is
-// pending and no message runner has messages left to send to the window (at
-// most timeout microseconds).
+// pending, no message runner has messages left to send to the window and
+// nothing in it waits to be drawn (at most timeout microseconds).
 bool Settle(BWindow* window, bigtime_t timeout = 2000000);
 
 } // namespace testinput

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,27 @@ QRect BViewPrivate::ToImage(BRect r) const
     return px.translated(-Round(origin.x), -Round(origin.y));
 }
 
+BRect BViewPrivate::ToView(const QRect& r) const
+{
+    float ox = float(Round(origin.x)), oy = float(Round(origin.y));
+    return BRect(float(r.left()) + ox, float(r.top()) + oy, float(r.right()) + ox,
+                 float(r.bottom()) + oy);
+}
+
+void BViewPrivate::Limit(QPainter& painter) const
+{
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+}
+
+QRect BViewPrivate::Limit(QRect r) const
+{
+    r &= image.rect();
+    if (!clip.isNull())
+        r &= clip;
+    return r;
+}
+
 void BViewPrivate::ResizeImage()
 {
     QSize size = ImageSize();
@@ -77,6 +99,7 @@ void BViewPrivate::ResizeImage()
     if (!image.isNull())
         image.fill(Opaque(viewColor));
     needsUpdate = true;
+    RequestFlush();
 }
 
 void BViewPrivate::BeginShapes(QPainter& painter) const
@@ -93,17 +116,89 @@ void BViewPrivate::Touched(const QRect& imageRect)
     if (r.isEmpty())
         return;
     dirty = dirty.united(r);
-    if (updateDepth == 0)
+    if (updateDepth > 0)
+        return;
+    // Shown with the window's next flush; without a window there is no
+    // screen to wait for.
+    if (window == nullptr)
         Push();
+    else
+        RequestFlush();
 }
 
 namespace {
 BView::ScreenHook sScreenHook = nullptr;
+
+// The flush of a window, on the UI thread once per turn. A window that is
+// gone is not touched; one whose lock another thread holds is tried again
+// shortly.
+void FlushWindow(BWindow* window)
+{
+    if (!BLooper::IsAlive(window))
+        return;
+    if (window->LockWithTimeout(0) != B_OK) {
+        QTimer::singleShot(1, QCoreApplication::instance(), [window] { FlushWindow(window); });
+        return;
+    }
+    BViewPrivate* top = window->TopView()->Private();
+    top->flushScheduled = false;
+    // Drawn now; Qt paints it with the rest of the turn's updates.
+    top->FlushTree();
+    window->Unlock();
+}
 } // namespace
+
+bool BViewPrivate::sPainting = false;
 
 void BView::SetScreenHook(ScreenHook hook)
 {
     sScreenHook = hook;
+}
+
+void BViewPrivate::Shown(const BView* view)
+{
+    if (sScreenHook != nullptr)
+        sScreenHook(view);
+}
+
+void BViewPrivate::Invalidate(const QRect* part)
+{
+    if (inDraw)
+        return; // joins the running update
+    if (part != nullptr) {
+        QRect r = *part & QRect(QPoint(0, 0), ImageSize());
+        if (r.isEmpty())
+            return;
+        invalid = invalid.united(r);
+    } else {
+        needsUpdate = true;
+    }
+    RequestFlush();
+}
+
+void BViewPrivate::RequestFlush()
+{
+    BViewPrivate* root = Root();
+    root->treePending = true;
+    if (window == nullptr || root->flushScheduled)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return; // flushed by UpdateIfNeeded, Sync or a pixel read
+    root->flushScheduled = true;
+    BWindow* target = window;
+    QMetaObject::invokeMethod(
+        app, [target] { FlushWindow(target); }, Qt::QueuedConnection);
+}
+
+void BViewPrivate::FlushTree()
+{
+    if (flushing || !treePending)
+        return;
+    flushing = true;
+    treePending = false;
+    UpdateTree();
+    flushing = false;
 }
 
 void BViewPrivate::Push()
@@ -112,10 +207,10 @@ void BViewPrivate::Push()
         return;
     QRect r = dirty;
     dirty = QRect();
-    if (sScreenHook != nullptr)
-        sScreenHook(view);
-    if (widget == nullptr || !widget->isVisible())
+    if (widget == nullptr || !widget->isVisible()) {
+        Shown(view);
         return;
+    }
     if (QThread::currentThread() != widget->thread()) {
         // Widgets are the UI thread's: from elsewhere the screen follows soon.
         QPointer<ViewWidget> target = widget;
@@ -128,9 +223,8 @@ void BViewPrivate::Push()
             Qt::QueuedConnection);
         return;
     }
-    // Drawing reaches the screen at once, also while a handler keeps the
-    // event loop busy.
-    widget->repaint(r);
+    // Qt gathers the updates of a turn into one paint; Sync paints now.
+    widget->update(r);
 }
 
 void BViewPrivate::Erase()
@@ -138,7 +232,8 @@ void BViewPrivate::Erase()
     if (image.isNull())
         return;
     QPainter painter(&image);
-    painter.fillRect(image.rect(), Opaque(viewColor));
+    Limit(painter);
+    painter.fillRect(clip.isNull() ? image.rect() : clip, Opaque(viewColor));
     if (hasViewBitmap && !viewBitmap.isNull()) {
         // Tiled from the view's top-left, under the drawing.
         int w = viewBitmap.width(), h = viewBitmap.height();
@@ -166,17 +261,25 @@ void BViewPrivate::Update()
         return;
     }
     ResizeImage();
+    bool whole = needsUpdate;
     needsUpdate = false;
-    if (image.isNull())
+    QRect part = whole ? image.rect() : invalid & image.rect();
+    invalid = QRect();
+    if (image.isNull() || part.isEmpty())
         return;
     updateDepth++;
+    // A part is erased and drawn with the drawing kept inside it, so what
+    // lies around stays as it was.
+    if (!whole)
+        clip = part;
     Erase();
     if (flags & B_WILL_DRAW) {
         inDraw = true;
-        view->Draw(view->Bounds());
+        view->Draw(whole ? view->Bounds() : ToView(part));
         inDraw = false;
     }
-    dirty = image.rect();
+    clip = QRect();
+    dirty = dirty.united(part);
     updateDepth--;
     if (updateDepth == 0)
         Push();
@@ -188,8 +291,10 @@ void BViewPrivate::UpdateTree()
     // the child's fresh background and stays.
     for (size_t i = 0; i < children.size(); i++)
         children[i]->Private()->UpdateTree();
-    if (needsUpdate)
+    if (needsUpdate || !invalid.isNull())
         Update();
+    if (!dirty.isEmpty() && updateDepth == 0)
+        Push();
 }
 
 BViewPrivate* BViewPrivate::Root()
@@ -297,6 +402,7 @@ void BViewPrivate::Attach(BWindow* w)
 {
     window = w;
     needsUpdate = true;
+    RequestFlush();
     if (!isTop)
         w->AddHandler(view);
     view->AttachedToWindow(); // parents before children
@@ -492,7 +598,6 @@ void BView::AddChild(BView* child, BView* before)
     if (p->window != nullptr) {
         cp->Attach(p->window);
         child->AllAttached();
-        cp->UpdateTree();
     }
 }
 
@@ -623,9 +728,8 @@ void BView::ResizeTo(float width, float height)
     f.bottom = f.top + height;
     if (f == fPrivate->frame)
         return;
-    // Geometry first, then the updates from the top down.
+    // Geometry now; the views whose size changed draw at the next flush.
     fPrivate->SetFrame(f, true);
-    fPrivate->UpdateTree();
 }
 
 void BView::ResizeBy(float dw, float dh)
@@ -746,7 +850,7 @@ void BView::Show()
     p->hidden = false;
     p->ApplyVisibility();
     if (p->window != nullptr)
-        p->UpdateTree();
+        p->RequestFlush();
 }
 
 void BView::Hide()
@@ -793,27 +897,33 @@ bool BView::IsFocus() const
 
 void BView::Invalidate()
 {
-    fPrivate->Update();
+    fPrivate->Invalidate(nullptr);
 }
 
-void BView::Invalidate(BRect)
+void BView::Invalidate(BRect rect)
 {
-    fPrivate->Update();
+    if (!rect.IsValid())
+        return;
+    QRect part = fPrivate->ToImage(rect);
+    fPrivate->Invalidate(&part);
 }
 
 void BView::Sync() const
 {
     BViewPrivate* p = fPrivate;
     if (p->window != nullptr)
-        p->UpdateTree();
-    p->Push();
-    if (p->widget != nullptr && p->widget->isVisible())
-        p->widget->repaint();
+        p->window->Sync();
+    else
+        p->Push();
 }
 
 void BView::Flush() const
 {
-    fPrivate->Push();
+    BViewPrivate* p = fPrivate;
+    if (p->window != nullptr)
+        p->window->Flush();
+    else
+        p->Push();
 }
 
 void BView::SetViewColor(rgb_color color)
@@ -854,7 +964,7 @@ void BView::SetViewBitmap(const BBitmap* bitmap, uint32, uint32 options)
     p->viewBitmap = bqt::ToQImage(bitmap);
     p->hasViewBitmap = !p->viewBitmap.isNull();
     p->viewBitmapOptions = options;
-    p->needsUpdate = true;
+    p->Invalidate(nullptr);
 }
 
 void BView::SetViewBitmap(const BBitmap* bitmap, BRect srcRect, BRect, uint32 followFlags,
@@ -870,7 +980,7 @@ void BView::ClearViewBitmap()
 {
     fPrivate->viewBitmap = QImage();
     fPrivate->hasViewBitmap = false;
-    fPrivate->needsUpdate = true;
+    fPrivate->Invalidate(nullptr);
 }
 
 void BView::SetFont(const BFont* font, uint32 mask)
@@ -1014,7 +1124,7 @@ void BViewPrivate::FillPath(const QPainterPath& area, rgb_color color)
     if (image.isNull())
         return;
     QPainterPath path = area.translated(-Round(origin.x), -Round(origin.y));
-    QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+    QRect box = Limit(path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     if (box.isEmpty())
         return;
     // Coverage of each pixel, then every pixel covered at least half.
@@ -1048,6 +1158,7 @@ void BViewPrivate::StrokePath(const QPainterPath& centre, rgb_color color)
     QPainterPath path = centre.translated(-Round(origin.x) - 0.5, -Round(origin.y) - 0.5);
     {
         QPainter painter(&image);
+        Limit(painter);
         painter.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(Opaque(color));
         pen.setWidth(0);
@@ -1086,6 +1197,7 @@ void BViewPrivate::StrokeSegment(BPoint a, BPoint b, rgb_color color)
     QPoint p2(Round(b.x) - Round(origin.x), Round(b.y) - Round(origin.y));
     {
         QPainter painter(&image);
+        Limit(painter);
         painter.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(Opaque(color));
         pen.setWidth(0);
@@ -1116,14 +1228,24 @@ void BView::StrokeRect(BRect rect)
     if (p->image.isNull() || !rect.IsValid())
         return;
     if (p->state.penSize < 1.5f) {
-        // The ring of the rect's outermost pixels.
-        rgb_color c = p->state.high;
-        QPainterPath ring;
-        QRectF a = Area(rect);
-        ring.addRect(a);
-        if (a.width() > 2 && a.height() > 2)
-            ring.addRect(a.adjusted(1, 1, -1, -1));
-        p->FillPath(ring, c);
+        // The ring of the rect's outermost pixels: its four edges.
+        QRect r = p->ToImage(rect);
+        QRect edges[4] = {
+            QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+            QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())};
+        QColor c = Opaque(p->state.high);
+        QRect touched;
+        {
+            QPainter painter(&p->image);
+            for (const QRect& edge : edges) {
+                QRect e = p->Limit(edge);
+                if (e.isEmpty())
+                    continue;
+                painter.fillRect(e, c);
+                touched = touched.united(e);
+            }
+        }
+        p->Touched(touched);
         return;
     }
     QPainterPath centre;
@@ -1140,7 +1262,7 @@ void BView::FillRect(BRect rect)
     rect = Snap(rect);
     if (p->image.isNull() || !rect.IsValid())
         return;
-    QRect r = p->ToImage(rect) & p->image.rect();
+    QRect r = p->Limit(p->ToImage(rect));
     if (r.isEmpty())
         return;
     {
@@ -1310,6 +1432,7 @@ void BView::DrawString(const char* string, int32 length, BPoint location)
         return;
     {
         QPainter painter(&p->image);
+        p->Limit(painter);
         painter.setFont(font);
         painter.setPen(Opaque(p->state.high));
         painter.translate(-Round(p->origin.x), -Round(p->origin.y));
@@ -1351,6 +1474,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
         return;
     {
         QPainter painter(&p->image);
+        p->Limit(painter);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         QRect dst = p->ToImage(dstRect);
         painter.drawImage(dst, picture, BViewPrivate::PixelRect(srcRect));
@@ -1435,9 +1559,19 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
 
 // ---------------------------------------------------------------- images
 
+namespace {
+// What is read from a window's images includes what waits for its flush.
+void FlushBeforeReading(BViewPrivate* p)
+{
+    if (p->window != nullptr && !BViewPrivate::sPainting)
+        p->Root()->FlushTree();
+}
+} // namespace
+
 rgb_color BView::PixelAt(float x, float y) const
 {
     const BViewPrivate* p = fPrivate;
+    FlushBeforeReading(fPrivate);
     QPoint at(Round(x) - Round(p->origin.x), Round(y) - Round(p->origin.y));
     if (!p->image.rect().contains(at))
         return make_color(0, 0, 0, 0);
@@ -1447,6 +1581,7 @@ rgb_color BView::PixelAt(float x, float y) const
 bool BView::WriteImage(const char* pngPath, bool withChildren) const
 {
     const BViewPrivate* p = fPrivate;
+    FlushBeforeReading(fPrivate);
     if (pngPath == nullptr || p->image.isNull())
         return false;
     if (!withChildren || p->widget == nullptr)

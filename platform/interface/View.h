@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle of a window with its own coordinate system, a backing image
-// that every drawing call paints into at once, and children above it.
+// that every drawing call paints into at once (inside Draw or outside it;
+// the screen shows it at the end of the turn), and children above it.
 //
 // Rectangles are inclusive: BRect(0, 0, 9, 9) covers 10 x 10 pixels and a line
 // covers both of its end points. Fractional coordinates are rounded half up.
@@ -101,8 +102,14 @@ class BView : public BHandler
     virtual void MakeFocus(bool focus = true);
     bool IsFocus() const;
 
-    // Updates: Invalidate erases to the view colour (or the view bitmap) and
-    // calls Draw at once; inside the view's own Draw it joins that update.
+    // Updates are lazy: Invalidate marks the view, or a rectangle of it, and
+    // at the end of the turn of the event loop every marked view is erased
+    // to the view colour (or the view bitmap) and drawn once, however often
+    // it was marked: Draw gets the marked rectangle and its drawing stays
+    // inside it. Invalidate inside the view's own Draw joins that update.
+    // Sync and Flush (like the window's UpdateIfNeeded) draw what is marked
+    // and put it on the screen now; reading pixels (PixelAt, WriteImage)
+    // draws what is marked first.
     void Invalidate();
     void Invalidate(BRect rect);
     void Sync() const;

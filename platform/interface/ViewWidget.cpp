@@ -199,6 +199,9 @@ void ViewWidget::paintEvent(QPaintEvent* event)
     if (image.isNull())
         return;
     painter.drawImage(event->rect(), image, event->rect());
+    BViewPrivate::sPainting = true;
+    BViewPrivate::Shown(fView);
+    BViewPrivate::sPainting = false;
 }
 
 static void PostMouse(ViewWidget* widget, uint32 what, QMouseEvent* event, int32 clicks)

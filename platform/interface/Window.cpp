@@ -137,7 +137,8 @@ void BWindow::Show()
     if (!fHidden)
         return;
     fHidden = false;
-    fTopView->Private()->UpdateTree();
+    // Drawn before it shows, so the first picture is whole.
+    fTopView->Private()->FlushTree();
     if (fWidget != nullptr) {
         fWidget->quiet++;
         fWidget->show();
@@ -229,6 +230,8 @@ void BWindow::WidgetMoved(int x, int y)
 void BWindow::WidgetResized(int width, int height)
 {
     SetFrameSize(float(width - 1), float(height - 1), true);
+    // Qt paints the new size next: the views are drawn for it first.
+    fTopView->Private()->FlushTree();
 }
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -378,19 +381,22 @@ BPoint BWindow::ConvertFromScreen(BPoint point) const
 
 void BWindow::UpdateIfNeeded()
 {
-    fTopView->Private()->UpdateTree();
+    fTopView->Private()->FlushTree();
+    // What the views show waits in Qt's updates of the window: paint it now.
+    if (fWidget != nullptr && fWidget->isVisible()) {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(fWidget, &paintNow);
+    }
 }
 
 void BWindow::Sync()
 {
     UpdateIfNeeded();
-    if (fWidget != nullptr && fWidget->isVisible())
-        fWidget->repaint();
 }
 
 void BWindow::Flush()
 {
-    Sync();
+    UpdateIfNeeded();
 }
 
 bool BWindow::IsActive() const

@@ -75,10 +75,22 @@ struct BViewPrivate
     BRect nativeFrame;        // its place in view coordinates
     bool nativeFills = true;  // it fills the whole view
 
+    // Updates are lazy: Invalidate marks the view (all of it, or a part in
+    // invalid) and asks for one flush of its window per turn of the event
+    // loop; the flush erases and draws what was marked, children first, and
+    // shows what was painted. Drawing outside Draw paints the image at once
+    // and reaches the screen with that flush.
     int updateDepth = 0; // inside a layer-driven update: push once at the end
     bool inDraw = false;
     bool needsUpdate = true;
-    QRect dirty; // image pixels painted but not yet on screen
+    QRect invalid; // image pixels to erase and draw, when not the whole view
+    QRect clip;    // while Draw runs for a part: drawing stays inside it
+    QRect dirty;   // image pixels painted but not yet on screen
+    // Kept by the top of a tree: something in it waits for the flush, and
+    // the flush is asked for (or running).
+    bool treePending = false;
+    bool flushScheduled = false;
+    bool flushing = false;
 
     // Pixel extents of a float frame, rounded half up.
     static QRect PixelRect(BRect r);
@@ -91,14 +103,28 @@ struct BViewPrivate
     void StrokePath(const QPainterPath& centre, rgb_color color);
     void StrokeSegment(BPoint a, BPoint b, rgb_color color);
     void BeginShapes(QPainter& painter) const;
+    // Keeps a painter, or a rectangle of the image, inside the clip.
+    void Limit(QPainter& painter) const;
+    QRect Limit(QRect imageRect) const;
     void Touched(const QRect& imageRect);
     void Push();
     QRect ToImage(BRect r) const;
+    BRect ToView(const QRect& imageRect) const;
 
-    // Erase and Draw now (or mark for later while not attached).
+    // Marks the view (or the part of its image) for the next flush.
+    void Invalidate(const QRect* part);
+    // Asks for the flush of the window this view is in, once per turn.
+    void RequestFlush();
+    // On the top of a tree: draws and shows what waits, now.
+    void FlushTree();
+    // Erase and Draw what is marked now (or keep it marked while not attached).
     void Update();
     void Erase();
     void ResizeImage();
+    // Called with a view whose drawing went to the screen.
+    static void Shown(const BView* view);
+    // True while a paint event shows an image: reading pixels then flushes nothing.
+    static bool sPainting;
 
     // The top of the tree this view is in.
     BViewPrivate* Root();

@@ -1,8 +1,10 @@
 // The drawing primitives at exact pixels, read from the backing images.
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/app/Looper.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
@@ -223,4 +225,95 @@ TEST(Colours, SystemColoursAndTints)
               make_color(245, 245, 245, 7));
     EXPECT_EQ(tint_color(make_color(200, 100, 0), B_DARKEN_2_TINT), make_color(141, 71, 0));
     EXPECT_EQ(tint_color(make_color(10, 20, 30), B_NO_TINT), make_color(10, 20, 30));
+}
+
+namespace {
+// Fills its bounds with its colour and notes every update it gets.
+class Painter : public BView
+{
+  public:
+    explicit Painter(BRect frame) : BView(frame, "painter", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void Draw(BRect updateRect) override
+    {
+        updates.push_back(updateRect);
+        SetHighColor(colour);
+        FillRect(Bounds());
+    }
+    rgb_color colour = kRed;
+    std::vector<BRect> updates;
+};
+
+std::vector<const BView*> sShown;
+void NoteShown(const BView* view)
+{
+    sShown.push_back(view);
+}
+
+// A shown window holding one painter, drawn once.
+struct Lazy : public ::testing::Test
+{
+    BWindow* window = new BWindow(BRect(50, 50, 149, 119), "lazy", B_TITLED_WINDOW, 0);
+    Painter* painter = new Painter(BRect(0, 0, 59, 39));
+    void SetUp() override
+    {
+        window->AddChild(painter);
+        window->Show();
+        process_pending_messages(20000);
+        painter->updates.clear();
+        sShown.clear();
+        BView::SetScreenHook(NoteShown);
+    }
+    void TearDown() override
+    {
+        BView::SetScreenHook(nullptr);
+        window->Lock();
+        window->Quit();
+    }
+    size_t ShownCount() const { return size_t(std::count(sShown.begin(), sShown.end(), painter)); }
+};
+} // namespace
+
+TEST_F(Lazy, ManyInvalidationsInOneTurnGiveOneDraw)
+{
+    for (int i = 0; i < 1000; i++)
+        painter->Invalidate();
+    EXPECT_TRUE(painter->updates.empty()) << "drawn before the turn ended";
+    process_pending_messages(20000);
+    ASSERT_EQ(painter->updates.size(), 1u);
+    EXPECT_EQ(painter->updates[0], painter->Bounds());
+    EXPECT_EQ(ShownCount(), 1u);
+
+    // Drawing outside Draw is in the image at once and shown once per turn.
+    sShown.clear();
+    painter->updates.clear();
+    for (int i = 0; i < 200; i++) {
+        painter->SetHighColor(make_color(0, uint8(i), 0));
+        painter->FillRect(BRect(i % 60, 0, i % 60, 5));
+    }
+    EXPECT_EQ(painter->PixelAt(199 % 60, 2), make_color(0, 199, 0));
+    process_pending_messages(20000);
+    EXPECT_EQ(ShownCount(), 1u);
+    EXPECT_TRUE(painter->updates.empty());
+}
+
+TEST_F(Lazy, APartIsErasedAndDrawnAloneAndSyncShowsItNow)
+{
+    painter->colour = make_color(0, 0, 200);
+    painter->Invalidate(BRect(10, 10, 19, 14));
+    painter->Invalidate(BRect(15, 12, 24, 19));
+    window->Sync();
+    // Both parts in one update, and on the screen before the loop ran.
+    ASSERT_EQ(painter->updates.size(), 1u);
+    EXPECT_EQ(painter->updates[0], BRect(10, 10, 24, 19));
+    EXPECT_GE(ShownCount(), 1u);
+    EXPECT_EQ(painter->PixelAt(10, 10), make_color(0, 0, 200));
+    EXPECT_EQ(painter->PixelAt(24, 19), make_color(0, 0, 200));
+    // Draw filled its whole bounds; what lies outside the part stays.
+    EXPECT_EQ(painter->PixelAt(9, 10), kRed);
+    EXPECT_EQ(painter->PixelAt(25, 19), kRed);
+    EXPECT_EQ(painter->PixelAt(10, 20), kRed);
+    // A part outside the bounds draws nothing.
+    painter->Invalidate(BRect(100, 100, 110, 110));
+    window->UpdateIfNeeded();
+    EXPECT_EQ(painter->updates.size(), 1u);
 }

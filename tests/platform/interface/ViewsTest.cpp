@@ -140,6 +140,7 @@ TEST(ViewTree, DrawingIntoAChildStaysAndInvalidateInDrawJoins)
     EXPECT_EQ(box->PixelAt(22, 22), make_color(200, 0, 0));
     EXPECT_EQ(page->draws, 1);
     page->Invalidate();
+    s->UpdateIfNeeded();
     EXPECT_EQ(page->draws, 2);
 }
 

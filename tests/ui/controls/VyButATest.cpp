@@ -178,10 +178,13 @@ TEST_F(ButtonTest, PrimaryClickTogglesAndPosts)
     EXPECT_FALSE(value);
 
     // SetBValue with the current value does not redraw; a change does.
+    w->UpdateIfNeeded();
     int before = button->draws;
     button->SetBValue(false);
+    w->UpdateIfNeeded();
     EXPECT_EQ(button->draws, before);
     button->SetBValue(true);
+    w->UpdateIfNeeded();
     EXPECT_EQ(button->draws, before + 1);
 }
 
