@@ -381,7 +381,11 @@ BPoint BWindow::ConvertFromScreen(BPoint point) const
 
 void BWindow::UpdateIfNeeded()
 {
-    fTopView->Private()->FlushTree();
+    // Walks the whole tree: a view may have been marked without asking for
+    // the flush.
+    BViewPrivate* top = fTopView->Private();
+    top->treePending = true;
+    top->FlushTree();
     // What the views show waits in Qt's updates of the window: paint it now.
     if (fWidget != nullptr && fWidget->isVisible()) {
         QEvent paintNow(QEvent::UpdateRequest);

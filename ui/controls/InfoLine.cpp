@@ -232,6 +232,8 @@ void InfoLine::UpdateStatusBar(float current, float total)
         snprintf(line, sizeof(line), " %.0f| %d%% ", double(total), int(4 * q));
         BoundedCopy(text, line);
         Draw(Bounds());
+        // The job keeps the event loop busy: the step goes to the screen now.
+        Flush();
         lastQuarter = uint32(q);
     }
 }
