@@ -25,6 +25,7 @@
 #include "bench/GenData.h"
 #include "platform/app/Looper.h"
 #include "platform/interface/ScrollView.h"
+#include "platform/interface/TestInput.h"
 #include "platform/interface/TextView.h"
 #include "platform/interface/Window.h"
 
@@ -255,12 +256,23 @@ int main(int argc, char** argv)
                cut = nl ? size_t(nl - from) : strlen(from);
            }));
     printf("   (line %d, %zu bytes to its end)\n", line, cut);
+    text->Select(0, 0);
+    Report("a key typed at the start + paint", Median(runs, [&] {
+               testinput::Type(text, "x");
+               Paint(window);
+           }));
+    Report("a key typed at the end + paint", Median(runs, [&] {
+               text->Select(text->TextLength(), text->TextLength());
+               testinput::Type(text, "x");
+               Paint(window);
+           }));
     Report("erase: SelectAll, Clear, ScrollToOffset + paint", Median(1, [&] {
                text->SelectAll();
                text->Clear();
                text->ScrollToOffset(text->TextLength());
                Paint(window);
            }));
+    usleep(100000); // large blocks are given back by another thread
     printf("%-44s %10.1f MB\n", "memory held after the erase", (HeldBytes() - heldBefore) / 1e6);
 
     if (peerLines > 0) {

@@ -19,8 +19,10 @@ template <typename T> bool Array<T>::Reserve(size_t n)
     static_assert(std::is_trivially_copyable_v<T>);
     if (n <= fCapacity)
         return true;
-    // Half again what is held: few moves, and at most a third unused.
-    size_t capacity = std::max({n, fCapacity + fCapacity / 2, size_t(64)});
+    // Half again what is held (a quarter past 16 MB): few moves, little
+    // unused.
+    size_t step = fCapacity * sizeof(T) > (size_t(16) << 20) ? fCapacity / 4 : fCapacity / 2;
+    size_t capacity = std::max({n, fCapacity + step, size_t(64)});
     if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
         return false;
     void* grown = realloc(fData, capacity * sizeof(T));

@@ -757,7 +757,7 @@ void BTextView::AttachedToWindow()
     fState->Changed();
 }
 
-void BTextView::Draw(BRect)
+void BTextView::Draw(BRect updateRect)
 {
     TextViewState* s = fState;
     s->EnsureRows();
@@ -765,10 +765,14 @@ void BTextView::Draw(BRect)
     if (p->image.isNull() || !bqt::EnsureGui())
         return;
     BRect b = Bounds();
+    // Only the part asked for: what lies outside keeps its pixels.
+    BRect part = updateRect & b;
+    if (!part.IsValid())
+        return;
     int32 rowCount = s->RowCount();
     float lh = s->lineHeight;
-    int32 first = std::max(int32(0), int32(std::floor((b.top - s->marginTop) / lh)));
-    int32 last = std::min(rowCount - 1, int32(std::floor((b.bottom - s->marginTop) / lh)));
+    int32 first = std::max(int32(0), int32(std::floor((part.top - s->marginTop) / lh)));
+    int32 last = std::min(rowCount - 1, int32(std::floor((part.bottom - s->marginTop) / lh)));
     if (last < first)
         return;
 
@@ -783,6 +787,7 @@ void BTextView::Draw(BRect)
     float right = std::max(b.right + 1, s->TextRect().right + 1);
 
     QPainter painter(&p->image);
+    painter.setClipRect(p->ToImage(part));
     painter.translate(-bqt::Round(b.left), -bqt::Round(b.top));
     painter.setPen(ink);
     for (int32 row = first; row <= last; row++) {
