@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/interface/TestInput.h"
 #include "platform/interface/TextView.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/private/TextBuffer.h"
 
 namespace {
 
@@ -484,4 +486,85 @@ TEST(TextView, TheTablePagesUseAtAMillionLines)
     s.text->ScrollToOffset(s.text->TextLength());
     EXPECT_EQ(s.text->CountLines(), 1);
     EXPECT_EQ(s.text->Bounds().top, 0);
+}
+
+TEST(TextView, EditsKeepTheLinesOfAPlainCopy)
+{
+    // Random edits of bytes and line feeds against a std::string.
+    TextBuffer buffer;
+    std::string copy;
+    uint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    };
+    const char alphabet[] = "ab\n\x02\xc3\xa9\xff\n";
+    for (int round = 0; round < 3000; round++) {
+        int32 size = int32(copy.size());
+        int32 from = size ? int32(next() % uint32(size + 1)) : 0;
+        int32 to = std::min(size, from + int32(next() % 6));
+        if (next() % 8 == 0)
+            from = to = size; // appends, as the table page does
+        std::string bytes;
+        for (uint32 n = next() % 7; n > 0; n--)
+            bytes += alphabet[next() % (sizeof alphabet - 1)];
+        if (next() % 50 == 0) {
+            to = size; // large erases now and then
+            bytes.clear();
+        }
+        ASSERT_TRUE(buffer.Replace(from, to, bytes.data(), int32(bytes.size())));
+        copy.replace(size_t(from), size_t(to - from), bytes);
+        ASSERT_EQ(std::string(buffer.Data(), size_t(buffer.Length())), copy);
+        ASSERT_EQ(buffer.Data()[buffer.Length()], '\0');
+        int32 lines = 1 + int32(std::count(copy.begin(), copy.end(), '\n'));
+        ASSERT_EQ(buffer.CountLines(), lines);
+        int32 line = 0;
+        for (int32 at = 0; at <= int32(copy.size()); at++) {
+            ASSERT_EQ(buffer.LineAt(at), line) << at;
+            if (at < int32(copy.size()) && copy[size_t(at)] == '\n') {
+                ASSERT_EQ(buffer.LineEnd(line), at);
+                line++;
+                ASSERT_EQ(buffer.LineStart(line), at + 1);
+            }
+        }
+    }
+}
+
+TEST(TextView, WrappedLinesAfterEditsAreThoseOfAFreshLayout)
+{
+    // Lines wrapped piece by piece while editing match a layout of the
+    // whole text from scratch.
+    Shown s(true);
+    auto* fresh = new BTextView(BRect(10, 220, 309, 280), "fresh", BRect(0, 0, 299, 60),
+                                B_FOLLOW_NONE, B_WILL_DRAW);
+    fresh->SetWordWrap(true);
+    s.w->AddChild(fresh);
+    uint32 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    };
+    const char* pieces[] = {"word ",
+                            "longerword ",
+                            "\n",
+                            "x",
+                            "\xc3\xa9t\xc3\xa9 ",
+                            "\x02",
+                            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+    for (int round = 0; round < 400; round++) {
+        int32 size = s.text->TextLength();
+        int32 at = size ? int32(next() % uint32(size + 1)) : 0;
+        if (next() % 4 == 0 && size > 0)
+            s.text->Delete(at, std::min(size, at + int32(next() % 12)));
+        else {
+            const char* piece = pieces[next() % 7];
+            s.text->Insert(at, piece, int32(strlen(piece)));
+        }
+        if (round % 20 != 0)
+            continue;
+        fresh->SetText(s.text->Text(), s.text->TextLength());
+        ASSERT_EQ(s.text->CountLines(), fresh->CountLines()) << round;
+        for (int32 line = 0; line < fresh->CountLines(); line++)
+            ASSERT_EQ(s.text->OffsetAt(line), fresh->OffsetAt(line)) << round << " " << line;
+    }
 }
