@@ -316,24 +316,6 @@ void VyVarRam::SetIdVarsB(ListHead* list, unsigned long index)
     }
 }
 
-void VyVarRam::SetIdVarsA(ListHead* list, unsigned long index)
-{
-    if (list == nullptr || index >= list->anzahl)
-        return;
-    char varName[32];
-    char value[kVarValueMax + 1];
-    snprintf(numBuf, sizeof(numBuf), "%lu", index + 1);
-    AddVar("REC_NR$", numBuf);
-    for (int32 n = 0; n < list->AnzCells; n++) {
-        DiagPrintf("Suche:'%d' \n", static_cast<int>(index));
-        snprintf(varName, sizeof(varName), "ID%d$", static_cast<int>(n));
-        BoundedCopy(value,
-                    GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n)),
-                    sizeof(value));
-        AddVar(varName, value);
-    }
-}
-
 void VyVarRam::SetDumpFolder(const char* folder)
 {
     BoundedCopy(fDumpFolder, folder ? folder : "", sizeof(fDumpFolder));

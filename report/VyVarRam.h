@@ -52,7 +52,6 @@ class VyVarRam
     void AddDefVars();
     void SetJobVars(ListHead* list);
     void SetIdVarsB(ListHead* list, unsigned long index);
-    void SetIdVarsA(ListHead* list, unsigned long index);
     void SaveVar();
     void ZeigeVar();
     void ListeVonVars(unsigned start = 0);

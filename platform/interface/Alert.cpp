@@ -10,7 +10,6 @@ bool RunAlertDialog(const BAlert& alert, int32* result);
 
 namespace {
 std::atomic<BAlert::GoHook> sGoHook{nullptr};
-std::atomic<BAlert::DialogRunner> sDialogRunner{nullptr};
 } // namespace
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
@@ -31,18 +30,11 @@ void BAlert::SetGoHook(GoHook hook)
     sGoHook = hook;
 }
 
-void BAlert::SetDialogRunner(DialogRunner runner)
-{
-    sDialogRunner = runner;
-}
-
 int32 BAlert::Go()
 {
     int32 result = 0;
     if (GoHook hook = sGoHook) {
         result = hook(*this);
-    } else if (DialogRunner runner = sDialogRunner) {
-        result = runner(*this);
     } else if (bqt::RunAlertDialog(*this, &result)) {
         // shown as a dialog
     } else {

@@ -23,7 +23,7 @@ enum alert_type {
 
 class BAlert
 {
-public:
+  public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
            const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
            alert_type type = B_INFO_ALERT);
@@ -44,12 +44,7 @@ public:
     typedef int32 (*GoHook)(const BAlert& alert);
     static void SetGoHook(GoHook hook);
 
-    // How a display shows the alert as a dialog; installed by the windowing
-    // part of the layer when a display is there.
-    typedef int32 (*DialogRunner)(const BAlert& alert);
-    static void SetDialogRunner(DialogRunner runner);
-
-private:
+  private:
     std::string fTitle;
     std::string fText;
     std::vector<std::string> fButtons;

@@ -24,8 +24,6 @@ class BMenuBar : public BMenu
     void AttachedToWindow() override;
     void SetBorder(menu_bar_border border) { fBorder = border; }
 
-    QMenuBar* QtMenuBar() const { return fBar; }
-
     static constexpr float kHeight = 17;
 
   private:

@@ -29,8 +29,6 @@ class BScrollBar : public BView
     BView* Target() const { return fTarget; }
     orientation Orientation() const { return fOrientation; }
 
-    QScrollBar* QtScrollBar() const { return fBar; }
-
   private:
     BView* fTarget;
     QScrollBar* fBar;

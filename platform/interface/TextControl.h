@@ -35,8 +35,6 @@ class BTextControl : public BControl
     float Divider() const { return fDivider; }
     void SetAlignment(alignment label, alignment text);
 
-    QLineEdit* QtLineEdit() const { return fEdit; }
-
   private:
     void PlaceField();
     void Edited();

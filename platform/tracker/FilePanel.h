@@ -58,8 +58,6 @@ class BFilePanel
     void SetButtonLabel(file_panel_button button, const char* label);
     file_panel_mode PanelMode() const { return fMode; }
 
-    QFileDialog* QtDialog() const { return fDialog; }
-
   private:
     void Accepted();
 
