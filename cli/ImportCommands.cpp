@@ -109,9 +109,9 @@ int ImportTextCommand(int argc, char** argv)
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
-    if (!ImportDelimited(list, in, cardEnd, fieldEnd, filter)) {
-        fprintf(stderr, "dravo-cli import-text: cannot read %s, or its name cannot name a list\n",
-                in);
+    ListFileProblem problem;
+    if (!ImportDelimited(list, in, cardEnd, fieldEnd, filter, &problem)) {
+        fprintf(stderr, "dravo-cli import-text: cannot read %s: %s\n", in, problem.text);
         ListDelAll(list);
         return 1;
     }
@@ -120,8 +120,8 @@ int ImportTextCommand(int argc, char** argv)
     if (list->anzahl == 0) {
         fprintf(stderr, "dravo-cli import-text: %s gives no cards; %s not written\n", in, out);
         status = 1;
-    } else if (!ListSave(list, out)) {
-        fprintf(stderr, "dravo-cli import-text: cannot write %s\n", out);
+    } else if (!ListSave(list, out, &problem)) {
+        fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
         status = 1;
     } else {
         printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));

@@ -134,8 +134,10 @@ int ReportCommand(int argc, char** argv)
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
-    if (!LoadFileInList(list, args.file)) {
-        fprintf(stderr, "dravo-cli report: cannot read the list '%s'\n", args.file);
+    ListFileProblem loadProblem;
+    if (!LoadFileInList(list, args.file, &loadProblem)) {
+        fprintf(stderr, "dravo-cli report: cannot read the list '%s': %s\n", args.file,
+                loadProblem.text);
         ListDelAll(list);
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
@@ -35,7 +36,9 @@ class LoadedList
   public:
     explicit LoadedList(const char* path) : fList(ListCreate())
     {
-        fLoaded = fList != nullptr && OpenFileInList(fList, path, 0) == 1;
+        fLoaded = fList != nullptr && OpenFileInList(fList, path, 0, &fProblem) == 1;
+        if (fList == nullptr)
+            BoundedCopy(fProblem.text, "no memory");
     }
     ~LoadedList() { ListDelAll(fList); }
     LoadedList(const LoadedList&) = delete;
@@ -44,15 +47,18 @@ class LoadedList
     bool Loaded() const { return fLoaded; }
     ListHead* operator->() const { return fList; }
     ListHead* Get() const { return fList; }
+    const char* Problem() const { return fProblem.text; }
 
   private:
     ListHead* fList;
     bool fLoaded;
+    ListFileProblem fProblem;
 };
 
-int CannotLoad(const char* path)
+int CannotLoad(const LoadedList& list, const char* path)
 {
-    return Fail("cannot read '%s' as a list", path);
+    fprintf(stderr, "dravo-cli: cannot read '%s' as a list: %s\n", path, list.Problem());
+    return 1;
 }
 
 // Results go out in large blocks; a failed write is a failed command.
@@ -126,7 +132,7 @@ int InfoCommand(int argc, char** argv)
         return Usage("info FILE");
     LoadedList list(words.word[0]);
     if (!list.Loaded())
-        return CannotLoad(words.word[0]);
+        return CannotLoad(list, words.word[0]);
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
     return FinishOutput();
@@ -139,7 +145,7 @@ int CardsCommand(int argc, char** argv)
         return Usage("cards FILE");
     LoadedList list(words.word[0]);
     if (!list.Loaded())
-        return CannotLoad(words.word[0]);
+        return CannotLoad(list, words.word[0]);
     BufferOutput();
     for (Knot* node = list->first; node != nullptr; node = node->next) {
         if (!WriteCard(node->card->text))
@@ -155,7 +161,7 @@ int SearchCommand(int argc, char** argv)
         return Usage("search FILE PATTERN [--lower] [--count]");
     LoadedList list(words.word[0]);
     if (!list.Loaded())
-        return CannotLoad(words.word[0]);
+        return CannotLoad(list, words.word[0]);
     // As the table page does: with the case button set, the pattern is
     // lowered here and the cards by the search.
     Telefon pattern(words.word[1]);
@@ -187,7 +193,7 @@ int FieldCommand(int argc, char** argv)
         return Usage("field FILE CARD ID   (CARD and ID are numbers from 0)");
     LoadedList list(words.word[0]);
     if (!list.Loaded())
-        return CannotLoad(words.word[0]);
+        return CannotLoad(list, words.word[0]);
     if (card >= list->anzahl) {
         fprintf(stderr, "dravo-cli: card %lu is not in '%s' (%lu cards)\n",
                 static_cast<unsigned long>(card), words.word[0],
@@ -206,7 +212,7 @@ int DedupeCommand(int argc, char** argv)
     const char* out = words.out != nullptr ? words.out : words.word[0];
     LoadedList list(words.word[0]);
     if (!list.Loaded())
-        return CannotLoad(words.word[0]);
+        return CannotLoad(list, words.word[0]);
     if (list->anzahl == 0)
         return Fail("'%s' holds no cards; nothing saved", words.word[0]);
     const unsigned long before = list->anzahl;
@@ -215,8 +221,13 @@ int DedupeCommand(int argc, char** argv)
         return Fail("not enough memory to find the duplicates in '%s'; nothing saved",
                     words.word[0]);
     const unsigned long deleted = before - list->anzahl;
-    if (!ListSave(list.Get(), out))
-        return Fail("cannot save '%s' (the old file is unchanged)", out);
+    ListFileProblem problem;
+    if (!ListSave(list.Get(), out, &problem)) {
+        fprintf(stderr, "dravo-cli: cannot save '%s': %s (%s)\n", out, problem.text,
+                problem.saved ? "the new file is in place, but may not last a crash"
+                              : "the old file is unchanged");
+        return 1;
+    }
     printf("%lu deleted\n", deleted);
     return FinishOutput();
 }

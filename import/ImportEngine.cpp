@@ -67,11 +67,12 @@ void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldE
     BoundedCopy(text, PreviewThis(file, cardEnd, fieldEnd, filter), size);
 }
 
-int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter)
+int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter,
+                    ListFileProblem* problem)
 {
     // The loader restores the native settings on every path.
     FileToRam::SetStaticImpDefs(cardEnd, fieldEnd, filter, true);
-    return OpenFileInList(list, path, 0);
+    return OpenFileInList(list, path, 0, problem);
 }
 
 namespace {
@@ -82,12 +83,15 @@ const char* LeafOf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
-bool WriteEmptyFile(const char* path)
+bool WriteEmptyFile(const char* path, ListFileProblem* problem)
 {
     SafeFileWriter writer;
     if (writer.Open(path) && writer.Commit("text/x-dv_data"))
         return true;
     DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+    problem->error = writer.ErrorCode();
+    problem->saved = writer.Replaced();
+    BoundedCopy(problem->text, writer.Error());
     return false;
 }
 
@@ -135,11 +139,13 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
     result->status = kDBaseImported;
     // A table without records still brings its field names: its list is an
     // empty data file that carries them as the layout.
-    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath) == 1 : WriteEmptyFile(dataPath);
+    ListFileProblem problem;
+    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath, &problem) == 1
+                                        : WriteEmptyFile(dataPath, &problem);
     if (!saved) {
         result->status = kDBaseNotSaved;
-        snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s'",
-                 dataPath);
+        snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s': %s",
+                 dataPath, problem.text);
         // the cards are not on disk: keep them marked for the next save
         list->ismodify = 1;
         // whatever stands at dataPath is not this table: its layout stays

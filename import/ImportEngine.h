@@ -7,6 +7,7 @@
 
 #include "platform/support/SupportDefs.h"
 
+struct ListFileProblem;
 struct ListHead;
 
 // What the importer page shows for a table the reader refuses: in the preview,
@@ -31,7 +32,9 @@ void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldE
 // Loads a delimited text file into the list with the three bytes as card
 // end, field end and filter; the load restores the native settings. Answers
 // the loader's result (1 when the file was read).
-int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter);
+// problem, when given, gets the reason of a 0.
+int ImportDelimited(ListHead* list, const char* path, uint8 cardEnd, uint8 fieldEnd, uint8 filter,
+                    ListFileProblem* problem = nullptr);
 
 enum DBaseImportStatus {
     kDBaseImported, // read, counted, saved and given its layout
@@ -46,8 +49,9 @@ struct DBaseImport
     ListHead* list = nullptr; // the new list (the caller owns it), null when refused
     DBaseImportStatus status = kDBaseInvalid;
     bool layoutWritten = false;
-    uint32 cutRecords = 0;  // records cut to the size of a card
-    char problem[200] = {}; // why a table was refused or not saved
+    uint32 cutRecords = 0; // records cut to the size of a card
+    // why a table was refused or not saved
+    char problem[B_PATH_NAME_LENGTH + 256] = {};
 };
 
 // Imports a dBase table into a new list named after the data file dataPath,

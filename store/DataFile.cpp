@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,48 @@
 namespace {
 const char kCardMark = 0x01;
 const char* const kDataType = "text/x-dv_data";
+
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+// Fills problem (when asked for) with error and its text for the user.
+void Note(ListFileProblem* problem, int error, const char* text = nullptr)
+{
+    if (problem == nullptr)
+        return;
+    problem->error = error;
+    problem->saved = false;
+    if (text != nullptr) {
+        BoundedCopy(problem->text, text);
+        return;
+    }
+    switch (error) {
+    case ENAMETOOLONG:
+        snprintf(problem->text, sizeof(problem->text), "the path is longer than %d bytes",
+                 B_PATH_NAME_LENGTH - 1);
+        break;
+    case EFBIG:
+        BoundedCopy(problem->text, "the file is 2 GB or more");
+        break;
+    case EINVAL:
+        BoundedCopy(problem->text, "it is not a regular file");
+        break;
+    case EAGAIN:
+        BoundedCopy(problem->text, "the file changed while it was read");
+        break;
+    case ENOMEM:
+        BoundedCopy(problem->text, "not enough memory");
+        break;
+    default:
+        BoundedCopy(problem->text, strerror(error));
+        break;
+    }
+}
+
+const char kBadName[] = "its name cannot name a list";
 
 // ProgramFolder() + "_DATA/" + name, refused when name is no plain list name.
 bool DataPath(char* buffer, size_t size, const char* name)
@@ -43,14 +86,25 @@ int ListSave(ListHead* list)
     return ListSave(list, path);
 }
 
-int ListSave(ListHead* list, const char* path)
+int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
 {
     if (list == nullptr) {
         DiagPrintf(" No List!\n");
+        Note(problem, EINVAL, "no list");
         return 0;
     }
     if (list->anzahl == 0 || list->first == nullptr) {
         DiagPrintf("LS:Empty!\n");
+        Note(problem, ENODATA, "the list holds no cards");
+        return 0;
+    }
+    if (path == nullptr || strlen(path) >= B_PATH_NAME_LENGTH) {
+        Note(problem, path == nullptr ? EINVAL : ENAMETOOLONG);
+        return 0;
+    }
+    // What cannot be loaded again is not written.
+    if (!IsPlainListName(LeafOf(path))) {
+        Note(problem, EINVAL, kBadName);
         return 0;
     }
     SafeFileWriter writer;
@@ -62,7 +116,13 @@ int ListSave(ListHead* list, const char* path)
     if (ok)
         ok = writer.Commit(kDataType);
     if (!ok) {
-        DiagPrintf("LS: not saved: '%s' (%s)\n", path != nullptr ? path : "", writer.Error());
+        DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+        if (writer.ErrorCode() == ENAMETOOLONG)
+            Note(problem, ENAMETOOLONG);
+        else
+            Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
+        if (problem != nullptr)
+            problem->saved = writer.Replaced();
         return 0;
     }
     list->ismodify = 0;
@@ -79,22 +139,25 @@ static void FinishLoad(ListHead* list)
     list->treffer = 0;
 }
 
-int OpenFileInList(ListHead* list, const char* name, uint32 where)
+int OpenFileInList(ListHead* list, const char* name, uint32 where, ListFileProblem* problem)
 {
     if (where != 1)
-        return LoadFileInList(list, name);
+        return LoadFileInList(list, name, problem);
     char path[B_PATH_NAME_LENGTH + 64];
     if (!DataPath(path, sizeof(path), name)) {
         // A refused load is still a load: the next one must scan natively.
         const ScanSettingsScope native;
+        const bool plain = IsPlainListName(name);
+        Note(problem, plain ? ENAMETOOLONG : EINVAL, plain ? nullptr : kBadName);
         FinishLoad(list);
         return 0;
     }
-    return LoadFileInList(list, path);
+    return LoadFileInList(list, path, problem);
 }
 
-int LoadFileInList(ListHead* list, const char* path)
+int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
 {
+    Note(problem, 0, "");
     if (path == nullptr)
         path = "";
     // Goes before the settings are restored (declared first, left last).
@@ -106,6 +169,7 @@ int LoadFileInList(ListHead* list, const char* path)
         // The name becomes the file the list is saved to: it must not lead
         // out of the data folder nor stand for another file when cut.
         if (!CheckListName(leaf)) {
+            Note(problem, EINVAL, kBadName);
             FinishLoad(list);
             return 0;
         }
@@ -115,10 +179,13 @@ int LoadFileInList(ListHead* list, const char* path)
     buffer.reset(new (std::nothrow) FileToRam(path));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
+        Note(problem, ENOMEM);
         FinishLoad(list);
         return 0;
     }
     int read = buffer->flag == 1;
+    if (!read)
+        Note(problem, buffer->loadError != 0 ? buffer->loadError : EIO);
     if (list != nullptr && read) {
         // The cards keep their texts in the buffer they were scanned in;
         // without room for that record they are copied out instead.
@@ -134,6 +201,7 @@ int LoadFileInList(ListHead* list, const char* path)
                 // A list read in part must not pass for the file: saved, it
                 // would replace the file with its first cards.
                 DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+                Note(problem, ENOMEM, "not enough memory for all its cards");
                 read = 0;
                 break;
             }
@@ -146,6 +214,7 @@ int LoadFileInList(ListHead* list, const char* path)
         }
         if (!ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
             DiagPrintf("Cant creat ListHead ! \n");
+            Note(problem, ENOMEM, "not enough memory for all its cards");
             read = 0;
         }
     }

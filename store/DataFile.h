@@ -1,22 +1,42 @@
 #pragma once
 // The data file of a list: each card is the byte 0x01 followed by its text.
 
+#include <cstddef>
+
 #include "platform/support/SupportDefs.h"
 #include "store/ListOps.h"
+
+// Why a list file was not loaded or saved, beside the 1/0 result: error is
+// an errno value (0 when all went well), text says it for the user
+// ("the path is longer than 1023 bytes", "No such file or directory",
+// "its name cannot name a list", ...). saved is for a failed save: true when
+// the new file is in place all the same (its folder could not be synced),
+// false when the old file is unchanged.
+struct ListFileProblem
+{
+    int error = 0;
+    bool saved = false;
+    char text[200] = "";
+};
 
 // Saves to ProgramFolder() + "_DATA/" + DFName. Answers 1 when the file was written,
 // 0 when nothing was written (no list, empty list, refused name, write error).
 int ListSave(ListHead* list);
 // Writes the list to path safely: a temporary file beside it, every write
 // and the close checked, the old file's attributes copied, then renamed over
-// the old file. On failure the old file stays whole and ismodify stays set.
-int ListSave(ListHead* list, const char* path);
+// the old file. A path of B_PATH_NAME_LENGTH bytes or more, or one whose last
+// part cannot name a list, is refused (nothing written): what is saved can be
+// loaded again. On failure the old file stays whole (unless problem->saved)
+// and ismodify stays set.
+int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullptr);
 
 // where 1: name is a file in ProgramFolder() + "_DATA"; otherwise a full path.
-int OpenFileInList(ListHead* list, const char* name, uint32 where);
+int OpenFileInList(ListHead* list, const char* name, uint32 where,
+                   ListFileProblem* problem = nullptr);
 // Reads the file into the list with the delimiter settings in force, then
 // restores the native ones. Answers 1 when the file was read, 0 when it could
 // not be read or its name cannot name a list (the list then stays empty), and
 // 0 when it was read only in part (no memory): the cards read stay in the
-// list, which must not be saved over the file.
-int LoadFileInList(ListHead* list, const char* path);
+// list, which must not be saved over the file. problem, when given, gets the
+// reason of a 0.
+int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem = nullptr);

@@ -44,6 +44,7 @@ FileToRam::FileToRam(const char* fromPath) : flag(0), data(nullptr), size(0), po
         // A cut path would name another file.
         DiagPrintf("F2R: path longer than %d bytes, not loaded: '%s'\n",
                    static_cast<int>(sizeof(path) - 1), fromPath);
+        loadError = ENAMETOOLONG;
     } else {
         load(path);
     }
@@ -68,6 +69,7 @@ void FileToRam::load(const char* fromPath)
     data = nullptr;
     size = 0;
     fCutAtPos = false;
+    loadError = 0;
 
     // Only read: a file the user may not write (another owner's, a read-only
     // disk) must still load instead of showing as an empty list. Opened
@@ -76,6 +78,7 @@ void FileToRam::load(const char* fromPath)
     struct stat st;
     int fd = OpenRegularFile(fromPath, &st);
     if (fd < 0) {
+        loadError = errno != 0 ? errno : EIO;
         DiagPrintf(" F2R: cannot read '%s'\n", fromPath);
         return;
     }
@@ -86,12 +89,14 @@ void FileToRam::load(const char* fromPath)
         DiagPrintf("%s\n", text);
         UserNotice(text);
         close(fd);
+        loadError = EFBIG;
         return;
     }
     char* buffer = static_cast<char*>(AllocateLarge(static_cast<size_t>(fileSize) + 1));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
         close(fd);
+        loadError = ENOMEM;
         return;
     }
     size_t done = 0;
@@ -100,6 +105,7 @@ void FileToRam::load(const char* fromPath)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            loadError = errno;
             close(fd);
             DiagPrintf(" DATEIFEHLER! OOPPS...\n");
             free(buffer);
@@ -108,6 +114,16 @@ void FileToRam::load(const char* fromPath)
         if (got == 0)
             break;
         done += static_cast<size_t>(got);
+    }
+    // A file that changes while it is read is not taken in part.
+    struct stat after;
+    if (done != static_cast<size_t>(fileSize) || fstat(fd, &after) != 0 ||
+        after.st_size != fileSize) {
+        close(fd);
+        free(buffer);
+        DiagPrintf(" F2R: '%s' changed while it was read\n", fromPath);
+        loadError = EAGAIN;
+        return;
     }
     close(fd);
     buffer[done] = '\0';

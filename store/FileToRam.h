@@ -48,7 +48,12 @@ class FileToRam
 
     int32 flag;
     char name[100];
-    char path[256];
+    char path[B_PATH_NAME_LENGTH];
+    // Why the file was not loaded (flag 0): an errno value (ENAMETOOLONG,
+    // ENOENT, EACCES, EISDIR, EINVAL for a FIFO or device, EFBIG for 2 GB or
+    // more, ENOMEM, EAGAIN when it changed while it was read, EIO...), 0
+    // when it was loaded.
+    int loadError = 0;
     char* data; // size bytes of the file, then one NUL
     int32 size;
     int32 pos;
