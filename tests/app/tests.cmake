@@ -4,3 +4,9 @@ add_test(NAME app_dravo_smoke
             ${CMAKE_BINARY_DIR}/testroot/app_dravo_smoke)
 add_test(NAME app_cli_dispatch
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_dispatch.sh $<TARGET_FILE:dravo-cli>)
+# The real dravo under Xvfb, driven with xdotool; screenshots for a person
+# to look at go to <build>/screenshots.
+add_test(NAME app_dravo_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/app_dravo_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(app_dravo_x11 PROPERTIES TIMEOUT 180)

@@ -17,7 +17,11 @@
 // registers as a ListUser. Before the main window destroys a list it calls
 // ListGoing(list): every user of that list lets go of it before the call
 // returns (writes back what it must, then closes or forgets the list), so no
-// window is ever left on a destroyed list.
+// window is ever left on a destroyed list. At quit the window calls
+// ListGoing for every loaded list before it saves them, so what the users
+// write back is saved too; when a save then fails, the list stays loaded
+// (still modified) and its users have closed: a user must not assume that
+// ListGoing is followed by the list's destruction.
 
 #include <memory>
 #include <vector>

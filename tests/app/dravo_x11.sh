@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The real dravo under a real X server, driven by real X input: it starts
+# with a data file on the command line in a temporary program folder,
+# searches in the table page, removes duplicates (answering the alert),
+# makes a new list, is moved and quit with Ctrl+Q. The data file is then
+# saved into _DATA, and the next start opens at the moved frame.
+# Screenshots of the main window go to the picture folder (third argument).
+set -u
+dravo=$1
+root=$2
+shots=$3
+fail() {
+    echo "dravo x11: $*" >&2
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    exit 1
+}
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps)"
+done
+rm -rf "$root"
+mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$shots" ||
+    fail "no temp folders"
+chmod 700 "$root/run"
+# The settings live on the program file: a copy of its own for the test.
+cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
+unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
+    XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
+
+# A display nobody uses.
+for _ in $(seq 50); do
+    n=$((200 + RANDOM % 700))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=":$n"
+for _ in $(seq 100); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on :$n"
+
+# Waits until a command succeeds (at most 15 s).
+until_ok() {
+    for _ in $(seq 150); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+window_id() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^DravoPreview0.47$' 2>/dev/null | head -1)
+    [ -n "$id" ] && echo "$id"
+}
+# Clicks at a point of the main window.
+click_at() {
+    xdotool mousemove --window "$wid" "$1" "$2" click 1
+    sleep 0.4
+}
+# Without a window manager nobody gives the window the focus back after
+# an alert: done here as a window manager would.
+keys() {
+    xdotool mousemove --window "$wid" 300 100
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key "$@"
+    sleep 0.4
+}
+# Answers every alert that shows (the report page has its own at a load).
+answer_alerts() {
+    local seen=0 id
+    for _ in $(seq 20); do
+        sleep 0.4
+        id=$(xdotool search --onlyvisible --name 'E1401 Alert' 2>/dev/null | head -1)
+        [ -z "$id" ] && return 0
+        [ -n "${1:-}" ] && [ "$seen" -eq 0 ] && shot "$1"
+        seen=1
+        xdotool mousemove --window "$id" 10 10
+        xdotool key Return
+    done
+    return 1
+}
+shot() { timeout 20 import -window "$wid" "$shots/$1.png" || fail "no screenshot $1"; }
+
+data="$root/home/Adressen"
+printf '\001vAda\002Lovelace\002\001vBob\002Smith\002\001Carl\002Jones\002\001vAda\002Lovelace\002' >"$data"
+setfattr -n user.mime_type -v text/x-dv_data "$data" 2>/dev/null ||
+    echo "dravo x11: no user attributes here"
+
+log="$root/first.txt"
+"$root/program/dravo" "$data" >"$log" 2>&1 &
+app=$!
+until_ok window_id || fail "no main window"
+wid=$(window_id)
+until_ok grep -q "F2R-Destr:'$data'" "$log" || fail "the data file was not loaded"
+answer_alerts || fail "alerts at the load do not go"
+shot 01-list-loaded
+
+# Search: the find field holds "v*"; Enter shows the three matches.
+click_at 220 58
+xdotool key Return
+until_ok grep -q "^Hide" "$log" || fail "the search did not run"
+sleep 0.3
+shot 02-table-searched
+
+# Delete Equals (Ctrl+=) and its alert, answered with Enter.
+keys ctrl+equal
+until_ok xdotool search --onlyvisible --name 'E1401 Alert' || fail "no Delete Equals alert"
+answer_alerts 03-delete-equals-alert || fail "the Delete Equals alert does not go"
+
+# The other pages.
+click_at 200 36
+shot 04-info-page
+click_at 290 36
+answer_alerts
+shot 05-report-page
+click_at 113 36
+
+# New (Ctrl+Shift+N), then move the window.
+keys ctrl+shift+n
+answer_alerts
+shot 06-new-list
+xdotool windowmove "$wid" 220 160
+sleep 0.5
+
+keys ctrl+q
+for _ in $(seq 150); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "dravo did not quit on Ctrl+Q"
+wait "$app"
+rc=$?
+app=
+[ "$rc" -eq 0 ] || fail "dravo exited $rc"
+saved="$root/program/_DATA/Adressen"
+[ -f "$saved" ] || fail "the list was not saved into _DATA"
+expected=$(printf '\001vAda\002Lovelace\002\001vBob\002Smith\002\001Carl\002Jones\002' | od -c)
+[ "$(od -c <"$saved")" = "$expected" ] || fail "the saved list is not the list without its duplicate"
+[ -f "$root/program/_DATA/NoName" ] && fail "the unchanged new list was saved"
+
+# The next start opens where the window was left.
+log="$root/second.txt"
+"$root/program/dravo" >"$log" 2>&1 &
+app=$!
+until_ok window_id || fail "no main window at the second start"
+wid=$(window_id)
+sleep 0.5
+geometry=$(xdotool getwindowgeometry "$wid")
+grep -q "Position: 220,160" <<<"$geometry" || fail "second start not at the moved frame: $geometry"
+shot 07-second-start
+keys ctrl+q
+for _ in $(seq 150); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "dravo did not quit at the second start"
+app=
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null
+echo "dravo x11: ok, screenshots in $shots"
