@@ -24,6 +24,10 @@ mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$
 chmod 700 "$root/run"
 # The settings live on the program file: a copy of its own for the test.
 cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
+# A sanitizer build: the system's D-Bus library (Qt's desktop link under
+# X) keeps a buffer to the end, which is not ours to free.
+printf 'leak:libdbus-1.so\n' >"$root/lsan.supp"
+export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
     XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
