@@ -174,6 +174,7 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     fBottomBar->SetViewColor(kGrey217);
     fCellArea->SetViewColor(fCellAreaColor);
     fCellArea->SetLowColor(fCellAreaColor);
+    fCellArea->Invalidate();
 
     MoveTo(frame.left + 25 * sOpenWindows, frame.top + 25 * sOpenWindows);
     Show();

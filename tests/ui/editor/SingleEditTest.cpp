@@ -346,6 +346,9 @@ TEST_F(EditorTest, NewEditorsStand25PixelsApart)
     EXPECT_EQ(SingleEdit::OpenWindows(), 2);
     EXPECT_STREQ(two->Title(), list->DFName);
     EXPECT_EQ(Info(two), "2 of 10");
+    // Without a settings picture the cells stand on the settings colour.
+    EXPECT_EQ(Str(two->CellArea()->PixelAt(200, 2)), Str(Getsetbackcolor));
+    two->WriteImage((controltest::PictureDir() + "/SingleEdit.png").c_str());
 }
 
 TEST_F(EditorTest, TheCardTextOfTheCells)
@@ -406,6 +409,25 @@ TEST_F(EditorTest, ColourAndPictureDropsKeepWhatWasTyped)
     EXPECT_EQ(Shown(editor, 0), "card0+");
     EXPECT_STREQ(Getsetbackimage, "");
     EXPECT_EQ(Cards(list)[0], "card0\x02x\x02");
+}
+
+TEST_F(EditorTest, TheSettingsPictureIsTheCellAreasBackground)
+{
+    MakeSaved(TenCards());
+    std::string picture = testenv::MakeTempDir("pic") + "/back.png";
+    {
+        controltest::WindowHolder w;
+        auto* tile = new BView(BRect(0, 0, 15, 15), "tile", B_FOLLOW_NONE, B_WILL_DRAW);
+        tile->SetViewColor(make_color(200, 40, 90));
+        w->AddChild(tile);
+        tile->Invalidate();
+        ASSERT_TRUE(tile->WriteImage(picture.c_str(), false));
+    }
+    SetThisType(picture.c_str(), "image/png", "PNG");
+    BoundedCopy(Getsetbackimage, picture.c_str());
+    SingleEdit* editor = Open(0);
+    EXPECT_EQ(Str(editor->CellAreaColor()), Str(make_color(217, 217, 217)));
+    EXPECT_EQ(Str(editor->CellArea()->PixelAt(200, 2)), Str(make_color(200, 40, 90)));
 }
 
 TEST_F(EditorTest, TheLastCardDeleted)
