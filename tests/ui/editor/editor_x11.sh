@@ -26,6 +26,10 @@ mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$
 chmod 700 "$root/run"
 cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
 unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
+# In the sanitizer build: what the desktop's own libraries keep at exit is
+# theirs, not ours.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$root/lsan.supp"
+export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
     XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
 
