@@ -280,6 +280,15 @@ TEST_F(EditorTest, NavigationSavesOnlyWhenItMoves)
     EXPECT_EQ(Info(editor), "9 of 10");
     Press(editor, kFirst);
     EXPECT_EQ(Shown(editor, 0), "card0+");
+
+    // An option number outside 1 to 5 only refills the cells.
+    TypeInto(editor, 0, "?");
+    BMessage odd('vyMe');
+    odd.AddInt32("CellNr", 9);
+    editor->PostMessage(&odd);
+    testinput::Settle(editor);
+    EXPECT_EQ(Shown(editor, 0), "card0+");
+    EXPECT_EQ(list->anzahl, 10u);
     EXPECT_TRUE(alerts.texts().empty());
 }
 
