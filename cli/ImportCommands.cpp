@@ -1,11 +1,9 @@
 // dravo-cli import-text and import-dbase: the importer's engine on files.
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
@@ -84,17 +82,15 @@ int ImportTextCommand(int argc, char** argv)
     const uint8 filter = StrToUint8(bytes[2]);
 
     if (preview) {
-        struct stat st;
-        FILE* file = stat(in, &st) == 0 && S_ISREG(st.st_mode) ? fopen(in, "rb") : nullptr;
-        if (file == nullptr) {
+        switch (CheckPreviewFile(in)) {
+        case kPreviewUnreadable:
             fprintf(stderr, "dravo-cli import-text: cannot read %s\n", in);
             return 1;
-        }
-        fclose(file);
-        // The reader refuses such a file; its preview would read as empty.
-        if (st.st_size > INT32_MAX) {
+        case kPreviewTooLarge:
             fprintf(stderr, "dravo-cli import-text: %s is too large (2 GB or more)\n", in);
             return 1;
+        case kPreviewReadable:
+            break;
         }
         char text[256];
         ImportPreviewText(in, kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));

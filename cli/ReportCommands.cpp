@@ -91,25 +91,6 @@ bool ParseCardNumber(const char* text, uint32 count, unsigned long* index)
     return true;
 }
 
-// The template position of the label named name, or of the first label when
-// name is null; 0 for a report without labels. False when name is missing.
-bool FindTemplate(FileToRam& report, const char* name, int32* pos)
-{
-    *pos = 0;
-    report.pos = 0;
-    bool first = true;
-    while (IsLabelInTL(report)) {
-        char label[sizeof(report.line)];
-        ReportLabelName(report.line, label, sizeof(label));
-        if (name == nullptr ? first : strcmp(label, name) == 0) {
-            *pos = report.pos;
-            return true;
-        }
-        first = false;
-    }
-    return name == nullptr;
-}
-
 int ReportCommand(int argc, char** argv)
 {
     ReportArgs args;
@@ -150,7 +131,7 @@ int ReportCommand(int argc, char** argv)
     if (report.flag != 1) {
         fprintf(stderr, "dravo-cli report: cannot read the report '%s'\n", args.report);
         status = 1;
-    } else if (!FindTemplate(report, args.templateName, &labelPos)) {
+    } else if (!FindReportTemplate(report, args.templateName, &labelPos)) {
         fprintf(stderr, "dravo-cli report: the report has no card template '%s'\n",
                 args.templateName);
         status = 1;
@@ -159,9 +140,7 @@ int ReportCommand(int argc, char** argv)
         DoWithTagger(list, kTagWildcard, args.tag);
     if (status == 0) {
         if (args.cards == nullptr) {
-            // As the selector opens: the tagged cards when there are any. A
-            // --tag that matched no card runs none, not all of them.
-            which = args.tag != nullptr || TaggerAnzahl(list) > 0 ? kCardsTagged : kCardsAll;
+            which = DefaultCardChoice(list, args.tag != nullptr);
         } else if (strcmp(args.cards, "all") == 0) {
             which = kCardsAll;
         } else if (strcmp(args.cards, "tagged") == 0) {

@@ -1,13 +1,16 @@
 #include "import/ImportEngine.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/ProgramFolder.h"
 #include "import/ImportDefs.h"
 #include "import/xBase.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
@@ -49,6 +52,16 @@ char* PreviewThis(FileToRam& file, unsigned char cardEnd, unsigned char fieldEnd
     snprintf(file.info, sizeof(file.info), "Cards:'%ld' Fields:'%ld' max-Cardsize:'%ld'", cards,
              maxFields - 1, maxSize);
     return file.info;
+}
+
+preview_check CheckPreviewFile(const char* path)
+{
+    struct stat st;
+    int fd = OpenRegularFile(path, &st);
+    if (fd < 0)
+        return kPreviewUnreadable;
+    close(fd);
+    return st.st_size > INT32_MAX ? kPreviewTooLarge : kPreviewReadable;
 }
 
 void ImportPreviewText(const char* path, uint8 type, uint8 cardEnd, uint8 fieldEnd, uint8 filter,

@@ -23,6 +23,18 @@ class FileToRam;
 char* PreviewThis(FileToRam& file, unsigned char cardEnd, unsigned char fieldEnd,
                   unsigned char filter);
 
+enum preview_check {
+    kPreviewReadable,
+    kPreviewUnreadable, // no regular file that can be opened for reading
+    kPreviewTooLarge,   // 2 GB or more: the reader refuses it
+};
+
+// Whether the preview of a text import can show the file: a file that
+// cannot be read, or that the reader refuses for its size, would show as an
+// empty preview, so the page says why instead. A FIFO or device is refused
+// without waiting for a writer.
+preview_check CheckPreviewFile(const char* path);
+
 // The preview text of a file for an import type: the table's InfoText() or
 // "No valid DBase-File.." for a dBase type, else the card and field count
 // with the three bytes. The delimiter settings are native again afterwards.

@@ -8,6 +8,7 @@
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/Search.h"
 #include "store/StatusReceiver.h"
 
 const char* ReportSectionOf(int target)
@@ -111,4 +112,11 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
         list->progress = 0;
     result.resultErrors = store->ResultErrors();
     return result;
+}
+
+int DefaultCardChoice(ListHead* list, bool tagApplied)
+{
+    if (list == nullptr)
+        return kCardsAll;
+    return tagApplied || TaggerAnzahl(list) > 0 ? kCardsTagged : kCardsAll;
 }

@@ -46,6 +46,11 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
                              FileToRam* reportBuf, int32 labelPos, VyVarRam* store,
                              StatusReceiver* status, const ReportJobOptions& options = {});
 
+// The cards a job runs as the selector opens: the tagged ones when the list
+// has any, or when a tag pattern was just applied (a pattern that matched no
+// card runs none, not all of them); else all. A null list answers kCardsAll.
+int DefaultCardChoice(ListHead* list, bool tagApplied = false);
+
 // The section keyword of a target.
 const char* ReportSectionOf(int target);
 

@@ -92,3 +92,20 @@ bool IsLabelInTL(FileToRam& file)
     file.pos = file.size;
     return false;
 }
+
+bool FindReportTemplate(FileToRam& report, const char* name, int32* pos)
+{
+    *pos = 0;
+    report.pos = 0;
+    bool first = true;
+    while (IsLabelInTL(report)) {
+        char label[sizeof(report.line)];
+        ReportLabelName(report.line, label, sizeof(label));
+        if (name == nullptr ? first : strcmp(label, name) == 0) {
+            *pos = report.pos;
+            return true;
+        }
+        first = false;
+    }
+    return name == nullptr;
+}

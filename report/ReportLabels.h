@@ -8,12 +8,21 @@
 
 #include <cstddef>
 
+#include "platform/support/SupportDefs.h"
+
 class FileToRam;
 
 // True when a line is a label line (a section or template head, or the end).
 bool IsReportLabelLine(const char* line);
 // The name of a card template: its label line from the eighth character on.
 void ReportLabelName(const char* labelLine, char* name, size_t size);
+
+// Finds a card template by name: *pos becomes where the template named name
+// starts (its label line's name as ReportLabelName gives it, compared
+// byte for byte), or where the first template starts when name is null; 0
+// for a report without templates. False (and *pos 0) when name names no
+// template. Moves the buffer's read position.
+bool FindReportTemplate(FileToRam& report, const char* name, int32* pos);
 
 // Moves to the line after the first line from start on that contains
 // label; at the end of the buffer when there is none.

@@ -81,7 +81,7 @@ class SelectorPart : public MainPart
             return false;
         window->ToInfoLine("Please wait with changing entrys");
         // The tagged cards when there are any, else all.
-        SelectorWinInit(liste, 0, TaggerAnzahl(liste) > 0 ? kCardsTagged : kCardsAll);
+        SelectorWinInit(liste, 0, DefaultCardChoice(liste));
         window->ToInfoLine("--");
         return true;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/ProgramFolder.h"
@@ -243,4 +244,27 @@ TEST_F(ImportEngineTest, DBaseImportIntoTheDataFolder)
     EXPECT_EQ(result.list, nullptr);
     EXPECT_STREQ(result.problem, "'kunden.dbf' is in _DATA already");
     EXPECT_EQ(testenv::ReadFile(fDir + "/_DATA/kunden.dbf"), "\x01mine\x02");
+}
+
+TEST_F(ImportEngineTest, PreviewCheckSaysWhyAFileCannotBeShown)
+{
+    const std::string fifo = fDir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse: 2 GiB on paper, nothing on the disk.
+    const std::string huge = Write("huge", "");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 31), 0);
+    const struct
+    {
+        std::string path;
+        preview_check want;
+    } cases[] = {
+        {Write("text", "a;b\n"), kPreviewReadable},
+        {Write("empty", ""), kPreviewReadable},
+        {fDir + "/missing", kPreviewUnreadable},
+        {fDir, kPreviewUnreadable},
+        {fifo, kPreviewUnreadable}, // refused at once, no writer awaited
+        {huge, kPreviewTooLarge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckPreviewFile(c.path.c_str()), c.want) << c.path;
 }
