@@ -6,8 +6,6 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include "app/Helpers.h"
 #include "app/ProgramFolder.h"
@@ -38,33 +36,21 @@ const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
                           "  https://localhost/dravo/\n\n"
                           " ## UNDER CONSTRUKTION ## \n ";
 
-// Why a list could not be written to path, for the user.
-std::string SaveFailureReason(const ListHead* list, const char* path)
+// Writes the list to path safely; false with the reason for the user when
+// the old file (if any) is still what it was.
+bool SaveList(ListHead* list, const char* path, std::string* reason)
 {
-    if (list->anzahl == 0)
-        return "the list has no cards";
-    const char* slash = strrchr(path, '/');
-    std::string folder = slash != nullptr ? std::string(path, size_t(slash - path)) : ".";
-    if (folder.empty())
-        folder = "/";
-    if (!IsPlainListName(slash != nullptr ? slash + 1 : path))
-        return "the name is no usable file name";
+    ListFileProblem problem;
+    if (ListSave(list, path, &problem))
+        return true;
     struct stat st;
     if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
-        return "a folder of that name is in the way";
-    if (access(folder.c_str(), W_OK) != 0) {
-        const int error = errno;
-        return "the folder " + folder + " cannot be written (" + strerror(error) + ")";
-    }
-    struct statvfs fs;
-    if (statvfs(folder.c_str(), &fs) == 0) {
-        unsigned long long need = 0;
-        for (Knot* node = list->first; node != nullptr; node = node->next)
-            need += strlen(node->card->text) + 1;
-        if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < need + 4096)
-            return "the disk is full";
-    }
-    return "the file could not be written";
+        *reason = "a folder of that name is in the way";
+    else
+        *reason = problem.text[0] != 0 ? problem.text : "the file could not be written";
+    if (problem.saved)
+        *reason += " (the new file is in place, but may not be safe on disk)";
+    return false;
 }
 
 } // namespace
@@ -300,13 +286,14 @@ void VyDbWindow::Load_Dravo(BPath path)
     ListHead* list = ListCreate();
     if (list == nullptr)
         return;
-    int result = OpenFileInList(list, full, 0);
+    ListFileProblem problem;
+    int result = OpenFileInList(list, full, 0, &problem);
     if (result != 1) {
         // A file read in part or not at all must not become a list that
         // could be saved over it.
         ListDelAll(list);
-        char text[120];
-        snprintf(text, sizeof(text), " not loaded: '%.60s'", leaf);
+        char text[160];
+        snprintf(text, sizeof(text), " not loaded: '%.40s': %s", leaf, problem.text);
         ToInfoLine(text);
         return;
     }
@@ -435,9 +422,9 @@ void VyDbWindow::SaveUnderName(BMessage* message)
         DoAlert(text);
         return;
     }
-    if (!ListSave(liste, path.c_str())) {
-        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(),
-                 SaveFailureReason(liste, path.c_str()).c_str());
+    std::string reason;
+    if (!SaveList(liste, path.c_str(), &reason)) {
+        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
         DoAlert(text);
         return;
     }
@@ -561,14 +548,12 @@ bool VyDbWindow::QuitRequested()
         if (list->anzahl == 0)
             continue;
         std::string reason;
+        const std::string path = std::string(ProgramFolder()) + "_DATA/" + list->DFName;
         if (saved.count(list->DFName) != 0) {
             reason = "another list of this name was saved just now";
-        } else if (ListSave(list)) {
+        } else if (SaveList(list, path.c_str(), &reason)) {
             saved.insert(list->DFName);
             continue;
-        } else {
-            std::string path = std::string(path2app) + "_DATA/" + list->DFName;
-            reason = SaveFailureReason(list, path.c_str());
         }
         failures += "\n\t'" + std::string(list->DFName) + "': " + reason;
     }
