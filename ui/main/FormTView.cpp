@@ -175,9 +175,11 @@ void FormTView::TextIn(const char* text, bool newline)
 {
     if (text == nullptr)
         return;
-    fTextView->Insert(text);
+    // One insertion per line: a search adds a million of them.
+    fLine.assign(text);
     if (newline)
-        fTextView->Insert("\n");
+        fLine += '\n';
+    fTextView->Insert(fLine.data(), int32(fLine.size()));
 }
 
 void FormTView::EraseText()

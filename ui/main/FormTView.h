@@ -3,6 +3,8 @@
 // pattern, one per line, and the controls that work on the shown list. The
 // page searches and shows; its buttons and tag menu post to the main window.
 
+#include <string>
+
 #include "platform/interface/View.h"
 
 class BScrollView;
@@ -51,4 +53,5 @@ class FormTView : public BView
     VyButA* fOut;
     VyButA* fCheck;
     VyVPop* fTagMenu;
+    std::string fLine;
 };
