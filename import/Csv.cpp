@@ -98,8 +98,17 @@ struct Parser
 {
     const char* p;
     const char* end;
-    char delimiter;
     uint32 line = 1;
+    unsigned char delimiter;
+    bool plainStops[256] = {};  // where an unquoted stretch ends
+    bool quotedStops[256] = {}; // where a quoted stretch needs a look
+
+    Parser(const char* data, size_t size, char separator)
+        : p(data), end(data + size), delimiter(static_cast<unsigned char>(separator))
+    {
+        plainStops[delimiter] = plainStops['\n'] = plainStops['\r'] = true;
+        quotedStops['"'] = quotedStops['\n'] = quotedStops['\r'] = true;
+    }
 
     bool AtLineEnd() const { return p < end && (*p == '\n' || *p == '\r'); }
     void SkipLineEnd()
@@ -108,6 +117,29 @@ struct Parser
             p++;
         p++;
         line++;
+    }
+
+    // Copies bytes into the card up to the first stop byte, in one pass.
+    static const char* Copy(CardBuilder* card, const char* s, const char* end, const bool* stops)
+    {
+        char* out = card->text + card->used;
+        char* const last = card->text + (kCardLimit - 1); // the separator's room
+        while (s < end) {
+            const unsigned char c = static_cast<unsigned char>(*s);
+            if (stops[c])
+                break;
+            if (out >= last || card->full) {
+                // no room: the rest of the stretch is passed over
+                card->truncated = card->truncated || !card->full;
+                while (s < end && !stops[static_cast<unsigned char>(*s)])
+                    s++;
+                break;
+            }
+            *out++ = c <= 0x02 ? ' ' : char(c);
+            s++;
+        }
+        card->used = size_t(out - card->text);
+        return s;
     }
 
     // One record into the builder; false at the end of the data.
@@ -124,16 +156,16 @@ struct Parser
             if (p < end && *p == '"') {
                 p++;
                 for (;;) {
-                    const char* q = static_cast<const char*>(memchr(p, '"', size_t(end - p)));
-                    const char* stop = q != nullptr ? q : end;
-                    for (const char* s = p; s < stop; s++) {
-                        if (*s == '\n' || (*s == '\r' && (s + 1 >= stop || s[1] != '\n')))
-                            line++;
-                    }
-                    card->Put(p, size_t(stop - p));
-                    p = stop;
+                    p = Copy(card, p, end, quotedStops);
                     if (p >= end)
                         break; // an open quote runs to the end
+                    if (*p != '"') {
+                        // a line break inside the quotes belongs to the field
+                        if (*p == '\n' || p + 1 >= end || p[1] != '\n')
+                            line++;
+                        card->Put(*p++);
+                        continue;
+                    }
                     p++;
                     if (p < end && *p == '"') {
                         card->Put('"');
@@ -144,13 +176,9 @@ struct Parser
                 }
             }
             // unquoted bytes (also after a closing quote) up to the field's end
-            const char* s = p;
-            while (s < end && *s != delimiter && *s != '\n' && *s != '\r')
-                s++;
-            card->Put(p, size_t(s - p));
-            p = s;
+            p = Copy(card, p, end, plainStops);
             card->EndField();
-            if (p < end && *p == delimiter) {
+            if (p < end && static_cast<unsigned char>(*p) == delimiter) {
                 p++;
                 continue;
             }
@@ -215,7 +243,7 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
         }
     }
 
-    Parser parser{data, data + size, options.delimiter};
+    Parser parser(data, size, options.delimiter);
     CardBuilder* card = new (std::nothrow) CardBuilder;
     if (card == nullptr) {
         Problem(result, "no memory for a card%s", "");
