@@ -106,8 +106,8 @@ struct Parser
     Parser(const char* data, size_t size, char separator)
         : p(data), end(data + size), delimiter(static_cast<unsigned char>(separator))
     {
-        plainStops[delimiter] = plainStops['\n'] = plainStops['\r'] = true;
-        quotedStops['"'] = quotedStops['\n'] = quotedStops['\r'] = true;
+        plainStops[delimiter] = plainStops[0x0A] = plainStops[0x0D] = true;
+        quotedStops[0x22] = quotedStops[0x0A] = quotedStops[0x0D] = true;
     }
 
     bool AtLineEnd() const { return p < end && (*p == '\n' || *p == '\r'); }

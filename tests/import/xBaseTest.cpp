@@ -510,6 +510,23 @@ TEST_F(XBaseTest, MemoFieldsTakeTheirTextFromTheMemoFile)
         ListDelAll(list);
     }
 
+    // dBase IV: the block size in the header, blocks with their length
+    std::string dbt4(512, '\0');
+    dbt4[20] = 0;
+    dbt4[21] = 1; // 256
+    dbt4.resize(256, '\0');
+    dbt4 += std::string("\xff\xff\x08\x00", 4) + Le(8 + 7, 4) + "level 4" + "junk";
+    std::string level4 = Write("four.dbf", dbf::TypedTable(f, {" Ida          1"}, 0x8B));
+    Write("four.dbt", dbt4);
+    {
+        xBase reader(level4.c_str());
+        ASSERT_TRUE(reader.CheckDBF());
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, 1), 1);
+        EXPECT_EQ(Cards(list), std::vector<std::string>{" Ida \x02level 4\x02"});
+        ListDelAll(list);
+    }
+
     // Visual FoxPro: a binary block number, .fpt blocks with type and length
     const std::vector<dbf::TypedField> fox = {{"NAME", 'C', 4}, {"NOTE", 'M', 4}};
     std::string fpt(512, '\0');
