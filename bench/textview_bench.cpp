@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,13 +34,6 @@ double Now()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Bytes the program holds from malloc (what it asked for, touched or not).
-long HeldBytes()
-{
-    struct mallinfo2 info = mallinfo2();
-    return long(info.uordblks + info.hblkhd);
 }
 
 long ResidentBytes()
@@ -199,8 +191,9 @@ int main(int argc, char** argv)
 
     Cards cards(std::max(lines, peerLines));
 
+    size_t floorBytes = 0;
+    double floor = FillFloor(cards, lines, &floorBytes);
     long before = ResidentBytes();
-    long heldBefore = HeldBytes();
     double t0 = Now();
     for (long i = 0; i < lines; i++) {
         text->Insert(cards.At(i));
@@ -210,10 +203,7 @@ int main(int argc, char** argv)
     Paint(window);
     double fill = Now() - t0;
     long grown = ResidentBytes() - before;
-    long held = HeldBytes() - heldBefore;
     int32 length = text->TextLength();
-    size_t floorBytes = 0;
-    double floor = FillFloor(cards, lines, &floorBytes);
 
     printf("text view: %ld lines, %d bytes (%s)\n", lines, length,
            getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "");
@@ -221,8 +211,6 @@ int main(int argc, char** argv)
     snprintf(label, sizeof label, "%ld inserts up to the first paint", lines);
     Report(label, fill, floor, "floor (std::string)");
     Report("   of which the inserts", inserted);
-    printf("%-44s %10.1f MB   text %.1f MB, ratio %.2f\n", "memory held (malloc)", held / 1e6,
-           length / 1e6, double(held) / double(length));
     printf("%-44s %10.1f MB   text %.1f MB, ratio %.2f\n", "memory resident (grown)", grown / 1e6,
            length / 1e6, double(grown) / double(length));
     if (shot != nullptr)
@@ -272,8 +260,9 @@ int main(int argc, char** argv)
                text->ScrollToOffset(text->TextLength());
                Paint(window);
            }));
-    usleep(100000); // large blocks are given back by another thread
-    printf("%-44s %10.1f MB\n", "memory held after the erase", (HeldBytes() - heldBefore) / 1e6);
+    usleep(300000); // large blocks are given back by another thread
+    printf("%-44s %10.1f MB\n", "memory resident after the erase (grown)",
+           (ResidentBytes() - before) / 1e6);
 
     if (peerLines > 0) {
         double qt = FillQtEditor(cards, peerLines);

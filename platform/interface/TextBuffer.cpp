@@ -4,37 +4,98 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
 #include <thread>
 #include <type_traits>
+#include <unistd.h>
 
 namespace textbuffer {
 
+namespace {
+// Blocks this large are pages of their own: they grow by moving page tables
+// rather than bytes, and go back to the system whole.
+const size_t kMapFrom = size_t(1) << 20;
+
+size_t Pages(size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void Release(void* block, size_t bytes, bool mapped)
+{
+    if (block == nullptr)
+        return;
+    if (!mapped) {
+        free(block);
+        return;
+    }
+    // Unmapping many pages takes a while: another thread does it.
+    if (bytes >= (size_t(8) << 20)) {
+        try {
+            std::thread([block, bytes] { munmap(block, bytes); }).detach();
+            return;
+        } catch (...) {
+        }
+    }
+    munmap(block, bytes);
+}
+} // namespace
+
 template <typename T> Array<T>::~Array()
 {
-    free(fData);
+    Release(fData, fCapacity * sizeof(T), fMapped);
+}
+
+template <typename T> bool Array<T>::Reallocate(size_t capacity)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T) / 2)
+        return false;
+    size_t bytes = capacity * sizeof(T);
+    size_t oldBytes = fCapacity * sizeof(T);
+    bool mapped = bytes >= kMapFrom;
+    void* block = nullptr;
+    if (mapped) {
+        bytes = Pages(bytes);
+        block = fMapped ? mremap(fData, oldBytes, bytes, MREMAP_MAYMOVE)
+                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                               -1, 0);
+        if (block == MAP_FAILED)
+            return false;
+        if (!fMapped) {
+            if (fSize > 0)
+                memcpy(block, fData, fSize * sizeof(T));
+            free(fData);
+        }
+    } else if (fMapped) {
+        block = malloc(bytes);
+        if (block == nullptr)
+            return false;
+        memcpy(block, fData, std::min(fSize, capacity) * sizeof(T));
+        Release(fData, oldBytes, true);
+    } else {
+        block = realloc(fData, bytes);
+        if (block == nullptr)
+            return false;
+    }
+    fData = static_cast<T*>(block);
+    fCapacity = bytes / sizeof(T);
+    fMapped = mapped;
+    fSize = std::min(fSize, fCapacity);
+    return true;
 }
 
 template <typename T> bool Array<T>::Reserve(size_t n)
 {
-    static_assert(std::is_trivially_copyable_v<T>);
     if (n <= fCapacity)
         return true;
     // Half again what is held (a quarter past 16 MB): few moves, little
     // unused.
     size_t step = fCapacity * sizeof(T) > (size_t(16) << 20) ? fCapacity / 4 : fCapacity / 2;
-    size_t capacity = std::max({n, fCapacity + step, size_t(64)});
-    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
-        return false;
-    void* grown = realloc(fData, capacity * sizeof(T));
-    if (grown == nullptr) {
-        capacity = n;
-        grown = realloc(fData, capacity * sizeof(T));
-        if (grown == nullptr)
-            return false;
-    }
-    fData = static_cast<T*>(grown);
-    fCapacity = capacity;
-    return true;
+    if (Reallocate(std::max({n, fCapacity + step, size_t(64)})))
+        return true;
+    return Reallocate(n);
 }
 
 template <typename T> bool Array<T>::Append(const T* values, size_t n)
@@ -63,30 +124,17 @@ template <typename T> bool Array<T>::Replace(size_t first, size_t last, const T*
 
 template <typename T> void Array<T>::Free()
 {
-    // Unmapping a large block takes a while: another thread does it.
-    if (fCapacity * sizeof(T) >= (size_t(8) << 20)) {
-        void* block = fData;
-        try {
-            std::thread([block] { free(block); }).detach();
-        } catch (...) {
-            free(block);
-        }
-    } else {
-        free(fData);
-    }
+    Release(fData, fCapacity * sizeof(T), fMapped);
     fData = nullptr;
     fSize = fCapacity = 0;
+    fMapped = false;
 }
 
 template <typename T> void Array<T>::Trim()
 {
     if (fCapacity < 4096 || fSize > fCapacity / 4)
         return;
-    size_t capacity = std::max(fSize + fSize / 2, size_t(64));
-    if (void* smaller = realloc(fData, capacity * sizeof(T))) {
-        fData = static_cast<T*>(smaller);
-        fCapacity = capacity;
-    }
+    Reallocate(std::max(fSize + fSize / 2, size_t(64)));
 }
 
 template class Array<char>;

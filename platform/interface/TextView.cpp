@@ -154,6 +154,7 @@ struct TextViewState
     float barMax = -1;
     float barVisible = -1;
     bool turnPending = false;
+    bool invalidPending = false;
 
     bool tracking = false;
     bool trackWords = false;
@@ -192,7 +193,6 @@ struct TextViewState
 
     // Updates.
     void Changed();
-    void Turn();
     void UpdateScrollBar();
     void EnsureVisible(int32 offset);
     int32 WordStart(int32 offset);
@@ -384,26 +384,24 @@ float TextViewState::ContentHeight()
 void TextViewState::Changed()
 {
     BViewPrivate* p = view->Private();
-    p->needsUpdate = true;
-    if (turnPending || view->Window() == nullptr || p->widget == nullptr)
-        return;
-    turnPending = true;
-    // Once per turn of the event loop, however many changes came before.
-    QMetaObject::invokeMethod(
-        p->widget.data(),
-        [this] {
-            turnPending = false;
-            Turn();
-        },
-        Qt::QueuedConnection);
-}
-
-void TextViewState::Turn()
-{
-    if (view->Window() == nullptr)
-        return;
-    UpdateScrollBar();
-    view->Invalidate();
+    if (!turnPending && view->Window() != nullptr && p->widget != nullptr) {
+        turnPending = true;
+        // The scroll bar follows once per turn of the event loop, however
+        // many changes came before, and ahead of the drawing.
+        QMetaObject::invokeMethod(
+            p->widget.data(),
+            [this] {
+                turnPending = false;
+                if (view->Window() != nullptr)
+                    UpdateScrollBar();
+            },
+            Qt::QueuedConnection);
+    }
+    // One invalidation until the drawing: a million inserts ask once.
+    if (!invalidPending) {
+        invalidPending = true;
+        view->Invalidate();
+    }
 }
 
 void TextViewState::UpdateScrollBar()
@@ -754,12 +752,14 @@ BTextView::~BTextView()
 void BTextView::AttachedToWindow()
 {
     fState->barMax = -1;
+    fState->invalidPending = false;
     fState->Changed();
 }
 
 void BTextView::Draw(BRect updateRect)
 {
     TextViewState* s = fState;
+    s->invalidPending = false;
     s->EnsureRows();
     BViewPrivate* p = Private();
     if (p->image.isNull() || !bqt::EnsureGui())

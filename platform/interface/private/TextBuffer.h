@@ -5,8 +5,9 @@
 // the text as a C string without a copy. Lines end at '\n'; a text of n line
 // feeds has n + 1 lines (the empty text has one). Offsets are byte offsets,
 // 0 to Length(). Appending costs the bytes appended; an edit in the middle
-// moves the bytes and the line starts behind it. Memory grows by half of
-// what is held and is given back when the text is emptied. An edit that
+// moves the bytes and the line starts behind it. Memory grows by a half (a
+// quarter when large) of what is held and is given back when the text is
+// emptied. An edit that
 // finds no memory (or would pass 2 GiB) changes nothing and answers false.
 //
 // Characters: valid UTF-8 sequences are one character each; every other byte
@@ -17,8 +18,8 @@
 
 namespace textbuffer {
 
-// A growing array of plain values in memory from realloc, so that a large
-// block grows without a copy where the system can map it elsewhere.
+// A growing array of plain values; a large one lives in pages of its own,
+// which grow without a copy and are given back whole.
 template <typename T> class Array
 {
   public:
@@ -50,9 +51,12 @@ template <typename T> class Array
     void Trim();
 
   private:
+    bool Reallocate(size_t capacity);
+
     T* fData = nullptr;
     size_t fSize = 0;
     size_t fCapacity = 0;
+    bool fMapped = false;
 };
 
 } // namespace textbuffer
