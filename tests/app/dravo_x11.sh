@@ -2,9 +2,10 @@
 # The real dravo under a real X server, driven by real X input: it starts
 # with a data file on the command line in a temporary program folder,
 # searches in the table page, removes duplicates (answering the alert),
-# makes a new list, is moved and quit with Ctrl+Q. The data file is then
+# runs the list's report from "Out" into _RESULTS (opened through a
+# recorded opener), makes a new list, is moved and quit with Ctrl+Q. The data file is then
 # saved into _DATA, and the next start opens at the moved frame.
-# Screenshots of the main window go to the picture folder (third argument).
+# Screenshots of the main window and the report selector go to the picture folder (third argument).
 set -u
 dravo=$1
 root=$2
@@ -93,6 +94,16 @@ printf '\001vAda\002Lovelace\002\001vBob\002Smith\002\001Carl\002Jones\002\001vA
 setfattr -n user.mime_type -v text/x-dv_data "$data" 2>/dev/null ||
     echo "dravo x11: no user attributes here"
 
+# The list's report (a browser target writing a list of names) and an
+# opener that records what it is asked to open.
+mkdir -p "$root/program/_DATA"
+printf '%s\n' '# Adressen-report ! ' '#FILE:' 'SET$(TARGET$,".html")' \
+    'SET$(JOB_INIT,"<ul>") SET$(JOB_EXIT,"</ul>")' '#LABEL:Names' \
+    '"<li>" ID0$ " " ID1$ "</li>"' >"$root/program/_DATA/Adressen-report"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$root/opened" >"$root/opener"
+chmod +x "$root/opener"
+export DRAVO_OPENER="$root/opener"
+
 log="$root/first.txt"
 "$root/program/dravo" "$data" >"$log" 2>&1 &
 app=$!
@@ -113,6 +124,28 @@ shot 02-table-searched
 keys ctrl+equal
 until_ok xdotool search --onlyvisible --name 'E1401 Alert' || fail "no Delete Equals alert"
 answer_alerts 03-delete-equals-alert || fail "the Delete Equals alert does not go"
+
+# A report from the table page's "Out": the selector shows the report's
+# name and template; "All", "Browser" and " O K " run the job; the result is
+# _RESULTS/output.html of type text/html, and the opener gets its path.
+click_at 489 57
+until_ok xdotool search --onlyvisible --name '^Adressen-report$' || fail "no report selector"
+sel=$(xdotool search --onlyvisible --name '^Adressen-report$' | head -1)
+sleep 0.3
+timeout 20 import -window "$sel" "$shots/03b-report-selector.png" || fail "no screenshot of the selector"
+for point in "42 13" "126 33" "341 48"; do # All, Browser, " O K "
+    read -r x y <<<"$point"
+    xdotool mousemove --window "$sel" "$x" "$y" click 1
+    sleep 0.3
+done
+result="$root/program/_RESULTS/output.html"
+until_ok grep -qxF "$result" "$root/opened" || fail "the opener did not get the report's result"
+[ "$(cat "$result")" = "<ul><li>vAda Lovelace</li><li>vBob Smith</li><li>Carl Jones</li></ul>" ] ||
+    fail "the report's result is: $(cat "$result")"
+type=$(getfattr --only-values -n user.mime_type "$result" 2>/dev/null | tr -d '\0')
+[ "$type" = "text/html" ] || fail "the report's result is typed '$type'"
+until_ok sh -c "! xdotool search --onlyvisible --name '^Adressen-report\$'" ||
+    fail "the selector stayed open"
 
 # The other pages.
 click_at 200 36
