@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
@@ -51,40 +52,37 @@ int Finish(int status)
     return status;
 }
 
+// Reports a problem of the parser in the command's words; the exit status.
+int ArgumentProblem(const char* command, const CliArguments& args, int (*usage)())
+{
+    if (args.Problem() == kCliMissingValue) {
+        fprintf(stderr, "dravo-cli %s: %s needs a value\n", command, args.ProblemWord());
+        return 2;
+    }
+    if (args.Problem() == kCliUnknownOption)
+        fprintf(stderr, "dravo-cli %s: unknown option %s\n", command, args.ProblemWord());
+    return usage();
+}
+
 int ImportCsvCommand(int argc, char** argv)
 {
-    const char* in = nullptr;
-    const char* out = nullptr;
-    CsvOptions options;
-    for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "--no-header") == 0) {
-            options.header = false;
-        } else if (strcmp(arg, "--delimiter") == 0 || strcmp(arg, "--encoding") == 0) {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "dravo-cli import-csv: %s needs a value\n", arg);
-                return 2;
-            }
-            const char* value = argv[++i];
-            if (arg[2] == 'e') {
-                options.encoding = value;
-            } else if (!DelimiterOf(value, &options.delimiter)) {
-                fprintf(stderr, "dravo-cli import-csv: '%s' is no delimiter\n", value);
-                return 2;
-            }
-        } else if (strncmp(arg, "--", 2) == 0) {
-            fprintf(stderr, "dravo-cli import-csv: unknown option %s\n", arg);
-            return ImportCsvUsage();
-        } else if (in == nullptr) {
-            in = arg;
-        } else if (out == nullptr) {
-            out = arg;
-        } else {
-            return ImportCsvUsage();
-        }
-    }
+    CliArguments args(
+        {{"--delimiter", kCliValue}, {"--encoding", kCliValue}, {"--no-header", kCliFlag}},
+        CliRules{2});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("import-csv", args, ImportCsvUsage);
+    const char* in = args.Word(0);
+    const char* out = args.Word(1);
     if (in == nullptr || out == nullptr)
         return ImportCsvUsage();
+    CsvOptions options;
+    options.header = !args.Has("--no-header");
+    options.encoding = args.Value("--encoding");
+    const char* delimiter = args.Value("--delimiter");
+    if (delimiter != nullptr && !DelimiterOf(delimiter, &options.delimiter)) {
+        fprintf(stderr, "dravo-cli import-csv: '%s' is no delimiter\n", delimiter);
+        return 2;
+    }
 
     CsvImport result;
     if (!ImportCsv(in, out, options, &result)) {
@@ -110,31 +108,16 @@ int ImportCsvCommand(int argc, char** argv)
 
 int ExportCsvCommand(int argc, char** argv)
 {
-    const char* file = nullptr;
-    const char* out = nullptr;
+    CliArguments args({{"--out", kCliValue}, {"--delimiter", kCliValue}}, CliRules{1});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("export-csv", args, ExportCsvUsage);
+    const char* file = args.Word(0);
+    const char* out = args.Value("--out");
     char delimiter = ',';
-    for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "--out") == 0 || strcmp(arg, "--delimiter") == 0) {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "dravo-cli export-csv: %s needs a value\n", arg);
-                return 2;
-            }
-            const char* value = argv[++i];
-            if (arg[2] == 'o') {
-                out = value;
-            } else if (!DelimiterOf(value, &delimiter)) {
-                fprintf(stderr, "dravo-cli export-csv: '%s' is no delimiter\n", value);
-                return 2;
-            }
-        } else if (strncmp(arg, "--", 2) == 0) {
-            fprintf(stderr, "dravo-cli export-csv: unknown option %s\n", arg);
-            return ExportCsvUsage();
-        } else if (file == nullptr) {
-            file = arg;
-        } else {
-            return ExportCsvUsage();
-        }
+    const char* given = args.Value("--delimiter");
+    if (given != nullptr && !DelimiterOf(given, &delimiter)) {
+        fprintf(stderr, "dravo-cli export-csv: '%s' is no delimiter\n", given);
+        return 2;
     }
     if (file == nullptr || (out != nullptr && out[0] == '\0'))
         return ExportCsvUsage();
