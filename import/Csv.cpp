@@ -195,12 +195,15 @@ void Problem(CsvResult* result, const char* format, const char* what)
     DiagPrintf("CSV: %s\n", result->problem);
 }
 
-bool WriteEmptyFile(const char* path)
+bool WriteEmptyFile(const char* path, ListFileProblem* problem)
 {
     SafeFileWriter writer;
     if (writer.Open(path) && writer.Commit("text/x-dv_data"))
         return true;
     DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+    problem->error = writer.ErrorCode();
+    problem->saved = writer.Replaced();
+    BoundedCopy(problem->text, writer.Error());
     return false;
 }
 
@@ -391,11 +394,13 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
     list->treffer = 0;
     result->list = list;
     result->status = kCsvImported;
-    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath) == 1 : WriteEmptyFile(dataPath);
+    ListFileProblem problem;
+    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath, &problem) == 1
+                                        : WriteEmptyFile(dataPath, &problem);
     if (!saved) {
         result->status = kCsvNotSaved;
         snprintf(result->read.problem, sizeof(result->read.problem),
-                 "cannot write the data file '%s'", dataPath);
+                 "cannot write the data file '%s': %s", dataPath, problem.text);
         list->ismodify = 1;
         return true;
     }
@@ -409,7 +414,7 @@ bool ImportCsvToDataFolder(const char* csvPath, const CsvOptions& options, CsvIm
     *result = CsvImport();
     char dataPath[B_PATH_NAME_LENGTH];
     const char* leaf = csvPath != nullptr ? LeafOf(csvPath) : "";
-    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", path2app, leaf) >=
+    if (snprintf(dataPath, sizeof(dataPath), "%s_DATA/%s", ProgramFolder(), leaf) >=
         int(sizeof(dataPath))) {
         BoundedCopy(result->read.problem, "path too long");
         return false;
