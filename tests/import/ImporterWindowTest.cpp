@@ -18,6 +18,7 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/TabView.h"
 #include "platform/interface/TestInput.h"
+#include "platform/storage/Entry.h"
 #include "platform/storage/Node.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
@@ -215,4 +216,24 @@ TEST_F(ImporterWindow, CsvImportTakesItsCaptionsFromTheFirstLine)
     EXPECT_EQ(Caption(fData + "people.csv", 0), "name");
     EXPECT_EQ(Caption(fData + "people.csv", 1), "town");
     EXPECT_STREQ(page->InfoText(), "Cards:'2' Fields:'2'");
+}
+
+TEST_F(ImporterWindow, TheOtherDBaseRow)
+{
+    // "vy_r" imports like "vy_q"; without "refs" neither does anything
+    window->PostMessage('vy_r');
+    window->PostMessage('vy_q');
+    testinput::Settle(window);
+    EXPECT_EQ(Items(), 0);
+    BMessage import('vy_r');
+    import.AddString("import_defs", "\n,\"");
+    entry_ref ref;
+    std::string table = Write("orte.dbf", dbf::ThreeRecords());
+    ASSERT_EQ(BEntry(table.c_str()).GetRef(&ref), B_OK);
+    import.AddRef("refs", &ref);
+    window->PostMessage(&import);
+    testinput::Settle(window);
+    ASSERT_EQ(Items(), 1);
+    EXPECT_STREQ(liste->DFName, "orte.dbf");
+    EXPECT_EQ(liste->anzahl, 3u);
 }
