@@ -153,12 +153,15 @@ shot 04-info-page
 click_at 290 36
 answer_alerts
 shot 05-report-page
+click_at 360 36
+answer_alerts
+shot 06-importer-page
 click_at 113 36
 
 # New (Ctrl+Shift+N), then move the window.
 keys ctrl+shift+n
 answer_alerts
-shot 06-new-list
+shot 07-new-list
 xdotool windowmove "$wid" 220 160
 sleep 0.5
 
@@ -187,7 +190,7 @@ wid=$(window_id)
 sleep 0.5
 geometry=$(xdotool getwindowgeometry "$wid")
 grep -q "Position: 220,160" <<<"$geometry" || fail "second start not at the moved frame: $geometry"
-shot 07-second-start
+shot 08-second-start
 keys ctrl+q
 for _ in $(seq 150); do
     kill -0 "$app" 2>/dev/null || break
