@@ -292,7 +292,7 @@ void VyDbWindow::Load_Dravo(BPath path)
         // A file read in part or not at all must not become a list that
         // could be saved over it.
         ListDelAll(list);
-        char text[160];
+        char text[sizeof(problem.text) + 64];
         snprintf(text, sizeof(text), " not loaded: '%.40s': %s", leaf, problem.text);
         ToInfoLine(text);
         return;
