@@ -7,6 +7,7 @@
 #include "platform/interface/TabView.h"
 #include "platform/support/OS.h"
 #include "store/DataFile.h"
+#include "store/Search.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/controls/VyButA.h"
 #include "ui/main/FormTView.h"
@@ -301,4 +302,27 @@ TEST_F(MainWindowTest, ToInfoLineBCountsCardsAndTags)
     window->ToInfoLineB(" TagMenu: ");
     Settle();
     EXPECT_EQ(Info(), "   TagMenu:  [N:12][Taged:3]");
+}
+
+TEST_F(MainWindowTest, AtQuitTheListsUsersWriteBackBeforeTheSave)
+{
+    // A window holding a card it has changed, as the card editor does.
+    struct Editor : ListUser
+    {
+        ListHead* held = nullptr;
+        void ListGoing(ListHead* list) override
+        {
+            if (list != held)
+                return;
+            ModifyIndexNr(list, 0, "geaendert\x02");
+            held = nullptr;
+        }
+    } editor;
+    Open(DataFile(home, "Bearbeitet", Cards(2)));
+    editor.held = liste;
+    AddListUser(&editor);
+    EXPECT_TRUE(window->QuitRequested());
+    RemoveListUser(&editor);
+    EXPECT_EQ(editor.held, nullptr);
+    EXPECT_EQ(testenv::ReadFile(DataPath("Bearbeitet")).substr(0, 11), "\x01geaendert\x02");
 }
