@@ -192,7 +192,7 @@ int ReportCommand(int argc, char** argv)
                 status = 1;
             }
             if (!(store->ResultErrors() & (kResultNotCreated | kResultWriteFailed))) {
-                printf("%s\n", store->streamPath);
+                printf("%s\n", store->StreamPath());
                 if (fflush(stdout) != 0 || ferror(stdout)) {
                     fprintf(stderr, "dravo-cli report: cannot write the result: %s\n",
                             strerror(errno));

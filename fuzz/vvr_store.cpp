@@ -39,11 +39,12 @@ class Input
 
 void CheckArea(const VyVarRam& store)
 {
-    if (store.used < 0 || (store.used > 0 && static_cast<uint32>(store.used) >= store.capacity))
+    if (store.Used() < 0 ||
+        (store.Used() > 0 && static_cast<uint32>(store.Used()) >= store.Capacity()))
         abort();
     int32 off = 0;
-    while (off < store.used) {
-        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.data) + off;
+    while (off < store.Used()) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.Data()) + off;
         int n = r[1];
         if (r[0] != 0x01 || r[2] != '[' || n < 1 || n > kVarNameMax)
             abort();
@@ -55,7 +56,7 @@ void CheckArea(const VyVarRam& store)
             abort();
         off += n + v + 8;
     }
-    if (off != store.used)
+    if (off != store.Used())
         abort();
 }
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         }
         case 2: {
             std::string name = in.Text(12);
-            if (store.FindeID(name.c_str()) && strcmp(store.curName, name.c_str()) != 0)
+            if (store.FindeID(name.c_str()) && strcmp(store.CurName(), name.c_str()) != 0)
                 abort();
             break;
         }
@@ -90,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         }
         case 4: {
             uint32 high = in.Byte();
-            uint32 at = (high << 8 | in.Byte()) % store.capacity;
-            store.EraseVarFrom(store.data + at);
+            uint32 at = (high << 8 | in.Byte()) % store.Capacity();
+            store.EraseVarFrom(store.Data() + at);
             break;
         }
         case 5: {
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         case 6: {
             std::string name = in.Text(12);
             if (store.IsVaria(name.c_str()) && store.FindeID(name.c_str()))
-                store.EraseVarFrom(store.data + store.lastPos);
+                store.EraseVarFrom(store.Data() + store.LastPos());
             break;
         }
         default:

@@ -82,7 +82,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     if (status != nullptr)
         status->ShowStatusBar();
     if (store->FindeID("JOB_INIT"))
-        store->OUT(store->curValue);
+        store->OUT(store->CurValue());
 
     for (unsigned long i = first; i < end; i++) {
         if (which == kCardsTagged && (list->index == nullptr || list->index[i]->tag != 1))
@@ -105,7 +105,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
 
     DiagPrintf("Saved and Open..\n");
     if (store->FindeID("JOB_EXIT"))
-        store->OUT(store->curValue);
+        store->OUT(store->CurValue());
     if (status != nullptr)
         status->HideStatusBar();
     if (list != nullptr)

@@ -1,6 +1,8 @@
 // The report line evaluator: tokens of a line, function expressions split
 // into parts and reduced from right to left, all inside the store's buffers.
 
+#include "report/ReportLanguage.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
-#include "report/VyVarRam.h"
+#include "report/ResultStream.h"
 
 namespace {
 
@@ -61,7 +63,22 @@ void Take(char* result, const char* src, size_t length)
 
 } // namespace
 
-void VyVarRam::ZerlegeLine(const char* line)
+LineEvaluator::LineEvaluator(VarStore& store, ResultStream& result) : fStore(store), fResult(result)
+{
+    for (auto& part : parts)
+        part[0] = '\0';
+    numBuf[0] = '\0';
+    fWordsBuf[0] = '\0';
+    fStringBuf[0] = '\0';
+    fTimeBuf[0] = '\0';
+}
+
+void LineEvaluator::OUT(const char* text)
+{
+    fResult.OUT(text);
+}
+
+void LineEvaluator::ZerlegeLine(const char* line)
 {
     if (line == nullptr)
         return;
@@ -86,13 +103,13 @@ void VyVarRam::ZerlegeLine(const char* line)
                         OUT(token + 1);
                 } else if (IsLToken(token)) {
                     func_arr(token);
-                } else if (IsVaria(token)) {
-                    OUT(curValue);
+                } else if (fStore.IsVaria(token)) {
+                    OUT(fStore.CurValue());
                 } else {
                     OUT("[??");
                     OUT(token);
                     OUT("??]");
-                    SaveVar();
+                    fStore.SaveVar();
                 }
             }
             length = 0;
@@ -113,13 +130,13 @@ void VyVarRam::ZerlegeLine(const char* line)
     }
 }
 
-bool VyVarRam::IsText(const char* token)
+bool LineEvaluator::IsText(const char* token)
 {
     size_t length = token ? strlen(token) : 0;
     return length > 0 && token[0] == '"' && token[length - 1] == '"';
 }
 
-bool VyVarRam::IsLToken(const char* token)
+bool LineEvaluator::IsLToken(const char* token)
 {
     if (token == nullptr || token[0] == '\0')
         return false;
@@ -133,7 +150,7 @@ bool VyVarRam::IsLToken(const char* token)
     return false;
 }
 
-void VyVarRam::CleanTokVar(int last)
+void LineEvaluator::CleanTokVar(int last)
 {
     if (last >= kPartCount)
         last = kPartCount - 1;
@@ -149,7 +166,7 @@ void VyVarRam::CleanTokVar(int last)
     }
 }
 
-void VyVarRam::func_arr(const char* token)
+void LineEvaluator::func_arr(const char* token)
 {
     for (auto& part : parts)
         part[0] = '\0';
@@ -186,16 +203,16 @@ void VyVarRam::func_arr(const char* token)
             if (k == 0)
                 OUT(result);
             CleanTokVar(kPartCount - 1);
-        } else if (IsVaria(parts[k])) {
+        } else if (fStore.IsVaria(parts[k])) {
             bool keepName = k > 0 && (strcasecmp(parts[k - 1], "SET$") == 0 ||
                                       strcasecmp(parts[k - 1], "CALC$") == 0);
             if (!keepName)
-                BoundedCopy(parts[k], curValue, sizeof(parts[k]));
+                BoundedCopy(parts[k], fStore.CurValue(), sizeof(parts[k]));
         }
     }
 }
 
-char* VyVarRam::DoToken(char* part, int k)
+char* LineEvaluator::DoToken(char* part, int k)
 {
     if (k < 0 || k >= kPartCount)
         return numBuf;
@@ -265,7 +282,7 @@ char* VyVarRam::DoToken(char* part, int k)
         BoundedCopy(result, numBuf, sizeof(result));
     } else if (strcmp(function, "SET$") == 0) {
         if (s[0] != '\0')
-            AddVar(s, arg(2));
+            fStore.AddVar(s, arg(2));
         consumed = 3;
     } else if (strcmp(function, "LET") == 0) {
         const char* b = arg(2);
@@ -292,8 +309,8 @@ char* VyVarRam::DoToken(char* part, int k)
     return parts[k];
 }
 
-bool VyVarRam::MatchFrom(const char* text, int textLen, const char* pattern, int patternLen, int p,
-                         int s)
+bool LineEvaluator::MatchFrom(const char* text, int textLen, const char* pattern, int patternLen,
+                              int p, int s)
 {
     for (;;) {
         if (p == patternLen)
@@ -330,7 +347,7 @@ bool VyVarRam::MatchFrom(const char* text, int textLen, const char* pattern, int
     }
 }
 
-int VyVarRam::DoMatchS(const char* text, const char* pattern)
+int LineEvaluator::DoMatchS(const char* text, const char* pattern)
 {
     int textLen = static_cast<int>(strnlen(text ? text : "", kPartMax));
     int patternLen = static_cast<int>(strnlen(pattern ? pattern : "", kPartMax));
@@ -338,7 +355,7 @@ int VyVarRam::DoMatchS(const char* text, const char* pattern)
     return MatchFrom(text ? text : "", textLen, pattern ? pattern : "", patternLen, 0, 0) ? 1 : 0;
 }
 
-const char* VyVarRam::DoWordsS(const char* text, int /*unused*/)
+const char* LineEvaluator::DoWordsS(const char* text, int /*unused*/)
 {
     fWordsBuf[0] = '\0';
     for (const char* c = text ? text : ""; *c != '\0'; ++c) {
@@ -352,7 +369,7 @@ const char* VyVarRam::DoWordsS(const char* text, int /*unused*/)
     return fWordsBuf;
 }
 
-char* VyVarRam::DoFTimeS(const char* format, int /*unused*/)
+char* LineEvaluator::DoFTimeS(const char* format, int /*unused*/)
 {
     time_t now = time(nullptr);
     struct tm local;
@@ -362,7 +379,7 @@ char* VyVarRam::DoFTimeS(const char* format, int /*unused*/)
     return fTimeBuf;
 }
 
-char* VyVarRam::DoSTRS(const char* count, const char* code, int /*unused*/)
+char* LineEvaluator::DoSTRS(const char* count, const char* code, int /*unused*/)
 {
     long long n = Number(count ? count : "");
     char c = static_cast<char>(Number(code ? code : "") & 0xFF);
@@ -375,7 +392,7 @@ char* VyVarRam::DoSTRS(const char* count, const char* code, int /*unused*/)
     return fStringBuf;
 }
 
-int VyVarRam::WoIsEinesDavon(const char* text, const char* set, int from)
+int LineEvaluator::WoIsEinesDavon(const char* text, const char* set, int from)
 {
     DiagPrintf("\n [WoIs][%s][%s][%d]  =", text, set, from);
     int found = 0;
@@ -390,7 +407,7 @@ int VyVarRam::WoIsEinesDavon(const char* text, const char* set, int from)
     return found;
 }
 
-void VyVarRam::ListTokVar(int last)
+void LineEvaluator::ListTokVar(int last)
 {
     for (int k = 0; k <= last && k < kPartCount; k++)
         DiagPrintf("[%d]'%s'\n", k, parts[k]);

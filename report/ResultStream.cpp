@@ -1,6 +1,8 @@
 // The result stream of a report store and its finishing: rename and type
 // from "TARGET$", open through the Tracker, or send to the printer port.
 
+#include "report/ResultStream.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "report/ReportPlatform.h"
-#include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 
 namespace {
@@ -29,7 +30,20 @@ const char* ResultFileName(int type)
 
 } // namespace
 
-void VyVarRam::NoteResultError(int error, const char* format, ...)
+ResultStream::ResultStream(VarStore& store)
+    : fStore(store), fStreamType(0), fStream(nullptr), fStreamOpened(false), fStreamOwned(false),
+      fResultErrors(0)
+{
+    fStreamPath[0] = '\0';
+    fResultErrorText[0] = '\0';
+}
+
+ResultStream::~ResultStream()
+{
+    CloseHandle();
+}
+
+void ResultStream::NoteResultError(int error, const char* format, ...)
 {
     char text[sizeof(fResultErrorText)];
     va_list args;
@@ -42,7 +56,7 @@ void VyVarRam::NoteResultError(int error, const char* format, ...)
     DiagPrintf("%s\n", text);
 }
 
-bool VyVarRam::FinishResultFile(bool good)
+bool ResultStream::FinishResultFile(bool good)
 {
     if (!fResultFile.IsOpen())
         return good;
@@ -51,33 +65,33 @@ bool VyVarRam::FinishResultFile(bool good)
         return false;
     }
     if (!fResultFile.Commit()) {
-        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
+        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", fStreamPath,
                         fResultFile.Error());
         return false;
     }
     return true;
 }
 
-void VyVarRam::CloseHandle()
+void ResultStream::CloseHandle()
 {
-    if (stream != nullptr && fStreamOwned) {
+    if (fStream != nullptr && fStreamOwned) {
         // A stream left unfinished still replaces the old result when whole.
-        bool good = fflush(stream) == 0 && !(fResultErrors & kResultWriteFailed);
-        good = fclose(stream) == 0 && good;
+        bool good = fflush(fStream) == 0 && !(fResultErrors & kResultWriteFailed);
+        good = fclose(fStream) == 0 && good;
         FinishResultFile(good);
     }
-    stream = nullptr;
+    fStream = nullptr;
     fStreamOwned = false;
 }
 
-FILE* VyVarRam::SetStreamTo(int type, const char* folder)
+FILE* ResultStream::SetStreamTo(int type, const char* folder)
 {
     char results[kStreamPathSize];
     if (snprintf(results, sizeof(results), "%s_RESULTS/", folder ? folder : "") >=
         static_cast<int>(sizeof(results))) {
         results[0] = '\0';
         CloseHandle();
-        streamType = type;
+        fStreamType = type;
         fStreamOpened = true;
         fResultErrors = 0;
         fResultErrorText[0] = '\0';
@@ -87,53 +101,53 @@ FILE* VyVarRam::SetStreamTo(int type, const char* folder)
     return SetStreamToFolder(type, results);
 }
 
-FILE* VyVarRam::SetStreamToFolder(int type, const char* resultsFolder)
+FILE* ResultStream::SetStreamToFolder(int type, const char* resultsFolder)
 {
-    streamType = type;
+    fStreamType = type;
     CloseHandle();
     fStreamOpened = true;
     fResultErrors = 0;
     fResultErrorText[0] = '\0';
-    int n = snprintf(streamPath, sizeof(streamPath), "%s%s", resultsFolder ? resultsFolder : "",
+    int n = snprintf(fStreamPath, sizeof(fStreamPath), "%s%s", resultsFolder ? resultsFolder : "",
                      ResultFileName(type));
-    if (n < 0 || n >= static_cast<int>(sizeof(streamPath))) {
+    if (n < 0 || n >= static_cast<int>(sizeof(fStreamPath))) {
         NoteResultError(kResultNotCreated, "result file not created: its path is too long");
         return nullptr;
     }
     // Written beside the name and renamed over it when whole: a failed write
     // keeps the old result, and a link planted at the name is replaced, not
     // followed.
-    if (!fResultFile.Open(streamPath, {.attributes = B_SAFE_FRESH_ATTRIBUTES,
-                                       .keepMode = false,
-                                       .newMode = 0644,
-                                       .followLink = false})) {
-        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
+    if (!fResultFile.Open(fStreamPath, {.attributes = B_SAFE_FRESH_ATTRIBUTES,
+                                        .keepMode = false,
+                                        .newMode = 0644,
+                                        .followLink = false})) {
+        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", fStreamPath,
                         strerror(fResultFile.ErrorCode()));
         return nullptr;
     }
     // The stream writes a copy of the writer's descriptor; the writer syncs,
     // closes and renames its own when the stream is done.
     int fd = dup(fResultFile.Descriptor());
-    stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (stream == nullptr) {
+    fStream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fStream == nullptr) {
         if (fd >= 0)
             close(fd);
         fResultFile.Abort();
-        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", streamPath,
+        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", fStreamPath,
                         strerror(errno));
         return nullptr;
     }
-    setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    setvbuf(fStream, nullptr, _IOFBF, 1 << 16);
     fStreamOwned = true;
-    return stream;
+    return fStream;
 }
 
-void VyVarRam::SetStreamToHandle(int type, FILE* handle)
+void ResultStream::SetStreamToHandle(int type, FILE* handle)
 {
     CloseHandle();
-    streamType = type;
-    BoundedCopy(streamPath, "-");
-    stream = handle;
+    fStreamType = type;
+    BoundedCopy(fStreamPath, "-");
+    fStream = handle;
     fStreamOwned = false;
     // A stream of the caller is never finished here.
     fStreamOpened = false;
@@ -141,77 +155,78 @@ void VyVarRam::SetStreamToHandle(int type, FILE* handle)
     fResultErrorText[0] = '\0';
 }
 
-void VyVarRam::OUT(const char* text)
+void ResultStream::OUT(const char* text)
 {
-    if (stream == nullptr || text == nullptr)
+    if (fStream == nullptr || text == nullptr)
         return;
     size_t length = strlen(text);
-    if (fwrite(text, 1, length, stream) != length && !(fResultErrors & kResultWriteFailed))
-        NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", streamPath,
+    if (fwrite(text, 1, length, fStream) != length && !(fResultErrors & kResultWriteFailed))
+        NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", fStreamPath,
                         strerror(errno));
 }
 
-bool VyVarRam::CloseStream(int target, bool show)
+bool ResultStream::CloseStream(int target, bool show)
 {
     if (!fStreamOpened)
         return true;
     fStreamOpened = false;
-    if (stream != nullptr && fStreamOwned) {
-        bool good = fflush(stream) == 0;
+    if (fStream != nullptr && fStreamOwned) {
+        bool good = fflush(fStream) == 0;
         int error = errno;
-        good = fclose(stream) == 0 && good;
+        good = fclose(fStream) == 0 && good;
         if (!good && !(fResultErrors & kResultWriteFailed))
-            NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", streamPath,
+            NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", fStreamPath,
                             strerror(error));
         FinishResultFile(good && !(fResultErrors & kResultWriteFailed));
     }
-    stream = nullptr;
+    fStream = nullptr;
     fStreamOwned = false;
-    DiagPrintf("CLOSED:%d|%d '%s'\n", static_cast<int>(streamType), target, streamPath);
+    DiagPrintf("CLOSED:%d|%d '%s'\n", static_cast<int>(fStreamType), target, fStreamPath);
     // A result not written whole is neither renamed, opened nor printed: the
     // old one at its name is not this job's.
     if (fResultErrors & (kResultNotCreated | kResultWriteFailed))
         return false;
 
     if (target == 1) {
-        bool haveTarget = FindeID("TARGET$");
-        DiagPrintf("Target$     :'%s'\n", haveTarget ? curValue : "");
+        bool haveTarget = fStore.FindeID("TARGET$");
+        DiagPrintf("Target$     :'%s'\n", haveTarget ? fStore.CurValue() : "");
         char extension[kVarValueMax + 1];
-        BoundedCopy(extension, haveTarget && strlen(curValue) > 2 ? curValue : ".txt");
+        BoundedCopy(extension,
+                    haveTarget && strlen(fStore.CurValue()) > 2 ? fStore.CurValue() : ".txt");
         DiagPrintf("InvalidTarget  now:'%s'\n", extension);
         char newPath[kStreamPathSize];
-        int n = snprintf(newPath, sizeof(newPath), "%s%s", streamPath, extension);
+        int n = snprintf(newPath, sizeof(newPath), "%s%s", fStreamPath, extension);
         // The extension comes from the report: it may only extend the name.
         if (strchr(extension, '/') != nullptr) {
             NoteResultError(kResultNotRenamed,
                             "result file '%s' not renamed: the extension '%s' holds a '/'",
-                            streamPath, extension);
+                            fStreamPath, extension);
         } else if (n < 0 || n >= static_cast<int>(sizeof(newPath))) {
             NoteResultError(kResultNotRenamed, "result file '%s' not renamed: name too long",
-                            streamPath);
-        } else if (RenameNode(streamPath, newPath) != B_OK) {
+                            fStreamPath);
+        } else if (RenameNode(fStreamPath, newPath) != B_OK) {
             NoteResultError(kResultNotRenamed, "result file '%s' not renamed to '%s': %s",
-                            streamPath, newPath, strerror(errno));
+                            fStreamPath, newPath, strerror(errno));
         } else {
-            BoundedCopy(streamPath, newPath);
+            BoundedCopy(fStreamPath, newPath);
         }
         const char* type = strstr(extension, "tx")   ? "text/plain"
                            : strstr(extension, "ht") ? "text/html"
                                                      : "application/octet-stream";
-        if (!TypeResultFile(streamPath, type))
-            NoteResultError(kResultNotTyped, "result file '%s' not typed %s", streamPath, type);
+        if (!TypeResultFile(fStreamPath, type))
+            NoteResultError(kResultNotTyped, "result file '%s' not typed %s", fStreamPath, type);
     }
 
-    if (show && streamType != 2 && !OpenResultFile(streamPath))
-        NoteResultError(kResultNotOpened, "result file '%s' not opened", streamPath);
+    if (show && fStreamType != 2 && !OpenResultFile(fStreamPath))
+        NoteResultError(kResultNotOpened, "result file '%s' not opened", fStreamPath);
 
-    if (streamType == 2) {
-        FileToRam buffer(streamPath);
+    if (fStreamType == 2) {
+        FileToRam buffer(fStreamPath);
         if (buffer.flag != 1) {
             NoteResultError(kResultNotPrinted, "result file '%s' not printed: not readable",
-                            streamPath);
+                            fStreamPath);
         } else if (buffer.size > 0 && !PrintBuffer(buffer)) {
-            NoteResultError(kResultNotPrinted, "result file '%s' not printed", streamPath);
+            NoteResultError(kResultNotPrinted, "result file '%s' not printed", fStreamPath);
         }
     }
     return fResultErrors == 0;

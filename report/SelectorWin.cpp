@@ -249,7 +249,7 @@ void SelectorWin::ExicutivRout(int which, int target, int)
     if (fList == nullptr || fJobDone)
         return;
     fJobDone = true;
-    if (!fStore->ok) {
+    if (!fStore->IsOk()) {
         DoAlert("No memory for the report variables:\n\tthe report does not run.");
         return;
     }

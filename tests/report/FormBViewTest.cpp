@@ -126,8 +126,8 @@ class FormB : public testing::Test
 TEST_F(FormB, IsTheThirdTabWithTheWindowsStore)
 {
     ASSERT_NE(vvr[1], nullptr);
-    EXPECT_STREQ(vvr[1]->name, "GUI_eins");
-    EXPECT_EQ(vvr[1]->capacity, 5120u);
+    EXPECT_STREQ(vvr[1]->Name(), "GUI_eins");
+    EXPECT_EQ(vvr[1]->Capacity(), 5120u);
     BTabView* tabs = window->TabView();
     ASSERT_GE(tabs->CountTabs(), 3);
     EXPECT_STREQ(tabs->TabAt(2)->Label(), "Formular");

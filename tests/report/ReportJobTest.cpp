@@ -133,12 +133,12 @@ TEST_F(ReportJob, BrowserReportOverAllCards)
     EXPECT_TRUE(result.jobRan);
     EXPECT_EQ(result.cardsRun, 3u);
     ASSERT_TRUE(store.FindeID("TARGET$"));
-    EXPECT_STREQ(store.curValue, ".html");
+    EXPECT_STREQ(store.CurValue(), ".html");
     EXPECT_EQ(status.calls, (std::vector<std::string>{"show", "0/2", "1/2", "2/2", "hide"}));
     EXPECT_EQ(list->progress, 0);
     // the card variables of the last card stay
     ASSERT_TRUE(store.FindeID("REC_NR$"));
-    EXPECT_STREQ(store.curValue, "3");
+    EXPECT_STREQ(store.CurValue(), "3");
 }
 
 TEST_F(ReportJob, SingleTaggedAndEmptyChoices)

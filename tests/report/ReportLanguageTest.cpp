@@ -113,13 +113,13 @@ TEST_F(ReportLanguage, SetAssignsAndWritesNothing)
     EXPECT_EQ(s.Run("SET$(D$,\"ab,c"), "");
     EXPECT_EQ(s.Run("D$"), "ab,c");
     // SET$ with an empty name sets nothing
-    int32 used = s.store.used;
+    int32 used = s.store.Used();
     EXPECT_EQ(s.Run("SET$() SET$"), "");
-    EXPECT_EQ(s.store.used, used);
+    EXPECT_EQ(s.store.Used(), used);
     // names without $ are stored but never written by the language
     EXPECT_EQ(s.Run("SET$(JOB_INIT,<p>) JOB_INIT"), "[??JOB_INIT??]");
     ASSERT_TRUE(s.store.FindeID("JOB_INIT"));
-    EXPECT_STREQ(s.store.curValue, "<p>");
+    EXPECT_STREQ(s.store.CurValue(), "<p>");
 }
 
 TEST_F(ReportLanguage, DiagnosticsOfUnknownFunctionsAndTokens)
@@ -131,7 +131,7 @@ TEST_F(ReportLanguage, DiagnosticsOfUnknownFunctionsAndTokens)
     EXPECT_EQ(s.Run("foo"), "[??foo??]");
     std::string dump = testenv::ReadFile(s.dumpFolder + "SELECTOR.vvr");
     ASSERT_EQ(dump.size(), 10240u);
-    EXPECT_EQ(memcmp(dump.data(), s.store.data, 10240), 0);
+    EXPECT_EQ(memcmp(dump.data(), s.store.Data(), 10240), 0);
 }
 
 TEST_F(ReportLanguage, BuffersAreCutAtTheirLimits)

@@ -108,12 +108,12 @@ TEST_F(ResultStream, BrowserResultIsRenamedAndTypedFromTarget)
             job.AddVar("TARGET$", c.target);
         gOpened.clear();
         ASSERT_NE(job.SetStreamTo(1, program.c_str()), nullptr);
-        EXPECT_EQ(job.streamPath, results + "output");
+        EXPECT_EQ(job.StreamPath(), results + "output");
         job.OUT("<b>");
         job.OUT("x</b>");
         EXPECT_TRUE(job.CloseStream(1, true)) << job.ResultErrorText();
         std::string path = results + c.file;
-        EXPECT_EQ(job.streamPath, path);
+        EXPECT_EQ(job.StreamPath(), path);
         EXPECT_EQ(testenv::ReadFile(path), "<b>x</b>");
         EXPECT_FALSE(Exists(results + "output"));
         EXPECT_EQ(TypeOf(path), std::make_pair(std::string(c.type), c.typeSize));
@@ -233,7 +233,7 @@ TEST_F(ResultStream, FailuresAreReported)
     slash.OUT("s");
     EXPECT_FALSE(slash.CloseStream(1, true));
     EXPECT_EQ(slash.ResultErrors(), kResultNotRenamed);
-    EXPECT_EQ(slash.streamPath, results + "output");
+    EXPECT_EQ(slash.StreamPath(), results + "output");
     EXPECT_EQ(testenv::ReadFile(results + "output"), "s");
     EXPECT_EQ(TypeOf(results + "output").first, "text/html");
     EXPECT_EQ(gOpened, std::vector<std::string>{results + "output"});
@@ -246,7 +246,7 @@ TEST_F(ResultStream, FailuresAreReported)
     blocked.SetStreamTo(1, program.c_str());
     EXPECT_FALSE(blocked.CloseStream(1, false));
     EXPECT_EQ(blocked.ResultErrors(), kResultNotRenamed);
-    EXPECT_EQ(blocked.streamPath, results + "output");
+    EXPECT_EQ(blocked.StreamPath(), results + "output");
 
     // the opener and the printer fail
     gOpenStatus = B_ERROR;

@@ -20,8 +20,8 @@ std::vector<std::string> Records(const VyVarRam& store)
 {
     std::vector<std::string> out;
     int32 off = 0;
-    while (off < store.used) {
-        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.data) + off;
+    while (off < store.Used()) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.Data()) + off;
         int n = r[1];
         int v = r[4 + n];
         out.push_back(std::string(reinterpret_cast<const char*>(r) + 3, n) + "=" +
@@ -45,14 +45,14 @@ class Store : public testing::Test
 
 TEST_F(Store, RecordLayout)
 {
-    EXPECT_STREQ(store.name, "SELECTOR");
-    EXPECT_EQ(store.capacity, 10240u);
+    EXPECT_STREQ(store.Name(), "SELECTOR");
+    EXPECT_EQ(store.Capacity(), 10240u);
     ASSERT_TRUE(store.AddVar("AB$", "xyz"));
     const char expected[] = "\x01\x03[AB$]\x03[xyz]";
-    ASSERT_EQ(store.used, 3 + 3 + 8);
-    EXPECT_EQ(memcmp(store.data, expected, sizeof(expected)), 0); // with the final 0x00
-    EXPECT_EQ(store.GetNextVarPos(store.data), 13);
-    EXPECT_EQ(store.recCount, 1);
+    ASSERT_EQ(store.Used(), 3 + 3 + 8);
+    EXPECT_EQ(memcmp(store.Data(), expected, sizeof(expected)), 0); // with the final 0x00
+    EXPECT_EQ(store.GetNextVarPos(store.Data()), 13);
+    EXPECT_EQ(store.RecCount(), 1);
 }
 
 TEST_F(Store, LookupAndReplacement)
@@ -60,7 +60,7 @@ TEST_F(Store, LookupAndReplacement)
     // empty value: the placeholder
     store.AddVar("A$", "");
     ASSERT_TRUE(store.FindeID("A$"));
-    EXPECT_STREQ(store.curValue, "[*] ");
+    EXPECT_STREQ(store.CurValue(), "[*] ");
     // a re-assigned $ variable moves to the end
     store.AddVar("A$", "x");
     store.AddVar("B$", "y");
@@ -70,24 +70,24 @@ TEST_F(Store, LookupAndReplacement)
     store.AddVar("ABCDEFGHI$", "cut");
     EXPECT_FALSE(store.IsVaria("ABCDEFGH"));
     ASSERT_TRUE(store.FindeID("ABCDEFGH"));
-    EXPECT_STREQ(store.curValue, "cut");
+    EXPECT_STREQ(store.CurValue(), "cut");
     store.AddVar("JOB_INIT", "a");
     store.AddVar("JOB_INIT", "b");
     ASSERT_TRUE(store.FindeID("JOB_INIT"));
-    EXPECT_STREQ(store.curValue, "a");
+    EXPECT_STREQ(store.CurValue(), "a");
     EXPECT_EQ(Records(store).size(), 5u);
     // values are cut to 240
     store.AddVar("L$", std::string(300, 'v').c_str());
     ASSERT_TRUE(store.FindeID("L$"));
-    EXPECT_EQ(std::string(store.curValue), std::string(240, 'v'));
+    EXPECT_EQ(std::string(store.CurValue()), std::string(240, 'v'));
     // names compare exactly
     EXPECT_FALSE(store.IsVaria("a$"));
     EXPECT_FALSE(store.IsVaria("B"));
     EXPECT_TRUE(store.IsVaria("B$"));
     // an empty name sets nothing
-    int32 used = store.used;
+    int32 used = store.Used();
     EXPECT_FALSE(store.AddVar("", "v"));
-    EXPECT_EQ(store.used, used);
+    EXPECT_EQ(store.Used(), used);
 }
 
 TEST_F(Store, MissKeepsTheCurrentValue)
@@ -98,8 +98,8 @@ TEST_F(Store, MissKeepsTheCurrentValue)
     store.AddVar("K$", "kept");
     store.FindeID("K$");
     EXPECT_FALSE(store.FindeID("Q$"));
-    EXPECT_STREQ(store.curValue, "kept");
-    EXPECT_EQ(store.lastPos, 0u);
+    EXPECT_STREQ(store.CurValue(), "kept");
+    EXPECT_EQ(store.LastPos(), 0u);
     EXPECT_FALSE(store.IsVaria("Q$"));
     EXPECT_EQ(diag.Take().find("IsVaria"), std::string::npos);
 }
@@ -110,10 +110,10 @@ TEST(StoreLimits, FullAreaRefusesAndReassignmentLosesTheVariable)
     VyVarRam store;
     ASSERT_TRUE(store.Init("small", 40));
     ASSERT_TRUE(store.AddVar("A$", "0123456789")); // 20 bytes
-    ASSERT_EQ(store.used, 20);
+    ASSERT_EQ(store.Used(), 20);
     EXPECT_FALSE(store.AddVar("B$", "0123456789")); // 20 + 20 >= 40
     EXPECT_TRUE(store.AddVar("C$", "012345678"));   // 19 bytes
-    EXPECT_EQ(store.used, 39);
+    EXPECT_EQ(store.Used(), 39);
     // A$ is erased, then its new record does not fit: A$ is gone
     EXPECT_FALSE(store.AddVar("A$", std::string(30, 'w').c_str()));
     EXPECT_FALSE(store.IsVaria("A$"));
@@ -127,16 +127,16 @@ TEST_F(Store, EraseClosesTheGap)
     store.AddVar("A$", "1");
     store.AddVar("BB$", "22");
     store.AddVar("C$", "3");
-    int32 used = store.used;
-    ASSERT_TRUE(store.EraseVarFrom(store.data));
-    EXPECT_EQ(store.used, used - 11);
+    int32 used = store.Used();
+    ASSERT_TRUE(store.EraseVarFrom(store.Data()));
+    EXPECT_EQ(store.Used(), used - 11);
     EXPECT_EQ(Records(store), (std::vector<std::string>{"BB$=22", "C$=3"}));
-    EXPECT_EQ(store.data[0], 0x01);
+    EXPECT_EQ(store.Data()[0], 0x01);
     // only record boundaries can be erased
-    used = store.used;
-    EXPECT_FALSE(store.EraseVarFrom(store.data + 1));
-    EXPECT_FALSE(store.EraseVarFrom(store.data + store.used));
-    EXPECT_EQ(store.used, used);
+    used = store.Used();
+    EXPECT_FALSE(store.EraseVarFrom(store.Data() + 1));
+    EXPECT_FALSE(store.EraseVarFrom(store.Data() + store.Used()));
+    EXPECT_EQ(store.Used(), used);
 }
 
 TEST_F(Store, PredefinedAndJobVariables)
@@ -147,9 +147,9 @@ TEST_F(Store, PredefinedAndJobVariables)
                                         "ID2$=-Sample Street--"}));
     store.SetJobVars(nullptr);
     ASSERT_TRUE(store.FindeID("SYSTIME$"));
-    EXPECT_TRUE(std::regex_match(store.curValue, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    EXPECT_TRUE(std::regex_match(store.CurValue(), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
     ASSERT_TRUE(store.FindeID("SYSDATE$"));
-    EXPECT_TRUE(std::regex_match(store.curValue, std::regex("[0-9]{2}[.][0-9]{2}[.][0-9]{4}")));
+    EXPECT_TRUE(std::regex_match(store.CurValue(), std::regex("[0-9]{2}[.][0-9]{2}[.][0-9]{4}")));
 }
 
 TEST_F(Store, CardVariables)
@@ -176,16 +176,16 @@ TEST_F(Store, CardVariables)
     store.SetIdVarsB(list, 4);
     auto value = [&](const char* name) {
         EXPECT_TRUE(store.FindeID(name)) << name;
-        return std::string(store.curValue);
+        return std::string(store.CurValue());
     };
     EXPECT_EQ(value("REC_NR$"), "5");
     EXPECT_EQ(value("ID0$"), "e0");
     EXPECT_EQ(value("ID1$"), " ");
     EXPECT_EQ(value("ID2$"), "e2");
     // a card behind the end sets nothing
-    int32 used = store.used;
+    int32 used = store.Used();
     store.SetIdVarsB(list, 5);
-    EXPECT_EQ(store.used, used);
+    EXPECT_EQ(store.Used(), used);
     ListDelAll(list);
 }
 
@@ -201,7 +201,7 @@ TEST_F(Store, DumpIsTheWholeAreaAndFollowsNoLink)
     EXPECT_EQ(testenv::ReadFile(victim), "keep");
     std::string dump = testenv::ReadFile(folder + "SELECTOR.vvr");
     ASSERT_EQ(dump.size(), 10240u);
-    EXPECT_EQ(memcmp(dump.data(), store.data, dump.size()), 0);
+    EXPECT_EQ(memcmp(dump.data(), store.Data(), dump.size()), 0);
     struct stat info;
     ASSERT_EQ(lstat((folder + "SELECTOR.vvr").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));

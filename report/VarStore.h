@@ -1,0 +1,95 @@
+#pragma once
+// The variables of a report run: records packed from offset 0 of one fixed
+// area ("\x01" length "[" name "]" length value ...), looked up by a linear
+// walk, replaced by erase-and-append. A lookup (FindeID, IsVaria) leaves the
+// variable's name and value in CurName and CurValue. Nothing reads or
+// writes outside the area; a record that does not fit is refused.
+
+#include "platform/support/SupportDefs.h"
+
+class BLocker;
+struct ListHead;
+
+// Fixed limits of a store.
+enum {
+    kVarNameMax = 8,
+    kVarValueMax = 240,
+    kVarRecordMax = kVarNameMax + kVarValueMax + 8,
+    kTokenMax = 255,
+    kPartCount = 20,
+    kPartMax = 255,
+    kStreamPathSize = 1024,
+};
+
+class VarStore
+{
+  public:
+    VarStore();
+    ~VarStore();
+    VarStore(const VarStore&) = delete;
+    VarStore& operator=(const VarStore&) = delete;
+
+    // A new empty area of size bytes named storeName; false without memory.
+    bool Init(const char* storeName, unsigned long size);
+    bool AddVar(const char* varName, const char* value);
+    bool FindeID(const char* varName);
+    bool IsVaria(const char* token);
+    // A record at record (in the area or the record buffer): its name or
+    // value into CurName or CurValue, the offset of the record after it.
+    bool GetVarNamFrom(const char* record);
+    bool GetVarInhFrom(const char* record);
+    int GetNextVarPos(const char* record);
+    bool PutVarToEnd(const char* varName, const char* value);
+    bool EraseVarFrom(char* record);
+    void AddDefVars();
+    void SetJobVars(ListHead* list);
+    // REC_NR$ and ID0$ ... of the card at index.
+    void SetIdVarsB(ListHead* list, unsigned long index);
+    // Writes the whole area as "<name>.vvr" into the dump folder.
+    void SaveVar();
+    void ZeigeVar();
+    void ListeVonVars(unsigned start = 0);
+    void VarInfo();
+    void LastIn();
+
+    // Where SaveVar writes its dump; null (the default) is the current folder.
+    void SetDumpFolder(const char* folder);
+
+    uint32 Capacity() const { return fCapacity; }
+    // The area; the records fill its first Used() bytes.
+    char* Data() { return fData; }
+    const char* Data() const { return fData; }
+    int32 Used() const { return fUsed; }
+    int32 RecCount() const { return fRecCount; }
+    bool IsOk() const { return fOk; }
+    const char* Name() const { return fName; }
+    const char* CurName() const { return fCurName; }
+    const char* CurValue() const { return fCurValue; }
+    // Offset of the record a lookup found last.
+    uint32 LastPos() const { return fLastPos; }
+
+  private:
+    // Offset of the record that starts at record, or -1 when record is no
+    // record boundary of the used area.
+    int32 RecordOffset(const char* record) const;
+    // Offset of the first record named varName (length bytes), or -1; sets
+    // curName, curValue and lastPos as a lookup does.
+    int32 FindRecord(const char* varName, size_t length);
+    void EraseRecordAt(int32 off);
+    // False when length bytes from record would leave this store's buffers.
+    bool Fits(const char* record, size_t length) const;
+
+    uint32 fCapacity;
+    char* fData;
+    bool fOk;
+    char fName[kVarNameMax + 1];
+    char fCurName[kVarNameMax + 1];
+    char fCurValue[kVarValueMax + 2];
+    char fRecBuf[kVarRecordMax];
+    int32 fUsed;
+    uint32 fLastPos;
+    int32 fRecCount;
+    char fNumBuf[32];
+    BLocker* fLock;
+    char fDumpFolder[kStreamPathSize];
+};
