@@ -8,19 +8,21 @@
 #include <unistd.h>
 
 #include "import/xBase.h"
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
 std::string gTable;
 std::string gData;
 
-int32 Quiet(const BAlert&)
+// The engine's notices are dropped: a run is judged by its crashes.
+class QuietNotices : public NoticeReceiver
 {
-    return 0;
-}
+  public:
+    void Notice(const char*, notice_kind) override {}
+};
 
 void Prepare()
 {
@@ -35,7 +37,8 @@ void Prepare()
     fputs("\x01x\x02", data);
     fclose(data);
     SetDiagnosticsStream(nullptr);
-    BAlert::SetGoHook(Quiet);
+    static QuietNotices quiet;
+    SetNoticeReceiver(&quiet);
 }
 
 } // namespace

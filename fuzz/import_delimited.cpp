@@ -10,19 +10,21 @@
 
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
 std::string gFile;
 
-int32 Quiet(const BAlert&)
+// The engine's notices are dropped: a run is judged by its crashes.
+class QuietNotices : public NoticeReceiver
 {
-    return 0;
-}
+  public:
+    void Notice(const char*, notice_kind) override {}
+};
 
 void Prepare()
 {
@@ -31,7 +33,8 @@ void Prepare()
         abort();
     gFile = std::string(dir) + "/input.txt";
     SetDiagnosticsStream(nullptr);
-    BAlert::SetGoHook(Quiet);
+    static QuietNotices quiet;
+    SetNoticeReceiver(&quiet);
 }
 
 } // namespace

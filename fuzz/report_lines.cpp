@@ -9,13 +9,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "report/ReportJob.h"
 #include "report/VyVarRam.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
@@ -23,10 +23,12 @@ std::string gFolder;
 FILE* gSink = nullptr;
 ListHead* gList = nullptr;
 
-int32 Quiet(const BAlert&)
+// The engine's notices are dropped: a run is judged by its crashes.
+class QuietNotices : public NoticeReceiver
 {
-    return 0;
-}
+  public:
+    void Notice(const char*, notice_kind) override {}
+};
 
 void Prepare()
 {
@@ -40,7 +42,8 @@ void Prepare()
         abort();
     gFolder = std::string(made) + "/";
     SetDiagnosticsStream(nullptr);
-    BAlert::SetGoHook(Quiet);
+    static QuietNotices quiet;
+    SetNoticeReceiver(&quiet);
     gSink = fopen("/dev/null", "wb");
     gList = ListCreate();
     ListInputC(gList, "Sunspot\x02Main Street 4\x02"

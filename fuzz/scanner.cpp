@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 
 namespace {
 
@@ -74,10 +74,12 @@ std::vector<Card> Reference(const std::string& data, unsigned char send, unsigne
     return cards;
 }
 
-int32 Quiet(const BAlert&)
+// The engine's notices are dropped: a run is judged by its crashes.
+class QuietNotices : public NoticeReceiver
 {
-    return 0;
-}
+  public:
+    void Notice(const char*, notice_kind) override {}
+};
 
 bool Fill(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // FUZZ_VERBOSE=1 shows the diagnostics when replaying a finding.
     SetDiagnosticsStream(getenv("FUZZ_VERBOSE") != nullptr ? stderr : nullptr);
-    BAlert::SetGoHook(&Quiet);
+    static QuietNotices quiet;
+    SetNoticeReceiver(&quiet);
     // A folder in memory where there is one: every input is written as a file.
     char folder[] = "/dev/shm/fuzz-scanner-XXXXXX";
     char fallback[] = "/tmp/fuzz-scanner-XXXXXX";
