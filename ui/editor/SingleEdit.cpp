@@ -100,7 +100,8 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
         // The layout lives on the data file, so it must exist.
         char path[B_PATH_NAME_LENGTH + 64];
         int n = snprintf(path, sizeof(path), "%s%s/%s", path2app, "_DATA", fList->DFName);
-        if (n > 0 && size_t(n) < sizeof(path)) {
+        // A name that is no plain file name never leads the layout elsewhere.
+        if (IsPlainListName(fList->DFName) && n > 0 && size_t(n) < sizeof(path)) {
             if (!IsNodeTypeOk(path, "text/x-dv_data"))
                 ListSave(fList);
             fNode.SetTo(path);
