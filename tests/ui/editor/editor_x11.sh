@@ -12,6 +12,7 @@ shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
     echo "editor x11: $*" >&2
+    [ -f "${log:-}" ] && tail -20 "$log" >&2
     [ -n "${xvfb:-}" ] && import -window root "$shots/editor-failed.png" 2>/dev/null
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
@@ -103,12 +104,14 @@ click_in "$main" 120 96
 click_in "$main" 408 58
 until_ok editor_id || fail "Edit opened no editor"
 editor=$(editor_id)
-sleep 0.5
+# It overlaps the main window: kept on top for the clicks.
+xdotool windowraise "$editor"
+sleep 1
 
 # Key presses at the end of the first cell ("vBob").
 click_in "$editor" 330 15
 xdotool type --delay 40 " Nord"
-sleep 0.3
+sleep 0.5
 # The second cell dragged by its caption: its corner jumps to the grid
 # point under the pointer, (200, 40).
 xdotool mousemove --window "$editor" 20 40 mousedown 1
