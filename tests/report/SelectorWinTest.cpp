@@ -218,6 +218,13 @@ TEST_F(Selector, CardChoicesShowTheirCounts)
         EXPECT_EQ(SelectorWin::selWhich, c.which);
         EXPECT_TRUE(Button(c.button)->GetValue()) << c.button;
     }
+    // "SEWg" shows the current choice's count again.
+    Press("swr1");
+    DoWithTagger(list, kTagWildcard, "Ada*");
+    SelectorWin::Current()->PostMessage('SEWg');
+    testinput::Settle(SelectorWin::Current());
+    EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'3' Stk.");
+
     const char* targets[] = {"swt1", "swt2", "swt0"};
     for (int i = 0; i < 3; i++) {
         Press(targets[i]);
