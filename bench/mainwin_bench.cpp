@@ -6,7 +6,8 @@
 // Then the text is cleared, scrolled to its end, and the card of the last
 // line is found as "Edit" finds it. Peak memory is read after the search
 // and set against the file's size, whole and above what the program took
-// before any list was loaded. dravo-cli search (looked for beside
+// before any list was loaded; the list's and the shown text's shares are
+// the resident memory they added. dravo-cli search (looked for beside
 // this program) runs on the same file in the same run as the peer. Needs a
 // display or QT_QPA_PLATFORM=offscreen.
 
@@ -163,8 +164,9 @@ int main(int argc, char** argv)
 
     // What the program takes before any list, so the list's own share shows.
     const long base = Status("VmRSS:");
-    printf("%-9s %9s %10s %9s %9s %9s %9s %10s %9s %7s %7s\n", "cards", "file MiB", "search ms",
-           "clear ms", "end ms", "edit ms", "cli ms", "ratio", "peak MiB", "x file", "+x file");
+    printf("%-9s %9s %10s %9s %9s %9s %9s %10s %9s %7s %7s %8s %8s\n", "cards", "file MiB",
+           "search ms", "clear ms", "end ms", "edit ms", "cli ms", "ratio", "peak MiB", "x file",
+           "+x file", "list MiB", "text MiB");
     for (uint32_t count : sizes) {
         std::string file = (root / ("cards" + std::to_string(count))).string();
         size_t bytes = WriteCards(file, count);
@@ -177,6 +179,7 @@ int main(int argc, char** argv)
                                120000000);
         testinput::Settle(window);
 
+        const long loaded = Status("VmRSS:");
         // Enter in the find field, to the first paint of the matches.
         page->FindField()->SetText("v*");
         page->FindField()->MakeFocus(true);
@@ -186,6 +189,7 @@ int main(int argc, char** argv)
         process_messages_until([&] { return liste->treffer == count; }, 120000000);
         double search = Ms(start, UntilShown());
         long peak = Status("VmHWM:");
+        long shown = Status("VmRSS:");
         if (page->GetLines() != int32(count) + 1)
             fprintf(stderr, "shown %d lines for %u cards\n", int(page->GetLines()), count);
 
@@ -210,10 +214,11 @@ int main(int argc, char** argv)
         double clear = Ms(start, UntilShown());
 
         double peer = CliSearch(cli, file);
-        printf("%-9u %9.1f %10.1f %9.1f %9.1f %9.2f %9.1f %10.2f %9.1f %7.2f %7.2f\n", count,
-               double(bytes) / 1048576.0, search, clear, end, edit, peer, search / peer,
+        printf("%-9u %9.1f %10.1f %9.1f %9.1f %9.2f %9.1f %10.2f %9.1f %7.2f %7.2f %8.1f %8.1f\n",
+               count, double(bytes) / 1048576.0, search, clear, end, edit, peer, search / peer,
                double(peak) / 1024.0, double(peak) * 1024.0 / double(bytes),
-               double(peak - base) * 1024.0 / double(bytes));
+               double(peak - base) * 1024.0 / double(bytes), double(loaded - base) / 1024.0,
+               double(shown - loaded) / 1024.0);
         fflush(stdout);
 
         // The next size starts on its own.
