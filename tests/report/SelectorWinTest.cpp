@@ -14,6 +14,7 @@
 
 #include "app/ProgramFolder.h"
 #include "app/ProgramSetup.h"
+#include "app/Settings.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/Control.h"
 #include "platform/interface/MenuField.h"
@@ -24,6 +25,7 @@
 #include "platform/interface/View.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
+#include "platform/support/StringUtil.h"
 #include "platform/tracker/Opener.h"
 #include "platform/tracker/PrinterPort.h"
 #include "report/SelectorWin.h"
@@ -487,4 +489,33 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     EXPECT_TRUE(sOpened.empty());
     if (window->Lock())
         window->Quit();
+}
+
+TEST_F(Selector, TheSettingsPictureLiesUnderThePanel)
+{
+    // A picture of one colour, written by a view.
+    std::string picture = testenv::MakeTempDir("picture") + "/back.png";
+    {
+        BWindow* painter = new BWindow(BRect(0, 0, 20, 20), "p", B_TITLED_WINDOW, 0);
+        BView* view = new BView(BRect(0, 0, 7, 7), "v", B_FOLLOW_NONE, B_WILL_DRAW);
+        view->SetViewColor(200, 30, 30);
+        painter->AddChild(view);
+        painter->Show();
+        view->Invalidate();
+        testinput::Settle(painter);
+        ASSERT_TRUE(view->WriteImage(picture.c_str(), false));
+        if (painter->Lock())
+            painter->Quit();
+    }
+    char kept[sizeof(Getsetbackimage)];
+    BoundedCopy(kept, Getsetbackimage);
+    BoundedCopy(Getsetbackimage, picture.c_str());
+    ASSERT_TRUE(SelectorWinInit(list, 0, 2));
+    BView* panel = SelectorWin::Current()->FindView("SelVO");
+    testinput::Settle(SelectorWin::Current());
+    rgb_color c = panel->PixelAt(170, 30); // between the button groups
+    EXPECT_EQ(c.red, 200);
+    EXPECT_EQ(c.green, 30);
+    EXPECT_EQ(c.blue, 30);
+    BoundedCopy(Getsetbackimage, kept);
 }
