@@ -173,8 +173,10 @@ TEST_P(LayoutTest, DefaultCellsAnAddedFieldAndTheLayoutWrittenAtClose)
     EXPECT_EQ(editor->Bounds(), BRect(0, 0, 360, 102));
     EXPECT_EQ(Shown(editor, 1), "b");
 
+    TypeInto(editor, 0, "+");
     Option(editor, kAddField);
     ASSERT_EQ(editor->CellCount(), 4);
+    EXPECT_EQ(Shown(editor, 0), "a+"); // the typing stays
     EXPECT_EQ(editor->Cell(3)->Frame(), BRect(10, 85, 200, 107));
     EXPECT_STREQ(editor->Cell(3)->GetVarName(), "ID3");
     EXPECT_EQ(editor->Bounds(), BRect(0, 0, 360, 132));
@@ -394,6 +396,12 @@ TEST_F(EditorTest, FieldsBeyondTheTwentiethAreKept)
     expected.replace(expected.find("f1\x02"), 3, "f1+\x02");
     EXPECT_EQ(Cards(list)[0], expected);
     EXPECT_EQ(list->AnzCells, 25);
+
+    // No 21st cell.
+    DiagCapture diag;
+    Option(editor, kAddField);
+    EXPECT_EQ(editor->CellCount(), 20);
+    EXPECT_NE(diag.text().find("max: 20 Felder\n"), std::string::npos);
 }
 
 TEST_F(EditorTest, ColourAndPictureDropsKeepWhatWasTyped)
