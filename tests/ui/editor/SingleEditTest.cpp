@@ -514,6 +514,44 @@ TEST_F(EditorTest, AListThatGoesAwayTakesItsEditorsWithIt)
     ListDelAll(other);
 }
 
+TEST_F(EditorTest, AListThatGoesAwayDuringADragLeavesNothingBehind)
+{
+    // Another window closes the list while the user drags a cell.
+    struct Closer : public BWindow
+    {
+        Closer() : BWindow(BRect(600, 100, 700, 200), "closer", B_TITLED_WINDOW, 0) {}
+        void MessageReceived(BMessage* message) override
+        {
+            if (message->what != 'Clos')
+                return;
+            BMessage* current = dragging->CurrentMessage();
+            duringDrag = current != nullptr && current->what == B_MOUSE_DOWN;
+            ::ListGoing(gone);
+        }
+        ListHead* gone = nullptr;
+        SingleEdit* dragging = nullptr;
+        bool duringDrag = false;
+    };
+    MakeSaved(TenCards());
+    SingleEdit* editor = Open(0);
+    TypeInto(editor, 0, "+");
+    auto* closer = new Closer;
+    closer->gone = list;
+    closer->dragging = editor;
+    closer->Show();
+    VyTextBox* cell = editor->Cell(1);
+    testinput::Press(cell, BPoint(10, 8), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(cell, BPoint(60, 40), B_PRIMARY_MOUSE_BUTTON);
+    closer->PostMessage('Clos');
+    testinput::Release(cell, BPoint(60, 40), B_PRIMARY_MOUSE_BUTTON);
+    process_messages_until([editor] { return !BLooper::IsAlive(editor); }, 3000000);
+    EXPECT_FALSE(BLooper::IsAlive(editor));
+    EXPECT_TRUE(closer->duringDrag);
+    EXPECT_EQ(Cards(list)[0], "card0+\x02x\x02");
+    if (closer->Lock())
+        closer->Quit();
+}
+
 TEST_F(EditorTest, ABusyListIsReportedInTheInfoLineAndTheEditorMoves)
 {
     MakeSaved(TenCards());
