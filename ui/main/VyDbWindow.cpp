@@ -1,6 +1,5 @@
 #include "ui/main/VyDbWindow.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -37,19 +36,24 @@ const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
                           " ## UNDER CONSTRUKTION ## \n ";
 
 // Writes the list to path safely; false with the reason for the user when
-// the old file (if any) is still what it was.
+// the list is not in the file.
 bool SaveList(ListHead* list, const char* path, std::string* reason)
 {
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
         return true;
+    if (problem.saved) {
+        // The new file is whole and in place; only its folder could not be
+        // synced. Refusing would keep the user from ever quitting there.
+        DiagPrintf("saved '%s', but %s\n", path, problem.text);
+        list->ismodify = 0;
+        return true;
+    }
     struct stat st;
     if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
         *reason = "a folder of that name is in the way";
     else
         *reason = problem.text[0] != 0 ? problem.text : "the file could not be written";
-    if (problem.saved)
-        *reason += " (the new file is in place, but may not be safe on disk)";
     return false;
 }
 
