@@ -12,7 +12,10 @@
 //
 // Writing: one line per card, CR LF, a field quoted only when it holds the
 // separator, a quote, CR or LF (or is a record's only, empty field), with
-// a first line of captions; what import gives back is the same cards.
+// a first line of captions. Import gives back the same cards when every
+// field of a card ends with 0x02, as imported cards do; text after a card's
+// last separator is written as one more field (and comes back as one), and
+// a card without any field as one empty field.
 
 #include <cstddef>
 #include <cstdio>
