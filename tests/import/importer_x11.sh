@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The "Importer" page in the real dravo under a real X server, with real X
+# input: its tab, "CSV (quoted)" from the type pop-up, a CSV file dragged
+# onto the drop box from a drag source, "Do it"; then "d-Base" and a table.
+# Both end as loaded lists and as data files in _DATA with their captions.
+# Screenshots go to the picture folder (fourth argument).
+set -u
+dravo=$1
+source=$2
+root=$3
+shots=$4
+fail() {
+    echo "importer x11: $*" >&2
+    [ -n "${xvfb:-}" ] && import -window root "$shots/importer-failed.png" 2>/dev/null
+    [ -n "${drag:-}" ] && kill "$drag" 2>/dev/null
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    exit 1
+}
+for tool in Xvfb xdotool import python3; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps)"
+done
+rm -rf "$root"
+mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$shots" ||
+    fail "no temp folders"
+chmod 700 "$root/run"
+cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
+unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$root/lsan.supp"
+export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
+    XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
+
+for _ in $(seq 50); do
+    n=$((200 + RANDOM % 700))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=":$n"
+for _ in $(seq 100); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on :$n"
+
+until_ok() {
+    for _ in $(seq 150); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
+main_id() { window_named '^DravoPreview0.47$'; }
+click_in() {
+    xdotool windowfocus --sync "$1"
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.4
+}
+answer_alerts() {
+    quiet=0
+    while [ "$quiet" -lt 10 ]; do
+        alert=$(xdotool search --onlyvisible --name 'E1401 Alert' | head -1)
+        if [ -z "$alert" ]; then
+            quiet=$((quiet + 1))
+            sleep 0.1
+            continue
+        fi
+        quiet=0
+        xdotool windowfocus --sync "$alert"
+        xdotool key Return
+        sleep 0.3
+    done
+}
+# The type pop-up's entry n (from 1), chosen with the keys.
+choose() {
+    click_in "$main" 137 66
+    for _ in $(seq "$1"); do
+        xdotool key Down
+    done
+    xdotool key Return
+    sleep 0.4
+}
+# Drags the file from the drag source onto the drop box.
+drop() {
+    "$source" "$1" >"$root/drag.log" 2>&1 &
+    drag=$!
+    until_ok window_named '^drag source$' || fail "no drag source"
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove 10 10 mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4; do
+        xdotool mousemove $((10 + (X + 300 - 10) * step / 4)) $((10 + (Y + 100 - 10) * step / 4))
+        sleep 0.2
+    done
+    xdotool mouseup 1
+    sleep 0.5
+    kill "$drag" 2>/dev/null
+    wait "$drag" 2>/dev/null
+    drag=
+}
+
+log="$root/out.txt"
+(cd "$root/home" && exec "$root/program/dravo") >"$log" 2>&1 &
+app=$!
+until_ok main_id || fail "no main window"
+main=$(main_id)
+answer_alerts
+
+csv="$root/home/people.csv"
+printf 'name,town\r\n"Lee, Ann","Oslo\nNorth"\r\nBob,Rome\r\n' >"$csv"
+click_in "$main" 360 36 # the "Importer" tab
+choose 6
+drop "$csv"
+until_ok grep -q "F2R-Destr:'$csv'" "$log" || fail "the dropped file was not previewed"
+sleep 0.3
+import -window "$main" "$shots/importer-01-csv-preview.png" || fail "no screenshot"
+click_in "$main" 137 166 # "Do it"
+until_ok test -f "$root/program/_DATA/people.csv" || fail "the CSV import wrote no data file"
+answer_alerts
+import -window "$main" "$shots/importer-02-csv-imported.png" || fail "no screenshot"
+
+table="$root/home/kunden.dbf"
+python3 - "$table" <<'PY' || fail "cannot write the table"
+import struct, sys
+fields = [(b"NAME", 10), (b"TOWN", 8)]
+records = [b" Walnut    Oslo    ", b" Birch     Lima    "]
+header = struct.pack("<B3BIHH20x", 3, 124, 6, 1, len(records), 32 + 32 * len(fields) + 1,
+                     1 + sum(length for _, length in fields))
+for name, length in fields:
+    header += name.ljust(11, b"\0") + b"C" + b"\0" * 4 + bytes([length]) + b"\0" * 15
+open(sys.argv[1], "wb").write(header + b"\r" + b"".join(records) + b"\x1a")
+PY
+choose 3
+drop "$table"
+until_ok grep -q "Kill xBase" "$log" || fail "the table was not previewed"
+sleep 0.3
+import -window "$main" "$shots/importer-03-dbase-preview.png" || fail "no screenshot"
+click_in "$main" 137 166
+until_ok test -f "$root/program/_DATA/kunden.dbf" || fail "the dBase import wrote no data file"
+answer_alerts
+import -window "$main" "$shots/importer-04-dbase-imported.png" || fail "no screenshot"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+for _ in $(seq 150); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "dravo did not quit on Ctrl+Q"
+wait "$app"
+rc=$?
+app=
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null
+xvfb=
+[ "$rc" -eq 0 ] || fail "dravo exited $rc"
+
+python3 - "$root/program/_DATA" <<'PY' || fail "the data files are not as imported"
+import os, sys
+data = sys.argv[1]
+def caption(path, cell):
+    value = os.getxattr(path, "user.dv_cell/ID%d" % cell)
+    assert value[:4] == b"CSTR" and len(value) == 52, value
+    return value[4:36].split(b"\0")[0]
+people = os.path.join(data, "people.csv")
+assert open(people, "rb").read() == b"\x01Lee, Ann\x02Oslo\nNorth\x02\x01Bob\x02Rome\x02", open(people, "rb").read()
+assert (caption(people, 0), caption(people, 1)) == (b"name", b"town")
+kunden = os.path.join(data, "kunden.dbf")
+assert open(kunden, "rb").read() == b"\x01 Walnut    \x02Oslo    \x02\x01 Birch     \x02Lima    \x02"
+assert (caption(kunden, 0), caption(kunden, 1)) == (b"NAME", b"TOWN")
+PY
+echo "importer x11: ok, screenshots in $shots"
