@@ -35,13 +35,13 @@ struct CsvOptions
 
 struct CsvResult
 {
-    uint32 records = 0;             // records read, the header not counted
-    uint32 maxFields = 0;           // most fields of a record
-    uint32 maxCardSize = 0;         // longest card text
-    uint32 cutRecords = 0;          // records cut to the size of a card
-    uint32 firstCutLine = 0;        // line (from 1) where the first of them starts
-    std::vector<std::string> names; // the header's fields
-    char problem[200] = {};
+    uint32 records = 0;                          // records read, the header not counted
+    uint32 maxFields = 0;                        // most fields of a record
+    uint32 maxCardSize = 0;                      // longest card text
+    uint32 cutRecords = 0;                       // records cut to the size of a card
+    uint32 firstCutLine = 0;                     // line (from 1) where the first of them starts
+    std::vector<std::string> names;              // the header's fields
+    char problem[B_PATH_NAME_LENGTH + 256] = {}; // room for a path and its reason
 };
 
 // Reads the file and appends a card per record to list (null: only counts).
