@@ -24,6 +24,8 @@ check 2 no-such-command
 [ -z "$out" ] || fail "unknown command wrote to standard output"
 grep -q "unknown command 'no-such-command'" <<<"$err" || fail "unknown command not named"
 check 2 --verbose
+check 0 --version
+grep -q "^dravo-cli [0-9]" <<<"$out" || fail "--version printed no version"
 for form in help --help; do
     check 0 $form
     grep -q "^  dravo-cli help$" <<<"$out" || fail "$form does not list the commands"

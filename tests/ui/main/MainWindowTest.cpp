@@ -10,6 +10,7 @@
 #include "store/Search.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/controls/VyButA.h"
+#include "ui/controls/VyByteBox.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/MainPart.h"
 
@@ -32,6 +33,28 @@ TEST_F(MainWindowTest, StartState)
     }
     for (uint32 command : {'vy_o', 'vy_n', 'vy_a', 'vy_Q'})
         EXPECT_TRUE(Item(command)->IsEnabled());
+    // Labels and shortcuts ("+ Control" is the Control modifier).
+    struct Entry
+    {
+        uint32 command;
+        const char* label;
+        char key;
+        bool control;
+    };
+    const Entry entries[] = {
+        {'vy_o', "Open...", 'O', true},        {'vy_s', "Save...", 'S', true},
+        {'vy_c', "Close", 'C', true},          {'vy_n', "New", 'N', true},
+        {'vy_a', "About", 'I', false},         {'vy_Q', "Quit", 'Q', false},
+        {'vyED', "SingleEdit", '1', false},    {'vy_O', "Out-Win", 'P', false},
+        {'vyCD', "Delete Equals", '=', false},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.label);
+        uint32 modifiers = 0;
+        EXPECT_STREQ(Item(e.command)->Label(), e.label);
+        EXPECT_EQ(Item(e.command)->Shortcut(&modifiers), e.key);
+        EXPECT_EQ((modifiers & B_CONTROL_KEY) != 0, e.control);
+    }
     // The view tree for a window of 550 x 220.
     EXPECT_EQ(Lists()->Frame(), BRect(5, 7, 75, 180));
     EXPECT_EQ(window->TabView()->Frame(), BRect(0, 0, 467, 174));
@@ -140,6 +163,7 @@ TEST_F(MainWindowTest, ADroppedColourRecoloursAndIsKept)
     EXPECT_EQ(Str(Lists()->ViewColor()), Str(c));
     EXPECT_EQ(Str(Lists()->LowColor()), Str(c));
     EXPECT_EQ(Str(VyButA::OnColor()), Str(c));
+    EXPECT_EQ(Str(VyByteBox::UserColor()), Str(c));
     // The info line's box.
     window->InfoLineView()->Draw(window->InfoLineView()->Bounds());
     EXPECT_EQ(Str(window->InfoLineView()->PixelAt(10, 7)), Str(c));
