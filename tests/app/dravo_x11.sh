@@ -80,7 +80,8 @@ answer_alerts() {
         sleep 0.4
         id=$(xdotool search --onlyvisible --name 'E1401 Alert' 2>/dev/null | head -1)
         [ -z "$id" ] && return 0
-        [ -n "${1:-}" ] && [ "$seen" -eq 0 ] && shot "$1"
+        # The whole screen: the alert lies over the window.
+        [ -n "${1:-}" ] && [ "$seen" -eq 0 ] && timeout 20 import -window root "$shots/$1.png"
         seen=1
         xdotool mousemove --window "$id" 10 10
         xdotool key Return
