@@ -545,3 +545,36 @@ TEST_F(XBaseTest, MemoFieldsTakeTheirTextFromTheMemoFile)
     EXPECT_EQ(Cards(list), (std::vector<std::string>{" Eve \x02memo text\x02", " Fay \x02\x02"}));
     ListDelAll(list);
 }
+
+// Converted text grows; a record cut at the card's limit is cut between
+// characters, never inside one.
+TEST_F(XBaseTest, ConvertedRecordsAreCutBetweenCharacters)
+{
+    std::vector<dbf::TypedField> f;
+    std::string record = " ";
+    for (int i = 0; i < 12; i++) {
+        f.push_back({"F" + std::to_string(i), 'C', 255});
+        record += std::string(255, '\xfc'); // two bytes each in UTF-8
+    }
+    xBase reader(Write("wide.dbf", dbf::TypedTable(f, {record}, 0x03, 0x03)).c_str());
+    ASSERT_TRUE(reader.CheckDBF());
+    ListHead* list = ListCreate();
+    ASSERT_EQ(reader.Daten4DV(list, 1, 1), 1);
+    ASSERT_EQ(list->anzahl, 1u);
+    std::string card = list->first->card->text;
+    EXPECT_LE(card.size(), 5119u);
+    EXPECT_EQ(card.back(), '\x02');
+    EXPECT_EQ(reader.CutRecords(), 1u);
+    // every field holds whole characters only
+    size_t start = 1;
+    for (size_t i = 1; i < card.size(); i++) {
+        if (card[i] != '\x02')
+            continue;
+        std::string field = card.substr(start, i - start);
+        EXPECT_EQ(field.size() % 2, 0u);
+        for (size_t k = 0; k < field.size(); k += 2)
+            EXPECT_EQ(field.substr(k, 2), "\xc3\xbc");
+        start = i + 1;
+    }
+    ListDelAll(list);
+}
