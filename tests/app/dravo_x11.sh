@@ -4,7 +4,8 @@
 # searches in the table page, removes duplicates (answering the alert),
 # runs the list's report from "Out" into _RESULTS (opened through a
 # recorded opener), makes a new list, is moved and quit with Ctrl+Q. The data file is then
-# saved into _DATA, and the next start opens at the moved frame.
+# saved into _DATA, the next start opens at the moved frame, and a file
+# given to a start after it is handed to the running program.
 # Screenshots of the main window and the report selector go to the picture folder (third argument).
 set -u
 dravo=$1
@@ -191,7 +192,14 @@ wid=$(window_id)
 sleep 0.5
 geometry=$(xdotool getwindowgeometry "$wid")
 grep -q "Position: 220,160" <<<"$geometry" || fail "second start not at the moved frame: $geometry"
-shot 08-second-start
+# A data file given to another start goes to the running program.
+other="$root/home/Termine"
+printf '\001Mo\0029 Uhr\002' >"$other"
+setfattr -n user.mime_type -v text/x-dv_data "$other" 2>/dev/null
+timeout 20 "$root/program/dravo" "$other" || fail "the second start did not hand over its file"
+until_ok grep -q "F2R-Destr:'$other'" "$log" || fail "the handed-over file was not loaded"
+answer_alerts
+shot 08-second-start-handed-over
 keys ctrl+q
 for _ in $(seq 150); do
     kill -0 "$app" 2>/dev/null || break
