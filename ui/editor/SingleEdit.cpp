@@ -45,6 +45,7 @@ const rgb_color kTaggedText = {200, 10, 10, 255};
 const rgb_color kPlainText = {10, 10, 10, 255};
 const uint32 kViewFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE;
 const char kSeparator = 0x02;
+const char kCardMark = 0x01;
 const size_t kCardBuffer = 5120;
 const char kLoseSetting[] = "\tlose setting\nSave NEW-(or RENAMED)-LIST first!";
 const char kCardTooBig[] = "Card-Size: is big!! \n\tnot CUTTED by 2KB!";
@@ -413,6 +414,12 @@ const char* SingleEdit::BuildContent(size_t reserve)
             size = room;
         }
         memcpy(fContent + length, text, size);
+        // A separator or card mark pasted into a cell would split the card
+        // into other fields or cards: it stays as a blank.
+        for (size_t k = length; k < length + size; k++) {
+            if (fContent[k] == kSeparator || fContent[k] == kCardMark)
+                fContent[k] = ' ';
+        }
         length += size;
         fContent[length++] = kSeparator;
         fContent[length] = '\0';

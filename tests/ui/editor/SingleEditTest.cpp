@@ -372,6 +372,12 @@ TEST_F(EditorTest, TheCardTextOfTheCells)
                                                       "b\x02\x02");
     EXPECT_TRUE(alerts.texts().empty());
 
+    // Separators and card marks pasted into a cell split nothing.
+    editor->Cell(2)->SetInhalt("x\x02y\x01z");
+    EXPECT_EQ(std::string(editor->GetCellsContent()), "a\x02"
+                                                      "b\x02"
+                                                      "x y z\x02");
+
     // Too much text is cut with the alert, and every field keeps its separator.
     std::string big(6000, 'w');
     editor->Cell(0)->SetInhalt(big.c_str());
