@@ -19,6 +19,8 @@
 
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/TextBuffer.h"
@@ -31,6 +33,8 @@ namespace {
 const char kBytesType[] = "application/x-vnd.VY-Dravo-text";
 // Past this many undo steps the oldest are forgotten.
 const size_t kUndoDepth = 1000;
+// Sent to the view while a drag scrolls it.
+const uint32 kAutoScroll = '_TAS';
 
 // A piece of text as Qt shows it, and for every UTF-16 unit the offset of the
 // byte it comes from (one more entry for the end).
@@ -159,6 +163,10 @@ struct TextViewState
     bool tracking = false;
     bool trackWords = false;
     int32 trackStart = 0, trackEnd = 0; // the word the drag started on
+    // While a drag holds the pointer above or below the view, the text
+    // scrolls towards it; the pointer's place relative to the bounds.
+    BPoint trackPoint;
+    std::unique_ptr<BMessageRunner> autoScroll;
 
     std::vector<UndoStep> undo;
     std::vector<UndoStep> redo;
@@ -195,6 +203,7 @@ struct TextViewState
     void Changed();
     void UpdateScrollBar();
     void EnsureVisible(int32 offset);
+    void TrackTo(BPoint where);
     int32 WordStart(int32 offset);
     int32 WordEnd(int32 offset);
     uint32 Modifiers() const;
@@ -664,11 +673,11 @@ bool Filter::eventFilter(QObject* watched, QEvent* event)
                 break;
             }
         } else if ((mods & ~Qt::ShiftModifier) == 0) {
-            ours = !key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
-                   key->key() == Qt::Key_Delete || key->key() == Qt::Key_Left ||
-                   key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
-                   key->key() == Qt::Key_Down || key->key() == Qt::Key_Home ||
-                   key->key() == Qt::Key_End;
+            ours = (!key->text().isEmpty() && key->key() != Qt::Key_Escape) ||
+                   key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                   key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                   key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                   key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
         }
         if (ours) {
             event->accept();
@@ -859,21 +868,35 @@ void BTextView::MouseDown(BPoint where)
         s->SetSelection(offset, offset);
 }
 
+void TextViewState::TrackTo(BPoint where)
+{
+    int32 offset = view->OffsetAt(where);
+    if (trackWords) {
+        if (offset < trackStart)
+            SetSelection(trackEnd, WordStart(offset));
+        else
+            SetSelection(trackStart, std::max(trackEnd, WordEnd(offset)));
+    } else {
+        SetSelection(anchor, offset);
+    }
+    EnsureVisible(caret);
+}
+
 void BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
     TextViewState* s = fState;
     if (!s->tracking)
         return;
-    int32 offset = OffsetAt(where);
-    if (s->trackWords) {
-        if (offset < s->trackStart)
-            s->SetSelection(s->trackEnd, s->WordStart(offset));
-        else
-            s->SetSelection(s->trackStart, std::max(s->trackEnd, s->WordEnd(offset)));
-    } else {
-        s->SetSelection(s->anchor, offset);
+    BRect b = Bounds();
+    s->trackPoint = BPoint(where.x - b.left, where.y - b.top);
+    s->TrackTo(where);
+    bool outside = where.y < b.top || where.y > b.bottom;
+    if (outside && s->autoScroll == nullptr && Window() != nullptr) {
+        BMessage tick(kAutoScroll);
+        s->autoScroll = std::make_unique<BMessageRunner>(BMessenger(this), tick, 50000);
+    } else if (!outside) {
+        s->autoScroll.reset();
     }
-    s->EnsureVisible(s->caret);
 }
 
 void BTextView::MouseUp(BPoint where)
@@ -881,6 +904,7 @@ void BTextView::MouseUp(BPoint where)
     if (fState->tracking)
         MouseMoved(where, B_INSIDE_VIEW, nullptr);
     fState->tracking = false;
+    fState->autoScroll.reset();
 }
 
 void BTextView::KeyDown(const char* bytes, int32 numBytes)
@@ -1051,6 +1075,21 @@ void BTextView::MessageReceived(BMessage* message)
     if (message == nullptr)
         return;
     switch (message->what) {
+    case kAutoScroll: {
+        TextViewState* s = fState;
+        if (!s->tracking) {
+            s->autoScroll.reset();
+            return;
+        }
+        // A line further each time, towards the pointer.
+        BRect b = Bounds();
+        float max = std::max(0.0f, std::ceil(s->ContentHeight() - (b.Height() + 1)));
+        float dy = s->trackPoint.y < 0 ? -s->lineHeight : s->lineHeight;
+        ScrollTo(BPoint(b.left, std::clamp(b.top + dy, 0.0f, max)));
+        b = Bounds();
+        s->TrackTo(BPoint(b.left + s->trackPoint.x, b.top + s->trackPoint.y));
+        return;
+    }
     case B_MOUSE_WHEEL_CHANGED: {
         float dy = 0;
         message->FindFloat("be:wheel_delta_y", &dy);

@@ -263,6 +263,25 @@ TEST(TextView, SelectingWithTheMouse)
     testinput::Click(s.text, BPoint(5, 190));
     s.Settle();
     EXPECT_EQ(s.Selection(), Sel(30, 30));
+    // A drag held below the view scrolls on towards the pointer.
+    std::string lines;
+    for (int i = 0; i < 100; i++)
+        lines += "line " + std::to_string(i) + "\n";
+    s.text->SetText(lines.c_str());
+    s.Settle();
+    testinput::Press(s.text, s.At(2), B_PRIMARY_MOUSE_BUTTON);
+    testinput::Move(s.text, BPoint(20, 230), B_PRIMARY_MOUSE_BUTTON);
+    process_pending_messages(500000);
+    float top = s.text->Bounds().top;
+    EXPECT_GT(top, 2 * s.text->LineHeight());
+    testinput::Release(s.text, BPoint(20, top + 230), B_PRIMARY_MOUSE_BUTTON);
+    s.Settle();
+    EXPECT_EQ(s.Selection().first, 2);
+    EXPECT_GT(s.text->LineAt(s.Selection().second), int32((top + 200) / s.text->LineHeight()) - 2);
+    // It stops with the release.
+    top = s.text->Bounds().top;
+    process_pending_messages(200000);
+    EXPECT_EQ(s.text->Bounds().top, top);
 }
 
 TEST(TextView, CopyCutAndPaste)
