@@ -254,12 +254,29 @@ int main(int argc, char** argv)
                testinput::Type(text, "x");
                Paint(window);
            }));
-    Report("erase: SelectAll, Clear, ScrollToOffset + paint", Median(1, [&] {
-               text->SelectAll();
-               text->Clear();
-               text->ScrollToOffset(text->TextLength());
-               Paint(window);
-           }));
+    // Each erase of a full text (filled again, untimed, in between).
+    std::vector<double> erases, erasePaints;
+    for (int run = 0; run < runs; run++) {
+        if (run > 0) {
+            for (long i = 0; i < lines; i++) {
+                text->Insert(cards.At(i));
+                text->Insert("\n");
+            }
+            Paint(window);
+        }
+        double e0 = Now();
+        text->SelectAll();
+        text->Clear();
+        text->ScrollToOffset(text->TextLength());
+        double e1 = Now();
+        Paint(window);
+        erases.push_back(Now() - e0);
+        erasePaints.push_back(Now() - e1);
+    }
+    std::sort(erases.begin(), erases.end());
+    std::sort(erasePaints.begin(), erasePaints.end());
+    Report("erase: SelectAll, Clear, ScrollToOffset + paint", erases[runs / 2]);
+    Report("   of which the paint", erasePaints[runs / 2]);
     usleep(300000); // large blocks are given back by another thread
     printf("%-44s %10.1f MB\n", "memory resident after the erase (grown)",
            (ResidentBytes() - before) / 1e6);

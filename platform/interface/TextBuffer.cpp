@@ -31,7 +31,7 @@ void Release(void* block, size_t bytes, bool mapped)
         return;
     }
     // Unmapping many pages takes a while: another thread does it.
-    if (bytes >= (size_t(8) << 20)) {
+    if (bytes >= (size_t(4) << 20)) {
         try {
             std::thread([block, bytes] { munmap(block, bytes); }).detach();
             return;
