@@ -420,17 +420,19 @@ void TextViewState::UpdateScrollBar()
     float visible = b.Height() + 1;
     float content = ContentHeight();
     float max = std::max(0.0f, std::ceil(content - visible));
-    if (BScrollBar* bar = view->ScrollBar(B_VERTICAL)) {
-        if (max != barMax || visible != barVisible) {
-            barMax = max;
-            barVisible = visible;
-            bar->SetRange(0, max);
-            bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
-            bar->SetSteps(lineHeight, std::max(lineHeight, visible - lineHeight));
-        }
+    BScrollBar* bar = view->ScrollBar(B_VERTICAL);
+    if (bar != nullptr && (max != barMax || visible != barVisible)) {
+        barMax = max;
+        barVisible = visible;
+        bar->SetRange(0, max);
+        bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
+        bar->SetSteps(lineHeight, std::max(lineHeight, visible - lineHeight));
     }
+    // A text that got shorter pulls the view up; the bar shows where it is.
     if (b.top > max)
         view->ScrollTo(BPoint(b.left, max));
+    else if (bar != nullptr && bar->Value() != b.top)
+        bar->SetValue(b.top);
 }
 
 void TextViewState::EnsureVisible(int32 offset)
@@ -1164,8 +1166,14 @@ void BTextView::ScrollTo(BPoint where)
     where.x = std::max(0.0f, where.x);
     where.y = std::max(0.0f, where.y);
     BView::ScrollTo(where);
-    if (BScrollBar* bar = ScrollBar(B_VERTICAL))
+    if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+        // The range first: it may not have followed the text yet this turn.
+        float min = 0, max = 0;
+        bar->GetRange(&min, &max);
+        if (where.y > max)
+            fState->UpdateScrollBar();
         bar->SetValue(where.y);
+    }
     if (BScrollBar* bar = ScrollBar(B_HORIZONTAL))
         bar->SetValue(where.x);
 }

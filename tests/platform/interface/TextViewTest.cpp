@@ -451,6 +451,18 @@ TEST(TextView, DrawsOncePerTurn)
     bar->GetRange(&min, &max);
     float content = 5001 * s.text->LineHeight();
     EXPECT_NEAR(max, content - (s.text->Bounds().Height() + 1), 1);
+    // Erased, filled and scrolled to the end in one turn: the bar shows
+    // where the text stands.
+    s.text->SelectAll();
+    s.text->Clear();
+    for (int i = 0; i < 9000; i++)
+        s.text->Insert("line\n");
+    s.text->ScrollToOffset(s.text->TextLength());
+    s.Settle();
+    BPoint end = s.text->PointAt(s.text->TextLength());
+    EXPECT_GE(end.y, s.text->Bounds().top);
+    EXPECT_LE(end.y + s.text->LineHeight(), s.text->Bounds().bottom + 1);
+    EXPECT_EQ(bar->Value(), s.text->Bounds().top);
     // The bar scrolls the text.
     bar->SetValue(300);
     EXPECT_EQ(s.text->Bounds().top, 300);
