@@ -192,6 +192,13 @@ bool TextBuffer::Replace(int32_t from, int32_t to, const char* bytes, int32_t le
         Clear();
         return true;
     }
+    // Bytes from this text itself may move while it grows: a copy goes in.
+    if (length > 0 && size > 0 && bytes >= fBytes.Data() && bytes < fBytes.Data() + size) {
+        textbuffer::Array<char> copy;
+        if (!copy.Append(bytes, size_t(length)))
+            return false;
+        return Replace(from, to, copy.Data(), length);
+    }
     int32_t delta = length - (to - from);
 
     // The line starts after from, up to to, go; one comes after every line

@@ -33,6 +33,7 @@ namespace {
 const char kBytesType[] = "application/x-vnd.VY-Dravo-text";
 // Past this many undo steps the oldest are forgotten.
 const size_t kUndoDepth = 1000;
+const size_t kUndoBytes = size_t(256) << 20;
 // Sent to the view while a drag scrolls it.
 const uint32 kAutoScroll = '_TAS';
 
@@ -583,8 +584,14 @@ void TextViewState::UserReplace(int32 from, int32 to, const char* bytes, int32 l
     step.selEnd = selEnd;
     step.kind = kind;
     undo.push_back(std::move(step));
-    if (undo.size() > kUndoDepth)
+    // The oldest steps go when there are too many or they hold too much.
+    size_t held = 0;
+    for (const UndoStep& kept : undo)
+        held += kept.removed.size() + kept.inserted.size();
+    while (undo.size() > 1 && (undo.size() > kUndoDepth || held > kUndoBytes)) {
+        held -= undo.front().removed.size() + undo.front().inserted.size();
         undo.erase(undo.begin());
+    }
     mergeOpen = kind != kEditOther;
 }
 
@@ -594,13 +601,12 @@ void TextViewState::UndoStepBack(bool redoing)
     std::vector<UndoStep>& to = redoing ? undo : redo;
     if (from.empty() || !editable)
         return;
-    UndoStep step = std::move(from.back());
-    from.pop_back();
+    UndoStep& step = from.back();
     mergeOpen = false;
     if (!redoing) {
         if (!Replace(step.offset, step.offset + int32(step.inserted.size()), step.removed.data(),
                      int32(step.removed.size())))
-            return;
+            return; // no memory: the step stays
         SetSelection(step.selStart, step.selEnd);
     } else {
         if (!Replace(step.offset, step.offset + int32(step.removed.size()), step.inserted.data(),
@@ -610,6 +616,7 @@ void TextViewState::UndoStepBack(bool redoing)
         SetSelection(end, end);
     }
     to.push_back(std::move(step));
+    from.pop_back();
     EnsureVisible(caret);
 }
 

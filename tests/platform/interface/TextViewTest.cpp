@@ -559,6 +559,13 @@ TEST(TextView, EditsKeepTheLinesOfAPlainCopy)
             }
         }
     }
+    // The text's own bytes inserted into it, while it grows.
+    std::string big(size_t(3) << 20, 'x');
+    big[5] = '\n';
+    ASSERT_TRUE(buffer.Replace(0, buffer.Length(), big.data(), int32(big.size())));
+    ASSERT_TRUE(buffer.Insert(buffer.Length(), buffer.Data(), buffer.Length()));
+    EXPECT_EQ(std::string(buffer.Data(), size_t(buffer.Length())), big + big);
+    EXPECT_EQ(buffer.CountLines(), 3);
 }
 
 TEST(TextView, WrappedLinesAfterEditsAreThoseOfAFreshLayout)
