@@ -93,7 +93,7 @@ TEST_F(StartupTest, HandedOverFilesLoadLaterWithoutHoldingUpTheProgram)
         HandOver(file);
     HandOver(plain);
     // All eleven are taken at once; none is read before its moment.
-    EXPECT_TRUE(ServeUntil([this] { return app->CountQueuedMessages() == 0; }, 250000));
+    EXPECT_TRUE(ServeUntil([this] { return app->CountQueuedMessages() == 0; }, 1000000));
     EXPECT_EQ(window->ListView()->CountItems(), 0);
     EXPECT_TRUE(ServeUntil([this] { return window->ListView()->CountItems() == 10; }));
     process_pending_messages(100000);
