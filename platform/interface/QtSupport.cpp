@@ -111,7 +111,10 @@ QString FromBytes(const char* bytes, int length)
             i++;
             continue;
         }
-        int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+        int extra = c >= 0xF0 && c <= 0xF4   ? 3
+                    : c >= 0xE0 && c <= 0xEF ? 2
+                    : c >= 0xC2 && c < 0xE0  ? 1
+                                             : -1;
         char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
         bool ok = extra > 0 && i + size_t(extra) < n;
         if (ok) {

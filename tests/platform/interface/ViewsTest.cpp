@@ -288,6 +288,9 @@ TEST(TextControl, EnterAndLeavingPostTheMessage)
                    "b");
     EXPECT_STREQ(field->Text(), "a\x02"
                                 "b");
+    // Lead bytes that no UTF-8 character starts with stay bytes.
+    field->SetText("\xf8\x80\x80 \xfe\xbf\xbf");
+    EXPECT_STREQ(field->Text(), "\xf8\x80\x80 \xfe\xbf\xbf");
     // Disabled: greyed label, no input.
     field->SetEnabled(false);
     EXPECT_FALSE(field->IsEnabled());
