@@ -88,6 +88,12 @@ int ListSave(ListHead* list)
 
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
 {
+    return ListSave(list, path, problem, nullptr, nullptr);
+}
+
+int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
+             bool (*finish)(const char* tempPath, void* data), void* data)
+{
     if (list == nullptr) {
         DiagPrintf(" No List!\n");
         Note(problem, EINVAL, "no list");
@@ -108,7 +114,7 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
         return 0;
     }
     SafeFileWriter writer;
-    bool ok = writer.Open(path);
+    bool ok = writer.Open(path, {.beforeRename = finish, .beforeRenameData = data});
     for (Knot* node = list->first; ok && node != nullptr; node = node->next) {
         const char* text = node->card->text;
         ok = writer.Put(kCardMark) && writer.Write(text, strlen(text));

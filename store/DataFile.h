@@ -29,6 +29,11 @@ int ListSave(ListHead* list);
 // loaded again. On failure the old file stays whole (unless problem->saved)
 // and ismodify stays set.
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullptr);
+// The same, with finish called on the new file before it replaces the old
+// one (safe_write_options::beforeRename): attributes that must commit
+// together with the content. A false finish saves nothing.
+int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
+             bool (*finish)(const char* tempPath, void* data), void* data);
 
 // where 1: name is a file in ProgramFolder() + "_DATA"; otherwise a full path.
 int OpenFileInList(ListHead* list, const char* name, uint32 where,

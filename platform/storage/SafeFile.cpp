@@ -168,6 +168,10 @@ bool SafeFileWriter::Commit(const char* type)
                 return Fail("cannot set the type", ErrnoOr(EIO));
         }
         errno = 0;
+        if (fOptions.beforeRename != nullptr &&
+            !fOptions.beforeRename(fTemp, fOptions.beforeRenameData))
+            return Fail("cannot write the attributes", ErrnoOr(EIO));
+        errno = 0;
         if (RenameNode(fTemp, fTarget) != B_OK)
             return Fail("cannot replace the file", ErrnoOr(EIO));
     } else if (rename(fTemp, fTarget) != 0) {

@@ -44,6 +44,13 @@ struct safe_write_options
     // files made in a shared folder, where a planted link must not lead
     // the write elsewhere.
     bool followLink = true;
+    // Puts more on the temporary file (its path given) after the old
+    // attributes were copied and the type set, before it replaces the old
+    // file: what a save must commit together with the content (a cell
+    // layout). false fails the commit and keeps the old file. Not for
+    // B_SAFE_PLAIN_FILE.
+    bool (*beforeRename)(const char* tempPath, void* data) = nullptr;
+    void* beforeRenameData = nullptr;
 };
 
 class SafeFileWriter

@@ -130,6 +130,45 @@ TEST_P(SafeFile, ALinkIsFollowedOrReplacedAsAsked)
     EXPECT_EQ(testenv::ReadFile(fPath), "own");
 }
 
+TEST_P(SafeFile, WhatIsPutOnTheTemporaryCommitsWithTheContentOrNotAtAll)
+{
+    ASSERT_TRUE(testenv::WriteFile(fPath, "old"));
+    {
+        BNode node(fPath.c_str());
+        ASSERT_EQ(node.WriteAttr("cells", B_STRING_TYPE, 0, "old", 4), 4);
+    }
+    // The hook sees the copied attributes and replaces them on the temporary.
+    auto layout = [](const char* temp, void* value) {
+        BNode node(temp);
+        const char* text = static_cast<const char*>(value);
+        return node.WriteAttr("cells", B_STRING_TYPE, 0, text, strlen(text) + 1) ==
+               ssize_t(strlen(text) + 1);
+    };
+    char fresh[] = "new";
+    ASSERT_EQ(WriteFileSafely(fPath.c_str(), "content", 7,
+                              {.beforeRename = layout, .beforeRenameData = fresh}),
+              B_OK);
+    char cells[8] = "";
+    {
+        BNode node(fPath.c_str());
+        EXPECT_EQ(node.ReadAttr("cells", B_STRING_TYPE, 0, cells, sizeof(cells)), 4);
+    }
+    EXPECT_STREQ(cells, "new");
+    EXPECT_EQ(testenv::ReadFile(fPath), "content");
+
+    auto refuse = [](const char*, void*) { return false; };
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(fPath.c_str(), {.beforeRename = refuse}));
+    ASSERT_TRUE(writer.Write("lost", 4));
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_FALSE(writer.Replaced());
+    EXPECT_EQ(testenv::ReadFile(fPath), "content");
+    BNode node(fPath.c_str());
+    EXPECT_EQ(node.ReadAttr("cells", B_STRING_TYPE, 0, cells, sizeof(cells)), 4);
+    EXPECT_STREQ(cells, "new");
+    EXPECT_EQ(Entries(fDir).size(), GetParam() ? 2u : 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, SafeFile, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Sidecar" : "ExtendedAttributes";
