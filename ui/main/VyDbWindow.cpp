@@ -390,6 +390,10 @@ void VyDbWindow::CloseList()
     if (list->ismodify)
         DoAlert("Losing Changing's - NoSaving List!");
     int32 index = ItemOfList(list);
+    if (fSavingList == list) {
+        fSavingList = nullptr;
+        fSavingClosed = true;
+    }
     liste = nullptr;
     if (index >= 0)
         delete fListView->RemoveItem(index);
@@ -426,8 +430,14 @@ void VyDbWindow::SaveUnderName(BMessage* message)
         DoAlert(text);
         return;
     }
+    // The list the panel was opened for, though another may be current now.
+    if (fSavingClosed) {
+        DoAlert("Not Saved!\n\tthe list was closed meanwhile");
+        return;
+    }
+    ListHead* list = fSavingList != nullptr ? fSavingList : liste;
     std::string reason;
-    if (!SaveList(liste, path.c_str(), &reason)) {
+    if (!SaveList(list, path.c_str(), &reason)) {
         snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
         DoAlert(text);
         return;
@@ -516,6 +526,8 @@ void VyDbWindow::MessageReceived(BMessage* message)
         return;
     case 'vy_s':
         if (fSavePanel != nullptr) {
+            fSavingList = liste;
+            fSavingClosed = false;
             fSavePanel->SetSaveText(liste->DFName);
             fSavePanel->Show();
         }

@@ -89,5 +89,8 @@ class VyDbWindow : public BWindow
     FormTView* fTableView = nullptr;
     BFilePanel* fOpenPanel = nullptr;
     BFilePanel* fSavePanel = nullptr;
+    // The list the save panel was last opened for; a closed one saves nothing.
+    ListHead* fSavingList = nullptr;
+    bool fSavingClosed = false;
     std::vector<std::unique_ptr<MainPart>> fParts;
 };

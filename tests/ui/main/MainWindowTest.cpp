@@ -350,3 +350,37 @@ TEST_F(MainWindowTest, AtQuitTheListsUsersWriteBackBeforeTheSave)
     EXPECT_EQ(editor.held, nullptr);
     EXPECT_EQ(testenv::ReadFile(DataPath("Bearbeitet")).substr(0, 11), "\x01geaendert\x02");
 }
+
+TEST_F(MainWindowTest, TheSavePanelSavesTheListItWasOpenedFor)
+{
+    Open(DataFile(home, "Erste", Cards(2)));
+    ListHead* first = liste;
+    Open(DataFile(home, "Zweite", Cards(5)));
+    testinput::Click(Lists(), Lists()->ItemFrame(0).LeftTop() + BPoint(5, 3));
+    Settle();
+    ASSERT_EQ(liste, first);
+    Choose('vy_s');
+    testinput::AnswerFilePanel(nullptr);
+    // Meanwhile the other list became current.
+    testinput::Click(Lists(), Lists()->ItemFrame(1).LeftTop() + BPoint(5, 3));
+    Settle();
+    BMessage save('vy_t');
+    entry_ref dir(home.c_str());
+    save.AddRef("directory", &dir);
+    save.AddString("name", "Gesichert");
+    Post(&save);
+    EXPECT_EQ(testenv::ReadFile(home + "/Gesichert"), testenv::ReadFile(home + "/Erste"));
+
+    // Closed before the panel answered: nothing is written.
+    Choose('vy_s');
+    testinput::AnswerFilePanel(nullptr);
+    Choose('vy_c');
+    alerts.clear();
+    BMessage late('vy_t');
+    late.AddRef("directory", &dir);
+    late.AddString("name", "Verspaetet");
+    Post(&late);
+    EXPECT_EQ(AlertsWith("closed meanwhile").size(), 1u);
+    struct stat st;
+    EXPECT_NE(stat((home + "/Verspaetet").c_str(), &st), 0);
+}
