@@ -92,10 +92,12 @@ void ListFill(int items)
         snprintf(text, sizeof text, "Card %d: Walnut, Oslo, 12 Elm Street", i);
         list->AddItem(new BStringItem(text));
     }
+    double added = WallMs() - wall;
     window->Sync();
     double wallUsed = WallMs() - wall, cpuUsed = CpuMs() - cpu;
-    printf("list fill: %d items and one redraw: %.1f ms wall, %.1f ms CPU (%.2f us per item)\n",
-           items, wallUsed, cpuUsed, wallUsed * 1000 / items);
+    printf("list fill: %d items and one redraw: %.1f ms wall (%.1f adding, %.1f the redraw), "
+           "%.1f ms CPU (%.2f us per item)\n",
+           items, wallUsed, added, wallUsed - added, cpuUsed, wallUsed * 1000 / items);
     for (int i = list->CountItems(); i-- > 0;)
         delete list->RemoveItem(i);
     Close(window);

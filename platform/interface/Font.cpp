@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "platform/interface/private/QtSupport.h"
 
@@ -32,8 +35,33 @@ BFont::BFont(const BFont* font)
         *this = *font;
 }
 
+const BFontFace* BFontFace::Of(const BFont& font)
+{
+    if (font.fFace != nullptr)
+        return font.fFace;
+    if (!bqt::EnsureGui())
+        return nullptr;
+    using Key = std::tuple<int, float, float, uint32, uint8, bool>;
+    static std::mutex mutex;
+    // Kept for the whole run: fonts hold on to their faces.
+    static auto* faces = new std::map<Key, const BFontFace*>;
+    Key key(font.fKind, font.fSize, font.fShear, font.fFlags, font.fSpacing, font.fItalic);
+    std::lock_guard<std::mutex> guard(mutex);
+    const BFontFace*& face = (*faces)[key];
+    if (face == nullptr) {
+        QFont qfont = bqt::ToQFont(font);
+        QFontMetricsF metrics(qfont, bqt::MeasureDevice());
+        font_height height{float(metrics.ascent()), float(metrics.descent()),
+                           float(metrics.leading())};
+        face = new BFontFace{qfont, metrics, height};
+    }
+    font.fFace = face;
+    return face;
+}
+
 void BFont::SetTo(const BFont& font, uint32 mask)
 {
+    fFace = nullptr;
     if (mask & B_FONT_FAMILY_AND_STYLE) {
         fKind = font.fKind;
         fItalic = font.fItalic;
@@ -52,11 +80,13 @@ void BFont::SetTo(const BFont& font, uint32 mask)
 
 void BFont::SetSize(float size)
 {
+    fFace = nullptr;
     fSize = size > 0 ? size : 0.5f;
 }
 
 void BFont::SetFace(uint16 face)
 {
+    fFace = nullptr;
     fItalic = (face & B_ITALIC_FACE) != 0;
     if (face & B_BOLD_FACE)
         fKind = B_BOLD_FONT_KIND;
@@ -86,26 +116,24 @@ float BFont::StringWidth(const char* string, int32 length) const
 {
     if (string == nullptr || length <= 0)
         return 0;
-    if (!bqt::EnsureGui())
+    const BFontFace* face = BFontFace::Of(*this);
+    if (face == nullptr)
         return length * fSize * 0.6f; // no fonts without a display
-    QFontMetricsF metrics(bqt::ToQFont(*this), bqt::MeasureDevice());
-    return float(metrics.horizontalAdvance(bqt::FromBytes(string, length)));
+    return float(face->metrics.horizontalAdvance(bqt::FromBytes(string, length)));
 }
 
 void BFont::GetHeight(font_height* height) const
 {
     if (height == nullptr)
         return;
-    if (!bqt::EnsureGui()) {
+    const BFontFace* face = BFontFace::Of(*this);
+    if (face == nullptr) {
         height->ascent = fSize * 0.93f;
         height->descent = fSize * 0.24f;
         height->leading = 0;
         return;
     }
-    QFontMetricsF metrics(bqt::ToQFont(*this), bqt::MeasureDevice());
-    height->ascent = float(metrics.ascent());
-    height->descent = float(metrics.descent());
-    height->leading = float(metrics.leading());
+    *height = face->height;
 }
 
 bool BFont::operator==(const BFont& other) const

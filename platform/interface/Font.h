@@ -43,6 +43,8 @@ enum font_kind {
     B_FIXED_FONT_KIND,
 };
 
+struct BFontFace;
+
 class BFont
 {
   public:
@@ -56,15 +58,31 @@ class BFont
 
     void SetSize(float size);
     float Size() const { return fSize; }
-    void SetFlags(uint32 flags) { fFlags = flags; }
+    void SetFlags(uint32 flags)
+    {
+        fFlags = flags;
+        fFace = nullptr;
+    }
     uint32 Flags() const { return fFlags; }
     void SetFace(uint16 face);
     uint16 Face() const;
-    void SetKind(font_kind kind) { fKind = kind; }
+    void SetKind(font_kind kind)
+    {
+        fKind = kind;
+        fFace = nullptr;
+    }
     font_kind Kind() const { return fKind; }
-    void SetShear(float shear) { fShear = shear; }
+    void SetShear(float shear)
+    {
+        fShear = shear;
+        fFace = nullptr;
+    }
     float Shear() const { return fShear; }
-    void SetSpacing(uint8 spacing) { fSpacing = spacing; }
+    void SetSpacing(uint8 spacing)
+    {
+        fSpacing = spacing;
+        fFace = nullptr;
+    }
     uint8 Spacing() const { return fSpacing; }
     bool IsFixed() const { return fKind == B_FIXED_FONT_KIND; }
 
@@ -79,12 +97,16 @@ class BFont
     bool operator!=(const BFont& other) const { return !(*this == other); }
 
   private:
+    friend struct BFontFace;
     font_kind fKind = B_PLAIN_FONT_KIND;
     float fSize = 10;
     float fShear = 90;
     uint32 fFlags = 0;
     uint8 fSpacing = 0;
     bool fItalic = false;
+    // The face made for these properties, kept so that measuring and
+    // drawing do not build it again; every change drops it.
+    mutable const BFontFace* fFace = nullptr;
 };
 
 extern const BFont* be_plain_font;

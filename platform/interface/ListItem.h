@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "platform/interface/Font.h"
 #include "platform/interface/Rect.h"
 #include "platform/support/SupportDefs.h"
 
-class BFont;
 class BView;
 
 class BListItem
@@ -22,9 +22,9 @@ class BListItem
     virtual void Update(BView* owner, const BFont* font);
 
     float Height() const { return fHeight; }
-    float Width() const { return fWidth; }
+    virtual float Width() const { return fWidth; }
     void SetHeight(float height) { fHeight = height; }
-    void SetWidth(float width) { fWidth = width; }
+    virtual void SetWidth(float width) { fWidth = width; }
     bool IsSelected() const { return fSelected; }
     void Select() { fSelected = true; }
     void Deselect() { fSelected = false; }
@@ -49,11 +49,18 @@ class BStringItem : public BListItem
     virtual ~BStringItem();
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    // The height now; the width of the text in that font when asked, so
+    // that filling a long list measures no text.
     void Update(BView* owner, const BFont* font) override;
+    float Width() const override;
+    void SetWidth(float width) override;
     virtual void SetText(const char* text);
     const char* Text() const { return fText.c_str(); }
 
   private:
     std::string fText;
     float fBaseline = 10;
+    BFont fFont;
+    mutable float fMeasured = 0;
+    mutable bool fMeasureLater = false;
 };

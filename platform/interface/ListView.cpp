@@ -36,6 +36,7 @@ BStringItem::~BStringItem() = default;
 void BStringItem::SetText(const char* text)
 {
     fText = text ? text : "";
+    fMeasureLater = true;
 }
 
 void BStringItem::Update(BView* owner, const BFont* font)
@@ -44,7 +45,23 @@ void BStringItem::Update(BView* owner, const BFont* font)
     font_height h;
     font->GetHeight(&h);
     fBaseline = std::ceil(h.ascent);
-    SetWidth(font->StringWidth(fText.c_str()));
+    fFont = *font;
+    fMeasureLater = true;
+}
+
+float BStringItem::Width() const
+{
+    if (fMeasureLater) {
+        fMeasured = fFont.StringWidth(fText.c_str());
+        fMeasureLater = false;
+    }
+    return fMeasured;
+}
+
+void BStringItem::SetWidth(float width)
+{
+    fMeasured = width;
+    fMeasureLater = false;
 }
 
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
@@ -86,39 +103,74 @@ void BListView::FrameResized(float, float)
     UpdateScrollRange();
 }
 
+float BListView::ItemTop(int32 index) const
+{
+    index = std::clamp(index, int32(0), CountItems());
+    if (index >= fTopsValid) {
+        fTops.resize(fItems.size() + 1);
+        for (int32 i = fTopsValid; i <= index; i++)
+            fTops[size_t(i)] = fTops[size_t(i) - 1] + fItems[size_t(i) - 1]->Height();
+        fTopsValid = index + 1;
+    }
+    return fTops[size_t(index)];
+}
+
+void BListView::TopsChangedFrom(int32 index)
+{
+    // Item index keeps its top; those below it move.
+    fTopsValid = std::min(fTopsValid, std::max(int32(1), index + 1));
+    fTops.resize(fItems.size() + 1);
+}
+
 BRect BListView::ItemFrame(int32 index) const
 {
-    float top = 0;
-    for (int32 i = 0; i < index && i < CountItems(); i++)
-        top += fItems[size_t(i)]->Height();
-    float h = index >= 0 && index < CountItems() ? fItems[size_t(index)]->Height() : 0;
     BRect b = Bounds();
-    return BRect(b.left, top, b.right, top + h - 1);
+    if (index < 0 || index >= CountItems())
+        return BRect(b.left, ItemTop(index), b.right, ItemTop(index) - 1);
+    float top = ItemTop(index);
+    return BRect(b.left, top, b.right, top + fItems[size_t(index)]->Height() - 1);
 }
 
 int32 BListView::IndexOf(BPoint point) const
 {
-    float top = 0;
-    for (int32 i = 0; i < CountItems(); i++) {
-        float h = fItems[size_t(i)]->Height();
-        if (point.y >= top && point.y < top + h)
-            return i;
-        top += h;
-    }
-    return -1;
+    int32 n = CountItems();
+    if (n == 0 || point.y < 0 || point.y >= ItemTop(n))
+        return -1;
+    // The last item whose top is at or above the point.
+    auto end = fTops.begin() + n;
+    auto at = std::upper_bound(fTops.begin(), end, point.y);
+    return int32(at - fTops.begin()) - 1;
 }
 
-void BListView::Draw(BRect)
+void BListView::InvalidateFrom(float top)
 {
     BRect b = Bounds();
+    if (top > b.bottom || Window() == nullptr)
+        return;
+    Invalidate(BRect(b.left, std::max(top, b.top), b.right, b.bottom));
+}
+
+void BListView::InvalidateItem(int32 index)
+{
+    if (index < 0 || index >= CountItems())
+        return;
+    BRect frame = ItemFrame(index);
+    if (frame.Intersects(Bounds()))
+        Invalidate(frame);
+}
+
+void BListView::Draw(BRect updateRect)
+{
     SetHighColor(LowColor());
-    FillRect(b);
-    BFont font;
-    GetFont(&font);
-    for (int32 i = 0; i < CountItems(); i++) {
+    FillRect(updateRect);
+    int32 n = CountItems();
+    int32 first = IndexOf(BPoint(updateRect.left, std::max(0.0f, updateRect.top)));
+    if (first < 0)
+        return;
+    for (int32 i = first; i < n; i++) {
         BRect frame = ItemFrame(i);
-        if (frame.bottom < b.top || frame.top > b.bottom)
-            continue;
+        if (frame.top > updateRect.bottom)
+            break;
         fItems[size_t(i)]->DrawItem(this, frame, true);
     }
 }
@@ -127,11 +179,39 @@ void BListView::MouseDown(BPoint where)
 {
     MakeFocus(true);
     int32 index = IndexOf(where);
-    int32 clicks = 1;
-    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+    int32 clicks = 1, modifiers = 0;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
         Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+        Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+    }
     if (index < 0) {
         DeselectAll();
+        return;
+    }
+    if (fType == B_MULTIPLE_SELECTION_LIST && (modifiers & B_COMMAND_KEY)) {
+        // Command toggles the item and keeps the others.
+        if (IsItemSelected(index))
+            Deselect(index);
+        else
+            Select(index, true);
+        return;
+    }
+    if (fType == B_MULTIPLE_SELECTION_LIST && (modifiers & B_SHIFT_KEY) && fAnchor >= 0) {
+        // Shift selects the range from the last selected item.
+        int32 anchor = fAnchor;
+        int32 from = std::min(anchor, index), to = std::max(anchor, index);
+        bool changed = DeselectOthers(-1);
+        for (int32 i = from; i <= to; i++) {
+            if (!fItems[size_t(i)]->IsSelected()) {
+                fItems[size_t(i)]->Select();
+                fSelectedCount++;
+                InvalidateItem(i);
+                changed = true;
+            }
+        }
+        fAnchor = anchor;
+        if (changed)
+            SelectionChanged();
         return;
     }
     Select(index);
@@ -142,7 +222,8 @@ void BListView::MouseDown(BPoint where)
 void BListView::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes == 1 && (bytes[0] == B_UP_ARROW || bytes[0] == B_DOWN_ARROW)) {
-        int32 next = fSelected < 0 ? 0 : fSelected + (bytes[0] == B_UP_ARROW ? -1 : 1);
+        int32 from = fAnchor >= 0 ? fAnchor : CurrentSelection();
+        int32 next = from < 0 ? 0 : from + (bytes[0] == B_UP_ARROW ? -1 : 1);
         if (next >= 0 && next < CountItems()) {
             Select(next);
             ScrollToSelection();
@@ -165,14 +246,16 @@ bool BListView::AddItem(BListItem* item, int32 index)
 {
     if (item == nullptr || index < 0 || index > CountItems())
         return false;
-    BFont font;
-    GetFont(&font);
-    item->Update(this, &font);
+    item->Update(this, &Private()->state.font);
     fItems.insert(fItems.begin() + index, item);
-    if (fSelected >= index)
-        fSelected++;
+    TopsChangedFrom(index);
+    if (item->IsSelected())
+        fSelectedCount++;
+    if (fAnchor >= index)
+        fAnchor++;
     UpdateScrollRange();
-    Invalidate();
+    // The new row and those below it move; rows above stay as drawn.
+    InvalidateFrom(ItemTop(index));
     return true;
 }
 
@@ -180,17 +263,21 @@ BListItem* BListView::RemoveItem(int32 index)
 {
     if (index < 0 || index >= CountItems())
         return nullptr;
+    float top = ItemTop(index);
     BListItem* item = fItems[size_t(index)];
     fItems.erase(fItems.begin() + index);
+    TopsChangedFrom(index);
+    bool wasSelected = item->IsSelected();
     item->Deselect();
-    bool wasSelected = index == fSelected;
     if (wasSelected)
-        fSelected = -1;
-    else if (fSelected > index)
-        fSelected--;
+        fSelectedCount--;
+    if (fAnchor == index)
+        fAnchor = -1;
+    else if (fAnchor > index)
+        fAnchor--;
     UpdateScrollRange();
-    Invalidate();
-    // Removing the selected item removes the selection.
+    InvalidateFrom(top);
+    // Removing a selected item changes the selection.
     if (wasSelected)
         SelectionChanged();
     return item;
@@ -204,11 +291,13 @@ bool BListView::RemoveItem(BListItem* item)
 
 void BListView::MakeEmpty()
 {
-    bool had = fSelected >= 0;
+    bool had = fSelectedCount > 0;
     for (BListItem* item : fItems)
         item->Deselect();
     fItems.clear();
-    fSelected = -1;
+    TopsChangedFrom(0);
+    fSelectedCount = 0;
+    fAnchor = -1;
     UpdateScrollRange();
     Invalidate();
     if (had)
@@ -228,52 +317,85 @@ int32 BListView::IndexOf(const BListItem* item) const
     return at == fItems.end() ? -1 : int32(at - fItems.begin());
 }
 
-void BListView::Select(int32 index, bool)
+bool BListView::DeselectOthers(int32 keep)
 {
+    if (fSelectedCount == 0 || (fSelectedCount == 1 && IsItemSelected(keep)))
+        return false;
+    bool changed = false;
+    for (int32 i = 0; i < CountItems() && fSelectedCount > (IsItemSelected(keep) ? 1 : 0); i++) {
+        if (i != keep && fItems[size_t(i)]->IsSelected()) {
+            fItems[size_t(i)]->Deselect();
+            fSelectedCount--;
+            InvalidateItem(i);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void BListView::Select(int32 index, bool extend)
+{
+    bool multiple = fType == B_MULTIPLE_SELECTION_LIST;
     if (index < 0 || index >= CountItems()) {
-        DeselectAll();
+        if (!(extend && multiple))
+            DeselectAll();
         return;
     }
-    if (index == fSelected)
-        return; // no change, no message
-    if (fSelected >= 0)
-        fItems[size_t(fSelected)]->Deselect();
-    fSelected = index;
-    fItems[size_t(index)]->Select();
-    Invalidate();
+    bool changed = false;
+    if (!(extend && multiple))
+        changed = DeselectOthers(index);
+    if (!fItems[size_t(index)]->IsSelected()) {
+        fItems[size_t(index)]->Select();
+        fSelectedCount++;
+        InvalidateItem(index);
+        changed = true;
+    }
+    fAnchor = index;
+    if (changed)
+        SelectionChanged(); // no change, no message
+}
+
+void BListView::Deselect(int32 index)
+{
+    if (!IsItemSelected(index))
+        return;
+    fItems[size_t(index)]->Deselect();
+    fSelectedCount--;
+    if (fAnchor == index)
+        fAnchor = -1;
+    InvalidateItem(index);
     SelectionChanged();
 }
 
 void BListView::DeselectAll()
 {
-    if (fSelected < 0)
-        return;
-    fItems[size_t(fSelected)]->Deselect();
-    fSelected = -1;
-    Invalidate();
-    SelectionChanged();
+    fAnchor = -1;
+    if (DeselectOthers(-1))
+        SelectionChanged();
 }
 
 bool BListView::IsItemSelected(int32 index) const
 {
-    return index >= 0 && index == fSelected;
+    return index >= 0 && index < CountItems() && fItems[size_t(index)]->IsSelected();
 }
 
 int32 BListView::CurrentSelection(int32 index) const
 {
-    return index == 0 ? fSelected : -1;
-}
-
-void BListView::InvalidateItem(int32)
-{
-    Invalidate();
+    if (index < 0 || index >= fSelectedCount)
+        return -1;
+    for (int32 i = 0; i < CountItems(); i++) {
+        if (fItems[size_t(i)]->IsSelected() && index-- == 0)
+            return i;
+    }
+    return -1;
 }
 
 void BListView::ScrollToSelection()
 {
-    if (fSelected < 0)
+    int32 shown = IsItemSelected(fAnchor) ? fAnchor : CurrentSelection();
+    if (shown < 0)
         return;
-    BRect item = ItemFrame(fSelected);
+    BRect item = ItemFrame(shown);
     BRect b = Bounds();
     if (item.top < b.top)
         ScrollTo(BPoint(b.left, item.top));
@@ -305,7 +427,7 @@ status_t BListView::Invoke(BMessage* message)
     if (source == nullptr || Window() == nullptr)
         return B_BAD_VALUE;
     BMessage copy(*source);
-    copy.AddInt32("index", fSelected);
+    copy.AddInt32("index", CurrentSelection());
     copy.AddPointer("source", this);
     return Window()->PostMessage(&copy);
 }
@@ -319,7 +441,7 @@ void BListView::SelectionChanged()
     copy.AddInt64("when",
                   duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
     copy.AddPointer("source", this);
-    copy.AddInt32("index", fSelected);
+    copy.AddInt32("index", CurrentSelection());
     Window()->PostMessage(&copy);
 }
 
@@ -328,9 +450,7 @@ void BListView::UpdateScrollRange()
     BScrollBar* bar = ScrollBar(B_VERTICAL);
     if (bar == nullptr)
         return;
-    float total = 0;
-    for (BListItem* item : fItems)
-        total += item->Height();
+    float total = ItemTop(CountItems());
     float visible = Bounds().Height() + 1;
     bar->SetRange(0, std::max(0.0f, total - visible));
     bar->SetSteps(fItems.empty() ? 14 : fItems[0]->Height(), std::max(1.0f, visible - 14));

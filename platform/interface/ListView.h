@@ -1,8 +1,15 @@
 #pragma once
-// A vertical list of items, one selectable at a time. Items are drawn on
-// the low colour; the selected one on a darker shade of it. Every change of
-// the selection (by a click, a key or Select) posts the selection message
-// with int32 "index", negative when the selection was removed.
+// A vertical list of items: one selectable at a time, or (a multiple
+// selection list) any number, added with Select(index, true), a click with
+// the Command key (which toggles) or the Shift key (a range). Items are
+// drawn on the low colour; the selected ones on a darker shade of it. Every
+// change of the selection (by a click, a key, Select or Deselect) posts the
+// selection message with int32 "index", the first selected item, negative
+// when nothing is selected.
+//
+// The list scales: item tops are kept and recomputed only from an item
+// that changed, Draw draws only the rows it is asked for, and adding an
+// item marks only the rows that moved.
 
 #include <vector>
 
@@ -36,11 +43,13 @@ class BListView : public BView
     int32 IndexOf(const BListItem* item) const;
     bool IsEmpty() const { return fItems.empty(); }
 
-    // Posts the selection message when the selection changes.
+    // Posts the selection message when the selection changes. extend keeps
+    // the other selected items (multiple selection lists only).
     void Select(int32 index, bool extend = false);
+    void Deselect(int32 index);
     void DeselectAll();
     bool IsItemSelected(int32 index) const;
-    // Negative when nothing is selected.
+    // The index of the index-th selected item; negative past the last.
     int32 CurrentSelection(int32 index = 0) const;
     BRect ItemFrame(int32 index) const;
     int32 IndexOf(BPoint point) const;
@@ -57,10 +66,22 @@ class BListView : public BView
   private:
     void SelectionChanged();
     void UpdateScrollRange();
+    // Tops of the items up to index (and the end of the list at CountItems()).
+    float ItemTop(int32 index) const;
+    void TopsChangedFrom(int32 index);
+    // Marks the rows from the one at top down to the bottom of the view.
+    void InvalidateFrom(float top);
+    // Deselects every item but keep (none for -1); true when any changed.
+    bool DeselectOthers(int32 keep);
 
     std::vector<BListItem*> fItems;
+    // fTops[i] is the top of item i, valid for i < fTopsValid; one more
+    // entry holds the end of the list.
+    mutable std::vector<float> fTops{0};
+    mutable int32 fTopsValid = 1;
     BMessage* fSelectionMessage = nullptr;
     BMessage* fInvocationMessage = nullptr;
     list_view_type fType;
-    int32 fSelected = -1;
+    int32 fSelectedCount = 0;
+    int32 fAnchor = -1; // the item last selected: keys and ranges start there
 };

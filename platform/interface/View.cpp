@@ -1421,11 +1421,14 @@ void BView::DrawString(const char* string, int32 length, BPoint location)
 {
     BViewPrivate* p = fPrivate;
     p->state.pen = location;
-    if (string == nullptr || length <= 0 || !bqt::EnsureGui())
+    if (string == nullptr || length <= 0)
+        return;
+    const BFontFace* face = BFontFace::Of(p->state.font);
+    if (face == nullptr)
         return;
     QString text = bqt::FromBytes(string, length);
-    QFont font = bqt::ToQFont(p->state.font);
-    QFontMetricsF metrics(font, bqt::MeasureDevice());
+    const QFont& font = face->font;
+    const QFontMetricsF& metrics = face->metrics;
     float width = float(metrics.horizontalAdvance(text));
     p->state.pen.x += width;
     if (p->image.isNull())

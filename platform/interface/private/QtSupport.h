@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 #include <cmath>
@@ -13,6 +14,18 @@
 #include "platform/interface/Rect.h"
 
 class QImage;
+
+// The Qt font of a BFont with its metrics (on the 72-dpi measuring device),
+// made once for each distinct font and never freed.
+struct BFontFace
+{
+    QFont font;
+    QFontMetricsF metrics;
+    font_height height;
+
+    // The face of a font, kept with the font; null without a display.
+    static const BFontFace* Of(const BFont& font);
+};
 
 namespace bqt {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/app/Message.h"
@@ -335,6 +336,140 @@ TEST(ListView, SelectionMessagesCarryTheIndex)
     b->SetText("gamma");
     EXPECT_STREQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(), "gamma");
     delete b;
+}
+
+namespace {
+// An item of a given height that counts its drawings.
+class CountedItem : public BStringItem
+{
+  public:
+    CountedItem(const char* text, float height) : BStringItem(text), fFixed(height) {}
+    void Update(BView* owner, const BFont* font) override
+    {
+        BStringItem::Update(owner, font);
+        SetHeight(fFixed);
+    }
+    void DrawItem(BView* owner, BRect frame, bool complete) override
+    {
+        draws++;
+        BStringItem::DrawItem(owner, frame, complete);
+    }
+    int draws = 0;
+
+  private:
+    float fFixed;
+};
+} // namespace
+
+TEST(ListView, ItemPlacesFollowInsertsAndRemovesAndOnlyVisibleRowsDraw)
+{
+    Shown s;
+    auto* list = new BListView(BRect(10, 10, 109, 109), "list");
+    s->AddChild(list);
+    std::vector<CountedItem*> items;
+    for (int i = 0; i < 3000; i++) {
+        items.push_back(new CountedItem("row", float(10 + i % 7)));
+        list->AddItem(items.back());
+    }
+    // Inserted and removed in the middle and at both ends.
+    auto* wide = new CountedItem("wide", 40);
+    list->AddItem(wide, 1500);
+    auto* first = new CountedItem("first", 3);
+    list->AddItem(first, 0);
+    for (bool last : {false, true}) {
+        BListItem* item = list->RemoveItem(last ? list->CountItems() - 1 : 700);
+        auto at = std::find(items.begin(), items.end(), item);
+        ASSERT_NE(at, items.end());
+        items.erase(at);
+        delete item;
+    }
+    s->UpdateIfNeeded();
+    float top = 0;
+    for (int32 i = 0; i < list->CountItems(); i++) {
+        BListItem* item = list->ItemAt(i);
+        BRect frame = list->ItemFrame(i);
+        ASSERT_EQ(frame.top, top) << i;
+        ASSERT_EQ(frame.bottom, top + item->Height() - 1) << i;
+        ASSERT_EQ(list->IndexOf(BPoint(5, top)), i);
+        ASSERT_EQ(list->IndexOf(BPoint(5, frame.bottom + 0.5f)), i);
+        top += item->Height();
+    }
+    EXPECT_EQ(list->IndexOf(BPoint(5, top)), -1);
+    EXPECT_EQ(list->IndexOf(BPoint(5, -1)), -1);
+
+    // Only the rows in sight were drawn, each about once.
+    int drawn = first->draws + wide->draws;
+    for (CountedItem* item : items)
+        drawn += item->draws;
+    EXPECT_GT(drawn, 5);
+    EXPECT_LT(drawn, 40);
+    // Adding below the view draws nothing again.
+    for (CountedItem* item : items)
+        item->draws = 0;
+    list->AddItem(new CountedItem("late", 12));
+    s->UpdateIfNeeded();
+    int again = 0;
+    for (CountedItem* item : items)
+        again += item->draws;
+    EXPECT_EQ(again, 0);
+    for (int32 i = list->CountItems(); i-- > 0;)
+        delete list->RemoveItem(i);
+}
+
+TEST(ListView, SelectWithExtendKeepsTheOthersInAMultipleList)
+{
+    Shown s;
+    struct Case
+    {
+        list_view_type type;
+        std::vector<int32> selected; // after Select(1), Select(3, true), Select(0, true)
+    } cases[] = {
+        {B_SINGLE_SELECTION_LIST, {0}},
+        {B_MULTIPLE_SELECTION_LIST, {0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type == B_SINGLE_SELECTION_LIST ? "single" : "multiple");
+        auto* list = new BListView(BRect(10, 10, 109, 109), "list", c.type);
+        list->SetSelectionMessage(new BMessage('vySL'));
+        s->AddChild(list);
+        for (const char* text : {"a", "b", "c", "d", "e"})
+            list->AddItem(new BStringItem(text));
+        list->Select(1);
+        list->Select(3, true);
+        list->Select(0, true);
+        list->Select(0, true); // no change, no message
+        std::vector<int32> selected;
+        for (int32 i = 0; list->CurrentSelection(i) >= 0; i++)
+            selected.push_back(list->CurrentSelection(i));
+        EXPECT_EQ(selected, c.selected);
+        for (int32 i = 0; i < 5; i++)
+            EXPECT_EQ(list->IsItemSelected(i), list->ItemAt(i)->IsSelected()) << i;
+        // The selected rows are drawn highlighted, the others not.
+        rgb_color plain = list->PixelAt(90, list->ItemFrame(2).top + 1);
+        for (int32 i : c.selected)
+            EXPECT_NE(list->PixelAt(90, list->ItemFrame(i).top + 1), plain) << i;
+        testinput::Settle(s.w);
+        std::vector<int32> indexes;
+        for (const BMessage& m : s->messages) {
+            int32 index = -2;
+            m.FindInt32("index", &index);
+            indexes.push_back(index);
+        }
+        EXPECT_EQ(indexes.size(), 3u); // three changes
+        EXPECT_EQ(indexes.back(), 0);  // the first selected item
+        // Deselecting one keeps the rest; removing a selected item tells.
+        s->messages.clear();
+        list->Deselect(1);
+        delete list->RemoveItem(int32(0));
+        testinput::Settle(s.w);
+        EXPECT_EQ(list->CurrentSelection(), c.type == B_MULTIPLE_SELECTION_LIST ? 2 : -1);
+        EXPECT_EQ(s->messages.size(), c.type == B_MULTIPLE_SELECTION_LIST ? 2u : 1u);
+        list->RemoveSelf();
+        for (int32 i = list->CountItems(); i-- > 0;)
+            delete list->RemoveItem(i);
+        delete list;
+        s->messages.clear();
+    }
 }
 
 TEST(Menus, BarItemsAndPopUps)
