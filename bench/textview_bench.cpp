@@ -286,7 +286,8 @@ int main(int argc, char** argv)
         snprintf(label, sizeof label, "peer: Qt plain text editor, %ld lines", peerLines);
         Report(label, qt);
         if (peerLines == lines)
-            printf("%-44s %10.2f\n", "ratio text view / Qt editor", fill / qt);
+            printf("%-44s %10.4f (the editor takes %.0f times as long)\n",
+                   "ratio text view / Qt editor", fill / qt, qt / fill);
     }
     window->Quit();
     return 0;
