@@ -417,6 +417,10 @@ TEST(TextView, CaretAndSelectionAreDrawn)
     s.Settle();
     s.w->Sync();
     EXPECT_EQ(InkIn(s.text, column), 0);
+    // The caret stays meanwhile: an insert from a menu goes there.
+    s.text->Insert("+");
+    EXPECT_EQ(s.Text(), "caret +  here\nselected words");
+    s.text->Delete(6, 7);
     const char* root = getenv("DRAVO_TEST_ROOT");
     s.text->MakeFocus(true);
     s.text->Select(13, 21);
