@@ -1195,13 +1195,13 @@ void BTextView::SetText(const char* text, int32 length)
     TextViewState* s = fState;
     if (text == nullptr || length < 0)
         length = 0;
+    // Without the memory for the new text the old one stays whole.
+    if (!s->text.Replace(0, s->text.Length(), text, length))
+        return;
     s->ProgramEdit();
-    s->text.Clear();
     s->rowsValid = false;
     s->layouts.clear();
     s->anchor = s->caret = 0;
-    if (length > 0 && !s->text.Insert(0, text, length))
-        s->text.Clear(); // no memory: an empty text rather than a part
     s->goalX = -1;
     s->Changed();
     if (Window() != nullptr)
