@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/app/Message.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/ViewPrivate.h"
@@ -772,6 +773,10 @@ void BView::ScrollTo(BPoint where)
         child->fPrivate->PlaceWidget();
     p->PlaceNative();
     Invalidate();
+    // A scroll shows at once, as the bits would move on the screen: a loop
+    // that scrolls step by step inside a handler is seen stepping.
+    if (p->window != nullptr && !p->inDraw && p->Root()->flushing == false && bapp::IsUIThread())
+        p->window->UpdateIfNeeded();
 }
 
 BPoint BView::ConvertToScreen(BPoint point) const

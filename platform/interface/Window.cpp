@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -386,8 +387,10 @@ void BWindow::UpdateIfNeeded()
     BViewPrivate* top = fTopView->Private();
     top->treePending = true;
     top->FlushTree();
-    // What the views show waits in Qt's updates of the window: paint it now.
-    if (fWidget != nullptr && fWidget->isVisible()) {
+    // What the views show waits in Qt's updates of the window: paint it now
+    // (on the UI thread; from elsewhere Qt paints it soon).
+    if (fWidget != nullptr && fWidget->isVisible() &&
+        fWidget->thread() == QThread::currentThread()) {
         QEvent paintNow(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(fWidget, &paintNow);
     }

@@ -317,3 +317,14 @@ TEST_F(Lazy, APartIsErasedAndDrawnAloneAndSyncShowsItNow)
     window->UpdateIfNeeded();
     EXPECT_EQ(painter->updates.size(), 1u);
 }
+
+TEST_F(Lazy, AScrollShowsAtOnce)
+{
+    // A handler that scrolls step by step is seen stepping, without the
+    // event loop.
+    for (int i = 1; i <= 3; i++) {
+        painter->ScrollBy(0, 1);
+        EXPECT_EQ(painter->updates.size(), size_t(i));
+        EXPECT_EQ(ShownCount(), size_t(i));
+    }
+}
