@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/Node.h"
@@ -56,6 +57,58 @@ void ResultStream::NoteResultError(int error, const char* format, ...)
     DiagPrintf("%s\n", text);
 }
 
+namespace {
+
+bool IsFolder(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool ResultStream::TypeTemporary(const char* tempPath, void* self)
+{
+    ResultStream* stream = static_cast<ResultStream*>(self);
+    stream->fTypeFailed = !TypeResultFile(tempPath, stream->fResultType);
+    return !stream->fTypeFailed;
+}
+
+void ResultStream::NameBrowserResult()
+{
+    bool haveTarget = fStore.FindeID("TARGET$");
+    DiagPrintf("Target$     :'%s'\n", haveTarget ? fStore.CurValue() : "");
+    char extension[kVarValueMax + 1];
+    BoundedCopy(extension,
+                haveTarget && strlen(fStore.CurValue()) > 2 ? fStore.CurValue() : ".txt");
+    DiagPrintf("InvalidTarget  now:'%s'\n", extension);
+    char newPath[kStreamPathSize];
+    int n = snprintf(newPath, sizeof(newPath), "%s%s", fStreamPath, extension);
+    // The extension comes from the report: it may only extend the name.
+    if (strchr(extension, '/') != nullptr) {
+        NoteResultError(kResultNotRenamed,
+                        "result file '%s' not renamed: the extension '%s' holds a '/'", fStreamPath,
+                        extension);
+    } else if (n < 0 || n >= static_cast<int>(sizeof(newPath))) {
+        NoteResultError(kResultNotRenamed, "result file '%s' not renamed: name too long",
+                        fStreamPath);
+    } else if (IsFolder(newPath)) {
+        // A folder at the name cannot be replaced: the result keeps its own.
+        NoteResultError(kResultNotRenamed, "result file '%s' not renamed to '%s': %s", fStreamPath,
+                        newPath, strerror(EISDIR));
+    } else if (!fResultFile.Retarget(newPath)) {
+        NoteResultError(kResultNotRenamed, "result file '%s' not renamed to '%s'", fStreamPath,
+                        newPath);
+    } else {
+        BoundedCopy(fStreamPath, newPath);
+    }
+    fResultType = strstr(extension, "tx")   ? "text/plain"
+                  : strstr(extension, "ht") ? "text/html"
+                                            : "application/octet-stream";
+    fTypeFailed = false;
+    fResultFile.SetBeforeRename(&TypeTemporary, this);
+}
+
 bool ResultStream::FinishResultFile(bool good)
 {
     if (!fResultFile.IsOpen())
@@ -64,9 +117,17 @@ bool ResultStream::FinishResultFile(bool good)
         fResultFile.Abort();
         return false;
     }
-    if (!fResultFile.Commit()) {
-        NoteResultError(kResultNotCreated, "result file '%s' not created: %s", fStreamPath,
-                        fResultFile.Error());
+    const bool committed = fResultFile.Commit();
+    const char* type = fResultType;
+    fResultType = nullptr;
+    if (!committed) {
+        // Without its type the result is not made: the old one stays.
+        if (type != nullptr && fTypeFailed)
+            NoteResultError(kResultNotTyped | kResultNotCreated, "result file '%s' not typed %s",
+                            fStreamPath, type);
+        else
+            NoteResultError(kResultNotCreated, "result file '%s' not created: %s", fStreamPath,
+                            fResultFile.Error());
         return false;
     }
     return true;
@@ -177,6 +238,10 @@ bool ResultStream::CloseStream(int target, bool show)
         if (!good && !(fResultErrors & kResultWriteFailed))
             NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", fStreamPath,
                             strerror(error));
+        // The browser's result gets its name and type before it is renamed
+        // into place: it appears whole, typed, under its final name.
+        if (target == 1 && good && !(fResultErrors & kResultWriteFailed))
+            NameBrowserResult();
         FinishResultFile(good && !(fResultErrors & kResultWriteFailed));
     }
     fStream = nullptr;
@@ -186,36 +251,6 @@ bool ResultStream::CloseStream(int target, bool show)
     // old one at its name is not this job's.
     if (fResultErrors & (kResultNotCreated | kResultWriteFailed))
         return false;
-
-    if (target == 1) {
-        bool haveTarget = fStore.FindeID("TARGET$");
-        DiagPrintf("Target$     :'%s'\n", haveTarget ? fStore.CurValue() : "");
-        char extension[kVarValueMax + 1];
-        BoundedCopy(extension,
-                    haveTarget && strlen(fStore.CurValue()) > 2 ? fStore.CurValue() : ".txt");
-        DiagPrintf("InvalidTarget  now:'%s'\n", extension);
-        char newPath[kStreamPathSize];
-        int n = snprintf(newPath, sizeof(newPath), "%s%s", fStreamPath, extension);
-        // The extension comes from the report: it may only extend the name.
-        if (strchr(extension, '/') != nullptr) {
-            NoteResultError(kResultNotRenamed,
-                            "result file '%s' not renamed: the extension '%s' holds a '/'",
-                            fStreamPath, extension);
-        } else if (n < 0 || n >= static_cast<int>(sizeof(newPath))) {
-            NoteResultError(kResultNotRenamed, "result file '%s' not renamed: name too long",
-                            fStreamPath);
-        } else if (RenameNode(fStreamPath, newPath) != B_OK) {
-            NoteResultError(kResultNotRenamed, "result file '%s' not renamed to '%s': %s",
-                            fStreamPath, newPath, strerror(errno));
-        } else {
-            BoundedCopy(fStreamPath, newPath);
-        }
-        const char* type = strstr(extension, "tx")   ? "text/plain"
-                           : strstr(extension, "ht") ? "text/html"
-                                                     : "application/octet-stream";
-        if (!TypeResultFile(fStreamPath, type))
-            NoteResultError(kResultNotTyped, "result file '%s' not typed %s", fStreamPath, type);
-    }
 
     if (show && fStreamType != 2 && !OpenResultFile(fStreamPath))
         NoteResultError(kResultNotOpened, "result file '%s' not opened", fStreamPath);

@@ -56,6 +56,10 @@ class ResultStream
     void CloseHandle();
     // Renames the temporary result over the path when good, else removes it.
     bool FinishResultFile(bool good);
+    // The browser's result: its name from the extension of "TARGET$" and the
+    // type that goes with it, both given to the writer before the commit.
+    void NameBrowserResult();
+    static bool TypeTemporary(const char* tempPath, void* self);
 
     VarStore& fStore;
     int32 fStreamType;
@@ -67,4 +71,7 @@ class ResultStream
     char fResultErrorText[256];
     // The result is written beside the path and renamed over it when whole.
     SafeFileWriter fResultFile;
+    // The type the result gets at its commit (the browser's), or null.
+    const char* fResultType = nullptr;
+    bool fTypeFailed = false;
 };

@@ -128,6 +128,22 @@ bool SafeFileWriter::Write(const void* bytes, size_t length)
     return true;
 }
 
+bool SafeFileWriter::Retarget(const char* path)
+{
+    if (fFd < 0 || path == nullptr || strlen(path) >= sizeof(fTarget))
+        return false;
+    const char* slash = strrchr(path, '/');
+    const char* ownSlash = strrchr(fTarget, '/');
+    const size_t folder = slash != nullptr ? size_t(slash - path) : 0;
+    const size_t ownFolder = ownSlash != nullptr ? size_t(ownSlash - fTarget) : 0;
+    const char* leaf = slash != nullptr ? slash + 1 : path;
+    if (folder != ownFolder || strncmp(path, fTarget, folder) != 0 || *leaf == '\0' ||
+        strcmp(leaf, ".") == 0 || strcmp(leaf, "..") == 0)
+        return false;
+    BoundedCopy(fTarget, path);
+    return true;
+}
+
 bool SafeFileWriter::Commit(const char* type)
 {
     if (fFd < 0)

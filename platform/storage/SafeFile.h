@@ -73,6 +73,16 @@ class SafeFileWriter
     // empty then (no Write or Put).
     int Descriptor() const { return fFd; }
     bool IsOpen() const { return fFd >= 0; }
+    // Before Commit: the file replaces path instead of the name it was
+    // opened for (a name known only at the end). path must name a file of
+    // the same folder; false, and nothing changed, otherwise.
+    bool Retarget(const char* path);
+    // Before Commit: the step of safe_write_options::beforeRename.
+    void SetBeforeRename(bool (*step)(const char* tempPath, void* data), void* data)
+    {
+        fOptions.beforeRename = step;
+        fOptions.beforeRenameData = data;
+    }
     // Finishes the file; type, when given, replaces the type of the options.
     bool Commit(const char* type = nullptr);
     // Drops the temporary file; the old file stays as it was.
