@@ -34,18 +34,18 @@ export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
     XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
 
-for _ in $(seq 50); do
-    n=$((200 + RANDOM % 700))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+# A display nobody uses: the server picks it and tells it once it is ready,
+# so tests started at the same time never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" >"$root/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=":$n"
 for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
+    [ -s "$root/display" ] && break
     sleep 0.1
 done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on :$n"
+n=$(tr -dc 0-9 <"$root/display")
+[ -n "$n" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
+export DISPLAY=":$n"
+xdotool getmouselocation >/dev/null 2>&1 || fail "no X server on :$n"
 
 until_ok() {
     for _ in $(seq 150); do
