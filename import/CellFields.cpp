@@ -1,7 +1,10 @@
 #include "import/CellFields.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/storage/Node.h"
 
@@ -73,4 +76,32 @@ bool ReadCellLayout(BNode& node, int32 cell, fields* record)
         return false;
     FieldsFromBytes(bytes, size_t(got), record);
     return true;
+}
+
+bool RemoveCellLayoutsFrom(BNode& node, int32 first)
+{
+    static const char kPrefix[] = "dv_cell/ID";
+    const size_t prefixLength = sizeof(kPrefix) - 1;
+    std::vector<std::string> stale;
+    char name[B_ATTR_NAME_LENGTH];
+    node.RewindAttrs();
+    status_t status;
+    while ((status = node.GetNextAttrName(name)) == B_OK) {
+        if (strncmp(name, kPrefix, prefixLength) != 0)
+            continue;
+        char* end = nullptr;
+        long number = strtol(name + prefixLength, &end, 10);
+        if (end != name + prefixLength && *end == '\0' && number >= first)
+            stale.push_back(name);
+    }
+    if (status != B_ENTRY_NOT_FOUND)
+        return false;
+    bool removed = true;
+    for (const std::string& attr : stale) {
+        status_t gone = node.RemoveAttr(attr.c_str());
+        if (gone != B_OK && gone != B_ENTRY_NOT_FOUND)
+            removed = false;
+    }
+    node.RewindAttrs();
+    return removed;
 }

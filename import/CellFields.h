@@ -32,3 +32,5 @@ bool WriteCellLayout(BNode& node, int32 cell, const fields& record);
 // Reads cell n's record; a missing attribute leaves the record as it was and
 // answers false.
 bool ReadCellLayout(BNode& node, int32 cell, fields* record);
+// Removes every cell record numbered first or higher; true when none is left.
+bool RemoveCellLayoutsFrom(BNode& node, int32 first);

@@ -195,10 +195,28 @@ void Problem(CsvResult* result, const char* format, const char* what)
     DiagPrintf("CSV: %s\n", result->problem);
 }
 
-bool WriteEmptyFile(const char* path, ListFileProblem* problem)
+// The captions go on the new file before it replaces the old one.
+struct CaptionStep
+{
+    const std::vector<std::string>* names;
+    bool written = false;
+};
+
+bool WriteCaptionsOnTemporary(const char* tempPath, void* data)
+{
+    CaptionStep* step = static_cast<CaptionStep*>(data);
+    if (step->names->empty())
+        return true;
+    bool failed = false;
+    step->written = WriteCaptionLayout(tempPath, *step->names, &failed);
+    return !failed;
+}
+
+bool WriteEmptyFile(const char* path, ListFileProblem* problem, CaptionStep* step)
 {
     SafeFileWriter writer;
-    if (writer.Open(path) && writer.Commit("text/x-dv_data"))
+    if (writer.Open(path, {.beforeRename = WriteCaptionsOnTemporary, .beforeRenameData = step}) &&
+        writer.Commit("text/x-dv_data"))
         return true;
     DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
     problem->error = writer.ErrorCode();
@@ -334,8 +352,11 @@ void CsvPreviewText(const char* path, const CsvOptions& options, char* text, siz
              long(result.maxFields), long(result.maxCardSize));
 }
 
-bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& names)
+bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& names,
+                        bool* writeFailed)
 {
+    if (writeFailed != nullptr)
+        *writeFailed = false;
     struct stat st;
     BNode node;
     if (dataPath == nullptr || stat(dataPath, &st) != 0 || node.SetTo(dataPath) != B_OK) {
@@ -360,6 +381,12 @@ bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& na
         if (!WriteCellLayout(node, int32(i), record))
             written = false;
     }
+    // the captions of an older layout beyond the new ones go
+    const int32 count = int32(names.size() < size_t(kMaxCells) ? names.size() : kMaxCells);
+    if (written && !RemoveCellLayoutsFrom(node, count))
+        written = false;
+    if (!written && writeFailed != nullptr)
+        *writeFailed = true;
     return written;
 }
 
@@ -395,8 +422,10 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
     result->list = list;
     result->status = kCsvImported;
     ListFileProblem problem;
-    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath, &problem) == 1
-                                        : WriteEmptyFile(dataPath, &problem);
+    CaptionStep step{&result->read.names};
+    const bool saved =
+        list->anzahl > 0 ? ListSave(list, dataPath, &problem, WriteCaptionsOnTemporary, &step) == 1
+                         : WriteEmptyFile(dataPath, &problem, &step);
     if (!saved) {
         result->status = kCsvNotSaved;
         snprintf(result->read.problem, sizeof(result->read.problem),
@@ -404,8 +433,7 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
         list->ismodify = 1;
         return true;
     }
-    if (!result->read.names.empty())
-        result->layoutWritten = WriteCaptionLayout(dataPath, result->read.names);
+    result->layoutWritten = step.written;
     return true;
 }
 

@@ -82,5 +82,8 @@ bool WriteCsv(ListHead* list, const char* dataPath, char delimiter, FILE* out);
 
 // Writes the captions as the cell layout of the data file (at most 20, each
 // cut to 31 bytes). Alerts as the dBase import does when the file is missing
-// or carries an editor layout of its own.
-bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& names);
+// or carries an editor layout of its own. Cells of an older layout beyond the
+// captions are removed. writeFailed, when given, tells a failed attribute
+// write from a layout left alone on purpose.
+bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& names,
+                        bool* writeFailed = nullptr);

@@ -96,10 +96,27 @@ const char* LeafOf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
-bool WriteEmptyFile(const char* path, ListFileProblem* problem)
+// The table's layout goes on the new file before it replaces the old one,
+// so that content and captions commit together.
+struct LayoutStep
+{
+    xBase* table;
+    bool written = false;
+};
+
+bool WriteLayoutOnTemporary(const char* tempPath, void* data)
+{
+    LayoutStep* step = static_cast<LayoutStep*>(data);
+    bool failed = false;
+    step->written = step->table->SetNodeSettingsAt(tempPath, &failed);
+    return !failed;
+}
+
+bool WriteEmptyFile(const char* path, ListFileProblem* problem, LayoutStep* step)
 {
     SafeFileWriter writer;
-    if (writer.Open(path) && writer.Commit("text/x-dv_data"))
+    if (writer.Open(path, {.beforeRename = WriteLayoutOnTemporary, .beforeRenameData = step}) &&
+        writer.Commit("text/x-dv_data"))
         return true;
     DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
     problem->error = writer.ErrorCode();
@@ -153,8 +170,10 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
     // A table without records still brings its field names: its list is an
     // empty data file that carries them as the layout.
     ListFileProblem problem;
-    const bool saved = list->anzahl > 0 ? ListSave(list, dataPath, &problem) == 1
-                                        : WriteEmptyFile(dataPath, &problem);
+    LayoutStep step{&table};
+    const bool saved = list->anzahl > 0
+                           ? ListSave(list, dataPath, &problem, WriteLayoutOnTemporary, &step) == 1
+                           : WriteEmptyFile(dataPath, &problem, &step);
     if (!saved) {
         result->status = kDBaseNotSaved;
         snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s': %s",
@@ -164,7 +183,7 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
         // whatever stands at dataPath is not this table: its layout stays
         return true;
     }
-    result->layoutWritten = table.SetNodeSettingsAt(dataPath);
+    result->layoutWritten = step.written;
     return true;
 }
 

@@ -643,8 +643,10 @@ bool xBase::SetNodeSettings(const char* name)
     return SetNodeSettingsAt(length < int(sizeof(dataPath)) ? dataPath : nullptr);
 }
 
-bool xBase::SetNodeSettingsAt(const char* dataPath)
+bool xBase::SetNodeSettingsAt(const char* dataPath, bool* writeFailed)
 {
+    if (writeFailed != nullptr)
+        *writeFailed = false;
     struct stat st;
     BNode node;
     if (dataPath == nullptr || stat(dataPath, &st) != 0 || node.SetTo(dataPath) != B_OK) {
@@ -675,5 +677,11 @@ bool xBase::SetNodeSettingsAt(const char* dataPath)
         }
         cell++;
     }
+    // The new layout replaces the old one whole: no caption of an earlier
+    // table is left beyond the new fields.
+    if (written && !RemoveCellLayoutsFrom(node, cell))
+        written = false;
+    if (!written && writeFailed != nullptr)
+        *writeFailed = true;
     return written;
 }

@@ -46,8 +46,10 @@ class xBase
 
     // Writes the cell layout of the data file name in the data folder.
     bool SetNodeSettings(const char* name);
-    // The same for a data file given by its full path.
-    bool SetNodeSettingsAt(const char* dataPath);
+    // The same for a data file given by its full path; the cells of an
+    // older layout beyond the new ones are removed. writeFailed, when given,
+    // tells a failed attribute write from a layout left alone on purpose.
+    bool SetNodeSettingsAt(const char* dataPath, bool* writeFailed = nullptr);
 
     // Structure of the table (zero for an unsound one).
     uint16 HeaderLength() const;

@@ -3,17 +3,21 @@
 
 #include "report/VarStore.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "app/ProgramFolder.h"
+#include "platform/storage/FindDirectory.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/Locker.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
+#include <sys/stat.h>
 
 namespace {
 
@@ -311,12 +315,36 @@ void VarStore::SetDumpFolder(const char* folder)
     BoundedCopy(fDumpFolder, folder ? folder : "", sizeof(fDumpFolder));
 }
 
+bool VarStore::DefaultDumpFolder(char* folder, size_t size)
+{
+    // Never the current folder: the dump holds card values and would replace
+    // a file of the user's there.
+    struct stat st;
+    int n = snprintf(folder, size, "%s_RESULTS/", ProgramFolder());
+    if (n > 0 && size_t(n) < size && stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    char cache[kStreamPathSize];
+    if (find_directory(B_USER_CACHE_DIRECTORY, 0, true, cache, sizeof(cache)) != B_OK)
+        return false;
+    n = snprintf(folder, size, "%s/dravo", cache);
+    if (n < 0 || size_t(n) >= size || (mkdir(folder, 0700) != 0 && errno != EEXIST))
+        return false;
+    return snprintf(folder, size, "%s/dravo/", cache) < int(size);
+}
+
 void VarStore::SaveVar()
 {
     if (fData == nullptr)
         return;
+    char folder[kStreamPathSize];
+    if (fDumpFolder[0] != '\0') {
+        BoundedCopy(folder, fDumpFolder, sizeof(folder));
+    } else if (!DefaultDumpFolder(folder, sizeof(folder))) {
+        DiagPrintf("VVR: no folder for the dump\n");
+        return;
+    }
     char path[kStreamPathSize + 16];
-    if (snprintf(path, sizeof(path), "%s%s.vvr", fDumpFolder, fName) >= (int)sizeof(path))
+    if (snprintf(path, sizeof(path), "%s%s.vvr", folder, fName) >= (int)sizeof(path))
         return;
     // A snapshot rewritten often: replaced atomically, not synced.
     if (WriteFileSafely(path, fData, fCapacity,
@@ -336,8 +364,7 @@ void VarStore::ZeigeVar()
         if (fData[i] == 0x01)
             DiagWrite("\n", 1);
     }
-    DiagPrintf("\n--size: %d -- used: %d --", static_cast<int>(fCapacity),
-               static_cast<int>(fUsed));
+    DiagPrintf("\n--size: %d -- used: %d --", static_cast<int>(fCapacity), static_cast<int>(fUsed));
 }
 
 void VarStore::ListeVonVars(unsigned start)

@@ -52,8 +52,12 @@ class VarStore
     void VarInfo();
     void LastIn();
 
-    // Where SaveVar writes its dump; null (the default) is the current folder.
+    // Where SaveVar writes its dump (with a trailing "/"); null or "" (the
+    // default) is the program folder's _RESULTS, or the user's cache folder
+    // ("dravo" in it) when there is none.
     void SetDumpFolder(const char* folder);
+    // The default folder of the dump, with a trailing "/"; false when none.
+    static bool DefaultDumpFolder(char* folder, size_t size);
 
     uint32 Capacity() const { return fCapacity; }
     // The area; the records fill its first Used() bytes.

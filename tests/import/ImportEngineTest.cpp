@@ -180,6 +180,44 @@ TEST_F(ImportEngineTest, DBaseImportKeepsAnEditorLayout)
     ListDelAll(result.list);
 }
 
+TEST_F(ImportEngineTest, DBaseImportOverAFileReplacesItsLayoutWhole)
+{
+    // with the attributes on the file and beside it
+    for (const char* sidecar : {"0", "1"}) {
+        SCOPED_TRACE(sidecar);
+        setenv("DRAVO_NO_XATTR", sidecar, 1);
+        std::string table = Write("t.dbf", dbf::ThreeRecords());
+        std::string data = Write(std::string("wide") + sidecar, "\x01a\x02b\x02c\x02d\x02");
+        {
+            BNode node(data.c_str());
+            for (int32 i = 0; i < 4; i++) {
+                fields cell;
+                snprintf(cell.id, sizeof(cell.id), "OLD%d", int(i));
+                ASSERT_TRUE(WriteCellLayout(node, i, cell));
+            }
+            ASSERT_EQ(node.WriteAttr("note", B_STRING_TYPE, 0, "kept", 5), 5);
+        }
+        DBaseImport result;
+        ASSERT_TRUE(ImportDBase(table.c_str(), data.c_str(), &result));
+        EXPECT_TRUE(result.layoutWritten);
+        BNode node(data.c_str());
+        fields cell;
+        ASSERT_TRUE(ReadCellLayout(node, 0, &cell));
+        EXPECT_STREQ(cell.id, "NAME");
+        ASSERT_TRUE(ReadCellLayout(node, 1, &cell));
+        EXPECT_STREQ(cell.id, "TOWN");
+        EXPECT_FALSE(ReadCellLayout(node, 2, &cell));
+        EXPECT_FALSE(ReadCellLayout(node, 3, &cell));
+        char note[8] = "";
+        EXPECT_EQ(node.ReadAttr("note", B_STRING_TYPE, 0, note, sizeof(note)), 5);
+        char type[64] = "";
+        EXPECT_GT(node.ReadAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type, sizeof(type)), 0);
+        EXPECT_STREQ(type, "text/x-dv_data");
+        ListDelAll(result.list);
+    }
+    unsetenv("DRAVO_NO_XATTR");
+}
+
 TEST_F(ImportEngineTest, RefusedAndEmptyTables)
 {
     std::string data = fDir + "/people";

@@ -8,10 +8,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/ProgramFolder.h"
 #include "report/VyVarRam.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include "tests/report/ReportCapture.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -205,6 +207,33 @@ TEST_F(Store, DumpIsTheWholeAreaAndFollowsNoLink)
     struct stat info;
     ASSERT_EQ(lstat((folder + "SELECTOR.vvr").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(Store, DumpGoesToTheResultsFolderOrTheCacheNeverTheCurrentFolder)
+{
+    std::string here = testenv::MakeTempDir("cwd");
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    std::string results = std::string(ProgramFolder()) + "_RESULTS";
+    mkdir(results.c_str(), 0755);
+    store.AddVar("A$", "x");
+    store.SaveVar();
+    struct stat info;
+    EXPECT_NE(stat((here + "/SELECTOR.vvr").c_str(), &info), 0);
+    EXPECT_EQ(testenv::ReadFile(results + "/SELECTOR.vvr").size(), 10240u);
+    unlink((results + "/SELECTOR.vvr").c_str());
+
+    // without a results folder: the user's cache folder
+    std::string cache = testenv::MakeTempDir("cache");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ASSERT_EQ(rename(results.c_str(), (results + ".away").c_str()), 0);
+    store.SaveVar();
+    rename((results + ".away").c_str(), results.c_str());
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(testenv::ReadFile(cache + "/dravo/SELECTOR.vvr").size(), 10240u);
+    EXPECT_NE(stat((here + "/SELECTOR.vvr").c_str(), &info), 0);
+    ASSERT_EQ(chdir(before), 0);
 }
 
 } // namespace
