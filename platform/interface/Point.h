@@ -2,7 +2,7 @@
 
 class BPoint
 {
-public:
+  public:
     float x = 0;
     float y = 0;
 

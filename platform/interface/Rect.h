@@ -9,7 +9,7 @@
 
 class BRect
 {
-public:
+  public:
     float left = 0;
     float top = 0;
     float right = -1;

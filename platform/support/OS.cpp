@@ -23,7 +23,8 @@ bigtime_t system_time()
 
 namespace {
 
-struct Semaphore {
+struct Semaphore
+{
     std::mutex mutex;
     std::condition_variable cond;
     int32 count = 0;
