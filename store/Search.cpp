@@ -4,6 +4,9 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
@@ -84,6 +87,122 @@ template <bool kLowerText> bool Match(const char* text, const char* pattern)
     }
 }
 
+// Patterns whose stars only surround a literal ("*walnut*", "*walnut") are
+// a plain substring or suffix test. The literal's first byte is literal
+// even when it is "*" or "?", as it follows a star; the others must be
+// neither.
+struct LiteralPattern
+{
+    const char* literal = nullptr;
+    size_t length = 0;
+    bool anywhere = false; // "*L*"; otherwise "*L", a suffix
+};
+
+bool FindLiteral(const char* pattern, LiteralPattern* found)
+{
+    if (pattern[0] != '*' || pattern[1] == '\0')
+        return false;
+    const char* literal = pattern + 1;
+    size_t length = 1;
+    while (literal[length] != '\0' && literal[length] != '*' && literal[length] != '?')
+        length++;
+    if (literal[length] == '*' && literal[length + 1] == '\0')
+        found->anywhere = true;
+    else if (literal[length] != '\0')
+        return false;
+    else
+        found->anywhere = false;
+    found->literal = literal;
+    found->length = length;
+    return true;
+}
+
+// Byte c of a lowered text equals the pattern byte p: for a lower-case
+// letter either case of it, for any other byte only itself (a capital in
+// the pattern matches nothing, since a lowered text holds none).
+template <bool kLowerText> inline bool SameByte(char c, char p)
+{
+    return kLowerText ? Lower(c) == p : c == p;
+}
+
+template <bool kLowerText> bool SameBytes(const char* text, const char* literal, size_t length)
+{
+    if (!kLowerText)
+        return memcmp(text, literal, length) == 0;
+    for (size_t i = 0; i < length; i++) {
+        if (Lower(text[i]) != literal[i])
+            return false;
+    }
+    return true;
+}
+
+// Where literal stands in text[0, size): the first and the last byte of the
+// literal are compared at 16 places at once, and only where both agree are
+// the bytes between them compared.
+template <bool kLowerText>
+bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t length)
+{
+    if (length > size)
+        return false;
+    const size_t last = size - length; // the last place the literal can start
+    size_t i = 0;
+#if defined(__SSE2__)
+    const char first = literal[0];
+    const char final = literal[length - 1];
+    auto fold = [](char c) {
+        return static_cast<char>(kLowerText && c >= 'a' && c <= 'z' ? 0x20 : 0);
+    };
+    const __m128i firstV = _mm_set1_epi8(first);
+    const __m128i finalV = _mm_set1_epi8(final);
+    const __m128i firstFold = _mm_set1_epi8(fold(first));
+    const __m128i finalFold = _mm_set1_epi8(fold(final));
+    for (; i + 16 <= last + 1; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1));
+        // With bit 5 set, a byte equals a lower-case letter only when it
+        // is that letter or its capital.
+        a = _mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstV);
+        b = _mm_cmpeq_epi8(_mm_or_si128(b, finalFold), finalV);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
+        while (mask != 0) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (SameBytes<kLowerText>(text + at, literal, length))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; i++) {
+        if (SameByte<kLowerText>(text[i], literal[0]) &&
+            SameBytes<kLowerText>(text + i, literal, length))
+            return true;
+    }
+    return false;
+}
+
+template <bool kLowerText> bool MatchLiteral(const char* text, const LiteralPattern& pattern)
+{
+    if (kLowerText) {
+        for (size_t i = 0; i < pattern.length; i++) {
+            if (pattern.literal[i] >= 'A' && pattern.literal[i] <= 'Z')
+                return false;
+        }
+    }
+    const size_t size = strlen(text);
+    if (pattern.anywhere)
+        return HoldsLiteral<kLowerText>(text, size, pattern.literal, pattern.length);
+    return size >= pattern.length &&
+           SameBytes<kLowerText>(text + size - pattern.length, pattern.literal, pattern.length);
+}
+
+template <bool kLowerText> bool Matches(const char* text, const char* pattern)
+{
+    LiteralPattern literal;
+    if (FindLiteral(pattern, &literal))
+        return MatchLiteral<kLowerText>(text, literal);
+    return Match<kLowerText>(text, pattern);
+}
+
 void Report(ListHead* list, float value, float max)
 {
     if (list->statusView != nullptr)
@@ -94,12 +213,12 @@ void Report(ListHead* list, float value, float max)
 
 bool WildSrch(const char* text, const char* pattern, bool)
 {
-    return Match<false>(text, pattern);
+    return Matches<false>(text, pattern);
 }
 
 bool WildSrchLowered(const char* text, const char* pattern)
 {
-    return Match<true>(text, pattern);
+    return Matches<true>(text, pattern);
 }
 
 char* ZeigeWildSrch(ListHead* list, uint32 i, const char* pattern, bool lower)
@@ -112,7 +231,7 @@ char* ZeigeWildSrch(ListHead* list, uint32 i, const char* pattern, bool lower)
     }
     char* text = list->index[i]->card->text;
     // The lowered copy is never made: the matcher lowers each byte it reads.
-    bool hit = lower ? Match<true>(text, pattern) : Match<false>(text, pattern);
+    bool hit = lower ? Matches<true>(text, pattern) : Matches<false>(text, pattern);
     if (!hit)
         return nullptr;
     list->treffer++;
@@ -204,8 +323,8 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
                 node->tag = 0;
             else if (mode == kTagAll)
                 node->tag = 1;
-            else if (lower ? Match<true>(node->card->text, lowered.text)
-                           : Match<false>(node->card->text, lowered.text))
+            else if (lower ? Matches<true>(node->card->text, lowered.text)
+                           : Matches<false>(node->card->text, lowered.text))
                 node->tag = 1;
             if (status != nullptr)
                 status->UpdateStatusBar(static_cast<float>(n), count);

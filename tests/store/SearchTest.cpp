@@ -121,6 +121,40 @@ TEST(Search, WildcardAgreesWithTheRecursiveMatcher)
     }
 }
 
+// Stars around a literal take a substring search that reads 16 bytes at a
+// time: long texts in both cases, literals that start with "*" or "?", and
+// bytes that equal a letter once bit 5 is set ("@" and "`", "[" and "{").
+TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
+{
+    std::mt19937 random(4321);
+    const char alphabet[] = "abAB@`[{?*\x02";
+    auto make = [&](size_t least, size_t most) {
+        std::string s(least + random() % (most - least + 1), ' ');
+        for (char& c : s)
+            c = alphabet[random() % (sizeof(alphabet) - 1)];
+        return s;
+    };
+    for (int i = 0; i < 100000; i++) {
+        std::string text = make(0, 70);
+        std::string literal = make(1, 4);
+        for (size_t k = 1; k < literal.size(); k++) {
+            if (literal[k] == '*' || literal[k] == '?')
+                literal[k] = 'a';
+        }
+        std::string lowered = text;
+        for (char& c : lowered)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        for (const std::string& pattern : {"*" + literal + "*", "*" + literal}) {
+            ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
+                      Reference(text.c_str(), pattern.c_str()))
+                << "'" << text << "' '" << pattern << "'";
+            ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()),
+                      Reference(lowered.c_str(), pattern.c_str()))
+                << "'" << text << "' '" << pattern << "'";
+        }
+    }
+}
+
 TEST(Search, PatternsWithManyStarsStayFast)
 {
     std::string text(20000, 'a');
