@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/support/Diagnostics.h"
 
@@ -19,14 +22,50 @@ char* Blank()
     return sField;
 }
 
-// Eight bytes at a time: a loaded list has a million cards to go through.
+#if defined(__SSE2__)
+// Sixteen zeros, then sixteen ones: loaded from byte n on, a mask of the
+// last n bytes of a block.
+alignas(16) const unsigned char kLastBytes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+#endif
+
+// Many bytes at a time: a loaded list has a million cards to go through.
 int32 CountSeparators(const char* text)
 {
     const size_t length = strlen(text);
-    const uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     int32 count = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    if (length >= 16) {
+        // Each block adds one to a byte counter per separator; the counters
+        // are summed before they can pass 255. The bytes after the last
+        // whole block are the end of one more block, read from the back.
+        const __m128i separator = _mm_set1_epi8(kFieldEnd);
+        const __m128i zero = _mm_setzero_si128();
+        while (i < length) {
+            __m128i counters = zero;
+            for (int blocks = 0; blocks < 255 && i + 16 <= length; blocks++, i += 16) {
+                __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, separator));
+            }
+            if (i + 16 > length && i < length) {
+                __m128i block =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
+                __m128i last =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + (length - i)));
+                counters =
+                    _mm_sub_epi8(counters, _mm_and_si128(_mm_cmpeq_epi8(block, separator), last));
+                i = length;
+            }
+            __m128i sums = _mm_sad_epu8(counters, zero);
+            count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
+        return count;
+    }
+#endif
+    const uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     for (; i + 8 <= length; i += 8) {
         uint64_t word;
         memcpy(&word, text + i, 8);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "store/Fields.h"
 #include "tests/store/StoreTestUtil.h"
@@ -46,6 +48,32 @@ TEST(Fields, FieldsByNumber)
     EXPECT_STREQ(GetFieldFromIndex(two, 1, 1), " ");
     EXPECT_STREQ(GetFieldFromIndex(two, 1, 2), "<no ID2$>");
     ListDelAll(two);
+}
+
+// The count reads many bytes at a time: separators at every place of a
+// block and tails of every length against a plain count.
+TEST(Fields, FieldCountIsTheMostSeparatorsOfAnyCard)
+{
+    std::mt19937 random(77);
+    for (int round = 0; round < 300; round++) {
+        std::vector<std::string> cards;
+        long most = 0;
+        for (int n = 1 + static_cast<int>(random() % 5); n > 0; n--) {
+            std::string card(random() % 90, 'x');
+            for (char& c : card)
+                c = random() % 3 == 0 ? '\x02' : static_cast<char>(0x80 + random() % 3);
+            most = std::max(most, static_cast<long>(std::count(card.begin(), card.end(), '\x02')));
+            cards.push_back(card);
+        }
+        if (round % 100 == 0) {
+            // past 255 blocks of separators: the byte counters are summed in time
+            cards.push_back(std::string(4100 + round / 100, '\x02') + "x");
+            most = std::max(most, 4100L + round / 100);
+        }
+        ListHead* list = Counted(cards);
+        ASSERT_EQ(list->AnzCells, most);
+        ListDelAll(list);
+    }
 }
 
 TEST(Fields, LongFieldsAreCutTo180Bytes)
