@@ -11,61 +11,12 @@ set -u
 dravo=$1
 root=$2
 shots=$3
-fail() {
-    echo "dravo x11: $*" >&2
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-    exit 1
-}
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps)"
-done
-rm -rf "$root"
-mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$shots" ||
-    fail "no temp folders"
-chmod 700 "$root/run"
-# The settings live on the program file: a copy of its own for the test.
-cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
-# A sanitizer build: the system's D-Bus library (Qt's desktop link under
-# X) keeps a buffer to the end, which is not ours to free.
-printf 'leak:libdbus-1.so\n' >"$root/lsan.supp"
-export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
-export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
-    XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
+x11_name="dravo x11"
+. "$(dirname "$0")/../support/x11_session.sh"
 
-# A display nobody uses.
-for _ in $(seq 50); do
-    n=$((200 + RANDOM % 700))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on :$n"
-
-# Waits until a command succeeds (at most 15 s).
-until_ok() {
-    for _ in $(seq 150); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-window_id() {
-    local id
-    id=$(xdotool search --onlyvisible --name '^DravoPreview0.47$' 2>/dev/null | head -1)
-    [ -n "$id" ] && echo "$id"
-}
+window_id() { main_id; }
 # Clicks at a point of the main window.
-click_at() {
-    xdotool mousemove --window "$wid" "$1" "$2" click 1
-    sleep 0.4
-}
+click_at() { click_in "$wid" "$1" "$2"; }
 # Without a window manager nobody gives the window the focus back after
 # an alert: done here as a window manager would.
 keys() {
@@ -73,21 +24,6 @@ keys() {
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool key "$@"
     sleep 0.4
-}
-# Answers every alert that shows (the report page has its own at a load).
-answer_alerts() {
-    local seen=0 id
-    for _ in $(seq 20); do
-        sleep 0.4
-        id=$(xdotool search --onlyvisible --name 'E1401 Alert' 2>/dev/null | head -1)
-        [ -z "$id" ] && return 0
-        # The whole screen: the alert lies over the window.
-        [ -n "${1:-}" ] && [ "$seen" -eq 0 ] && timeout 20 import -window root "$shots/$1.png"
-        seen=1
-        xdotool mousemove --window "$id" 10 10
-        xdotool key Return
-    done
-    return 1
 }
 shot() { timeout 20 import -window "$wid" "$shots/$1.png" || fail "no screenshot $1"; }
 
@@ -168,15 +104,7 @@ xdotool windowmove "$wid" 220 160
 sleep 0.5
 
 keys ctrl+q
-for _ in $(seq 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "dravo did not quit on Ctrl+Q"
-wait "$app"
-rc=$?
-app=
-[ "$rc" -eq 0 ] || fail "dravo exited $rc"
+wait_quit || fail "dravo did not quit on Ctrl+Q, or not with 0"
 saved="$root/program/_DATA/Adressen"
 [ -f "$saved" ] || fail "the list was not saved into _DATA"
 expected=$(printf '\001vAda\002Lovelace\002\001vBob\002Smith\002\001Carl\002Jones\002' | od -c)
@@ -201,12 +129,6 @@ until_ok grep -q "F2R-Destr:'$other'" "$log" || fail "the handed-over file was n
 answer_alerts
 shot 08-second-start-handed-over
 keys ctrl+q
-for _ in $(seq 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "dravo did not quit at the second start"
-app=
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null
+wait_quit || fail "dravo did not quit at the second start"
+x11_stop
 echo "dravo x11: ok, screenshots in $shots"

@@ -9,70 +9,10 @@ dravo=$1
 source=$2
 root=$3
 shots=$4
-fail() {
-    echo "importer x11: $*" >&2
-    [ -n "${xvfb:-}" ] && import -window root "$shots/importer-failed.png" 2>/dev/null
-    [ -n "${drag:-}" ] && kill "$drag" 2>/dev/null
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-    exit 1
-}
-for tool in Xvfb xdotool import python3; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps)"
-done
-rm -rf "$root"
-mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$shots" ||
-    fail "no temp folders"
-chmod 700 "$root/run"
-cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
-unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$root/lsan.supp"
-export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
-    XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
+x11_name="importer x11"
+x11_tools=python3
+. "$(dirname "$0")/../support/x11_session.sh"
 
-for _ in $(seq 50); do
-    n=$((200 + RANDOM % 700))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on :$n"
-
-until_ok() {
-    for _ in $(seq 150); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
-main_id() { window_named '^DravoPreview0.47$'; }
-click_in() {
-    xdotool windowfocus --sync "$1"
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.4
-}
-answer_alerts() {
-    quiet=0
-    while [ "$quiet" -lt 10 ]; do
-        alert=$(xdotool search --onlyvisible --name 'E1401 Alert' | head -1)
-        if [ -z "$alert" ]; then
-            quiet=$((quiet + 1))
-            sleep 0.1
-            continue
-        fi
-        quiet=0
-        xdotool windowfocus --sync "$alert"
-        xdotool key Return
-        sleep 0.3
-    done
-}
 # The type pop-up's entry n (from 1), chosen with the keys.
 choose() {
     click_in "$main" 137 66
@@ -144,18 +84,8 @@ import -window "$main" "$shots/importer-04-dbase-imported.png" || fail "no scree
 
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
-for _ in $(seq 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "dravo did not quit on Ctrl+Q"
-wait "$app"
-rc=$?
-app=
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null
-xvfb=
-[ "$rc" -eq 0 ] || fail "dravo exited $rc"
+wait_quit || fail "dravo did not quit on Ctrl+Q, or not with 0"
+x11_stop
 
 python3 - "$root/program/_DATA" <<'PY' || fail "the data files are not as imported"
 import os, sys
