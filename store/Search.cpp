@@ -1,9 +1,8 @@
 #include "store/Search.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -383,16 +382,54 @@ int ModifyIndexNr(ListHead* list, uint32 i, const char* text)
 
 namespace {
 
+// A 64-bit hash of a card text, eight bytes at a time. Equal hashes are
+// confirmed with strcmp, so the hash only has to spread the cards well.
+uint64_t HashText(const char* text)
+{
+    const size_t length = strlen(text);
+    const uint64_t kMul = 0xbf58476d1ce4e5b9ull;
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ (length * kMul);
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * kMul;
+        hash ^= hash >> 31;
+    };
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        memcpy(&word, text + i, 8);
+        mix(word);
+    }
+    if (i < length) {
+        uint64_t word = 0;
+        if (length >= 8) {
+            // the last eight bytes, some of them hashed before
+            memcpy(&word, text + length - 8, 8);
+        } else {
+            for (size_t k = i; k < length; k++)
+                word = word << 8 | static_cast<unsigned char>(text[k]);
+        }
+        mix(word);
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 // Equal cards by hashing: each card's later equals are chained to the first
 // of them, so that one pass in list order removes them as the pairwise
-// comparison would, with the same counts after each card.
+// comparison would, with the same counts after each card. All hashes come
+// first, so that the slot of a card some places ahead can be fetched while
+// this one is placed; a slot holds the card number plus one in its low half
+// (0 for a free slot) and the hash's high half above it, so that most
+// unequal cards are told apart without reading their texts.
 struct DuplicateTable
 {
     uint32 count = 0;
     Knot** nodes = nullptr;
     uint32* later = nullptr; // next equal card after i, plus one; 0 for none
     uint32* tail = nullptr;  // last equal card of the chain that starts at i
-    uint32* slots = nullptr; // card number plus one; 0 for a free slot
+    uint64_t* slots = nullptr;
     uint64_t* hashes = nullptr;
     size_t mask = 0;
 
@@ -415,25 +452,36 @@ struct DuplicateTable
         nodes = static_cast<Knot**>(malloc(sizeof(Knot*) * count));
         later = static_cast<uint32*>(calloc(count, sizeof(uint32)));
         tail = static_cast<uint32*>(malloc(sizeof(uint32) * count));
-        slots = static_cast<uint32*>(calloc(capacity, sizeof(uint32)));
+        slots = static_cast<uint64_t*>(calloc(capacity, sizeof(uint64_t)));
         hashes = static_cast<uint64_t*>(malloc(sizeof(uint64_t) * count));
         if (nodes == nullptr || later == nullptr || tail == nullptr || slots == nullptr ||
             hashes == nullptr)
             return false;
-        uint32 i = 0;
-        for (Knot* node = list->first; node != nullptr && i < count; node = node->next, i++) {
-            nodes[i] = node;
-            const char* text = node->card->text;
-            uint64_t hash = std::hash<std::string_view>()(std::string_view(text));
-            hashes[i] = hash;
+        uint32 n = 0;
+        for (Knot* node = list->first; node != nullptr && n < count; node = node->next, n++) {
+            nodes[n] = node;
+            hashes[n] = HashText(node->card->text);
+        }
+        count = n;
+        const uint32 kAhead = 16;
+        for (uint32 i = 0; i < count; i++) {
+            if (i + kAhead < count)
+                __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
+            const uint64_t hash = hashes[i];
+            const uint64_t high = hash & 0xffffffff00000000ull;
+            const char* text = nullptr;
             for (size_t s = hash & mask;; s = (s + 1) & mask) {
-                uint32 entry = slots[s];
+                const uint64_t entry = slots[s];
                 if (entry == 0) {
-                    slots[s] = i + 1;
+                    slots[s] = high | (static_cast<uint64_t>(i) + 1);
                     tail[i] = i;
                     break;
                 }
-                uint32 head = entry - 1;
+                if ((entry & 0xffffffff00000000ull) != high)
+                    continue;
+                const uint32 head = static_cast<uint32>(entry) - 1;
+                if (text == nullptr)
+                    text = nodes[i]->card->text;
                 if (hashes[head] == hash && strcmp(nodes[head]->card->text, text) == 0) {
                     later[tail[head]] = i + 1;
                     tail[head] = i;
@@ -441,7 +489,6 @@ struct DuplicateTable
                 }
             }
         }
-        count = i;
         return true;
     }
 };
