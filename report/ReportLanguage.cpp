@@ -140,7 +140,11 @@ bool LineEvaluator::IsLToken(const char* token)
 {
     if (token == nullptr || token[0] == '\0')
         return false;
+    // Most tokens are variables and texts: a keyword can only be the one
+    // whose first byte the token shares.
     for (const char* keyword : kKeywords) {
+        if (keyword[0] != token[0])
+            continue;
         size_t i = 0;
         while (token[i] != '\0' && keyword[i] != '\0' && token[i] == keyword[i])
             i++;

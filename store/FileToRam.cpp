@@ -165,22 +165,32 @@ void FileToRam::getblock()
     size_t n = 0;
     bool cut = false;
     int32 p = pos;
-    auto put = [&](char c) {
-        if (n < sizeof(line) - 1)
-            line[n++] = c;
-        else
+    // Runs of bytes are copied at once: a report reads its lines again for
+    // every card.
+    auto put = [&](int32 from, int32 to) {
+        size_t length = static_cast<size_t>(to - from);
+        size_t room = sizeof(line) - 1 - n;
+        if (length > room) {
             cut = true;
-    };
-    while (p < size && data[p] != '\r' && data[p] != '\n') {
-        if (data[p] == '"') {
-            put(data[p++]);
-            while (p < size && data[p] != '"')
-                put(data[p++]);
-            if (p < size)
-                put(data[p++]);
-            continue;
+            length = room;
         }
-        put(data[p++]);
+        memcpy(line + n, data + from, length);
+        n += length;
+    };
+    while (p < size) {
+        int32 q = p;
+        while (q < size && data[q] != '\r' && data[q] != '\n' && data[q] != '"')
+            q++;
+        put(p, q);
+        p = q;
+        if (p >= size || data[p] != '"')
+            break;
+        // A quoted part runs to its closing quote, line ends and all.
+        const void* close = memchr(data + p + 1, '"', static_cast<size_t>(size - p - 1));
+        q = close != nullptr ? static_cast<int32>(static_cast<const char*>(close) - data) + 1
+                             : size;
+        put(p, q);
+        p = q;
     }
     line[n] = '\0';
     if (cut)

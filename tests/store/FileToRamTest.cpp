@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <random>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -365,6 +366,60 @@ TEST(FileToRam, LineReader)
     EXPECT_EQ(std::string(cut.line), std::string(1023, 'k'));
     cut.getblock();
     EXPECT_STREQ(cut.line, "next");
+}
+
+// The line reader as first written, byte by byte: the lines and positions
+// it gives for data.
+std::vector<std::pair<std::string, int32>> ReferenceLines(const std::string& data)
+{
+    std::vector<std::pair<std::string, int32>> lines;
+    const int32 size = static_cast<int32>(data.size());
+    int32 p = 0;
+    while (p <= size) {
+        std::string line;
+        auto put = [&](char c) {
+            if (line.size() < 1023)
+                line += c;
+        };
+        while (p < size && data[p] != '\r' && data[p] != '\n') {
+            if (data[p] == '"') {
+                put(data[p++]);
+                while (p < size && data[p] != '"')
+                    put(data[p++]);
+                if (p < size)
+                    put(data[p++]);
+                continue;
+            }
+            put(data[p++]);
+        }
+        p++;
+        while (p < size && (data[p] == '\r' || data[p] == '\n'))
+            p++;
+        lines.emplace_back(line, p);
+    }
+    return lines;
+}
+
+TEST(FileToRam, LineReaderAgreesWithTheByteByByteReader)
+{
+    std::mt19937 random(5);
+    const char alphabet[] = {'a', 'b', '"', '\r', '\n', '\0', 'k'};
+    for (int round = 0; round < 200; round++) {
+        // now and then lines past the 1023 bytes a line holds
+        std::string data(random() % (round % 10 == 0 ? 3000 : 60), 'k');
+        for (char& c : data) {
+            if (random() % (round % 10 == 0 ? 200 : 1) == 0)
+                c = alphabet[random() % sizeof(alphabet)];
+        }
+        std::string path = WriteTemp(data);
+        FileToRam buffer(path.c_str());
+        for (const auto& [line, pos] : ReferenceLines(data)) {
+            buffer.getblock();
+            ASSERT_EQ(std::string(buffer.line, strlen(buffer.line)),
+                      line.substr(0, line.find('\0')));
+            ASSERT_EQ(buffer.pos, pos);
+        }
+    }
 }
 
 TEST(FileToRam, SettingsAndTheirDiagnostics)
