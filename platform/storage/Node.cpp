@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/storage/private/StoragePrivate.h"
+#include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 
 using namespace storage_private;
@@ -25,7 +27,12 @@ const char kTypeAttrName[] = "BEOS:TYPE";
 const char kMimeKey[] = "mime_type";
 const char kUserPrefix[] = "user.";
 const char kSidecarSuffix[] = ".dvattr";
+// A sidecar of the first form holds the attributes alone; the second names
+// the content it belongs to (below).
 const char kSidecarMagic[] = "DVATTR1\n";
+const char kBoundSidecarMagic[] = "DVATTR2\n";
+const size_t kBindingSize = 8 + 8 + 8 + 8;
+const size_t kFingerprintSpan = 4096;
 const size_t kSidecarLimit = 64 * 1024 * 1024;
 // Linux limits the full name of an extended attribute to 255 bytes.
 const size_t kXattrNameMax = 255;
@@ -90,7 +97,76 @@ uint32 GetUint32(const char* data)
 
 typedef std::map<std::string, std::string> AttrMap;
 
-status_t LoadSidecar(const std::string& sidecar, AttrMap* attrs)
+void PutUint64(std::string* out, uint64 value)
+{
+    PutUint32(out, uint32(value >> 32));
+    PutUint32(out, uint32(value));
+}
+
+uint64 GetUint64(const char* data)
+{
+    return (uint64(GetUint32(data)) << 32) | GetUint32(data + 4);
+}
+
+// What names the content of a regular file: its size, its modification
+// time and a fingerprint of its first and last bytes. A file renamed keeps
+// all three; new content (another file renamed over it, a crash between
+// renaming a file and its sidecar) changes them. Non-regular nodes (folders)
+// are not bound: their size changes with what they hold.
+struct ContentBinding
+{
+    uint64 size = 0;
+    uint64 seconds = 0;
+    uint64 nanoseconds = 0;
+    uint64 fingerprint = 0;
+
+    bool operator==(const ContentBinding&) const = default;
+};
+
+void Mix(uint64* hash, const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        *hash ^= uint8(bytes[i]);
+        *hash *= 1099511628211ull;
+    }
+}
+
+// B_OK with the binding of a regular file; B_BAD_TYPE for another node.
+status_t BindingOf(const std::string& path, ContentBinding* binding)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return B_BAD_TYPE;
+    }
+    binding->size = uint64(st.st_size);
+    binding->seconds = uint64(st.st_mtim.tv_sec);
+    binding->nanoseconds = uint64(st.st_mtim.tv_nsec);
+    uint64 hash = 14695981039346656037ull;
+    char buffer[kFingerprintSpan];
+    off_t offsets[2] = {
+        0, st.st_size > off_t(kFingerprintSpan) ? st.st_size - off_t(kFingerprintSpan) : off_t(0)};
+    for (int part = 0; part < (st.st_size > off_t(kFingerprintSpan) ? 2 : 1); part++) {
+        ssize_t got = pread(fd, buffer, sizeof(buffer), offsets[part]);
+        if (got < 0) {
+            status_t status = StatusFromErrno(errno);
+            close(fd);
+            return status;
+        }
+        Mix(&hash, buffer, size_t(got));
+    }
+    close(fd);
+    binding->fingerprint = hash;
+    return B_OK;
+}
+
+// Loads the attributes kept beside nodePath. A sidecar that names other
+// content than the node's answers B_MISMATCHED_VALUES (its attributes are
+// not the node's; attrs stays empty).
+status_t LoadSidecar(const std::string& sidecar, const std::string& nodePath, AttrMap* attrs)
 {
     attrs->clear();
     std::string content;
@@ -100,9 +176,28 @@ status_t LoadSidecar(const std::string& sidecar, AttrMap* attrs)
     if (status != B_OK)
         return status;
     const size_t magicLength = sizeof(kSidecarMagic) - 1;
-    if (content.compare(0, magicLength, kSidecarMagic) != 0)
-        return B_BAD_DATA;
     size_t pos = magicLength;
+    if (content.compare(0, magicLength, kBoundSidecarMagic) == 0) {
+        if (content.size() < magicLength + kBindingSize)
+            return B_BAD_DATA;
+        ContentBinding named;
+        named.size = GetUint64(content.data() + pos);
+        named.seconds = GetUint64(content.data() + pos + 8);
+        named.nanoseconds = GetUint64(content.data() + pos + 16);
+        named.fingerprint = GetUint64(content.data() + pos + 24);
+        pos += kBindingSize;
+        ContentBinding actual;
+        status = BindingOf(nodePath, &actual);
+        if (status != B_OK && status != B_BAD_TYPE)
+            return status;
+        if (status == B_OK && !(actual == named)) {
+            DiagPrintf("attributes beside '%s' belong to other content: not used\n",
+                       nodePath.c_str());
+            return B_MISMATCHED_VALUES;
+        }
+    } else if (content.compare(0, magicLength, kSidecarMagic) != 0) {
+        return B_BAD_DATA;
+    }
     while (pos < content.size()) {
         std::string parts[2];
         for (std::string& part : parts) {
@@ -129,7 +224,19 @@ status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, co
             return StatusFromErrno(errno);
         return B_OK;
     }
-    std::string content(kSidecarMagic);
+    // The sidecar names the content it is written for, so that a reader
+    // never takes it for the attributes of other content.
+    ContentBinding binding;
+    status_t bound = BindingOf(nodePath, &binding);
+    if (bound != B_OK && bound != B_BAD_TYPE)
+        return bound;
+    std::string content(bound == B_OK ? kBoundSidecarMagic : kSidecarMagic);
+    if (bound == B_OK) {
+        PutUint64(&content, binding.size);
+        PutUint64(&content, binding.seconds);
+        PutUint64(&content, binding.nanoseconds);
+        PutUint64(&content, binding.fingerprint);
+    }
     for (const auto& [key, value] : attrs) {
         PutUint32(&content, uint32(key.size()));
         content += key;
@@ -185,7 +292,7 @@ status_t RawGet(const std::string& path, const std::string& key, std::string* va
     }
     std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
     AttrMap attrs;
-    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), &attrs);
+    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), path, &attrs);
     if (status != B_OK)
         return status;
     auto found = attrs.find(key);
@@ -204,8 +311,11 @@ status_t SidecarSet(const std::string& path, const std::string& key, const std::
         return B_NAME_TOO_LONG;
     std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
     AttrMap attrs;
-    status_t status = LoadSidecar(sidecar, &attrs);
-    if (status != B_OK)
+    status_t status = LoadSidecar(sidecar, path, &attrs);
+    // Attributes of other content are dropped, not merged with new ones.
+    if (status == B_MISMATCHED_VALUES)
+        attrs.clear();
+    else if (status != B_OK)
         return status;
     if (value == nullptr) {
         if (attrs.erase(key) == 0)
@@ -294,8 +404,10 @@ status_t RawList(const std::string& path, std::vector<std::string>* keys)
     }
     std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
     AttrMap attrs;
-    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), &attrs);
-    if (status != B_OK)
+    status_t status = LoadSidecar(NodeSidecarPath(path.c_str()), path, &attrs);
+    // A sidecar of other content lists nothing (its values read as
+    // B_MISMATCHED_VALUES), so its attributes are never copied onward.
+    if (status != B_OK && status != B_MISMATCHED_VALUES)
         return status;
     for (const auto& entry : attrs) {
         if (std::find(keys->begin(), keys->end(), entry.first) == keys->end())
@@ -574,6 +686,17 @@ std::string NodeSidecarPath(const char* path)
     if (parent == "/")
         parent.clear();
     return parent + "/." + LeafOf(normal) + kSidecarSuffix;
+}
+
+status_t CheckNodeAttributes(const char* path)
+{
+    std::string resolved;
+    status_t status = ResolveNode(path, &resolved);
+    if (status != B_OK)
+        return status;
+    std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
+    AttrMap attrs;
+    return LoadSidecar(NodeSidecarPath(resolved.c_str()), resolved, &attrs);
 }
 
 status_t CopyNodeAttributes(const char* fromPath, const char* toPath)

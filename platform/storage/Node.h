@@ -70,6 +70,18 @@ class BNode
     bool fAttrsListed;
 };
 
+// Where attributes live in a sidecar, the sidecar names the content it was
+// written for (size, modification time, a fingerprint of the first and last
+// bytes). A sidecar that names other content (the file was replaced or
+// rewritten without it, or a crash fell between renaming a file and its
+// sidecar) is never taken for the file's: its values read as
+// B_MISMATCHED_VALUES, it lists and copies nothing, and the next attribute
+// written starts it afresh.
+//
+// B_OK when the attributes beside path (if any) belong to its content,
+// B_MISMATCHED_VALUES when they belong to other content, else the error.
+status_t CheckNodeAttributes(const char* path);
+
 // Copies every attribute of one file to another (the type, those in extended
 // attributes and those beside the file). Attributes of the target with other
 // names stay. B_OK when all were copied.

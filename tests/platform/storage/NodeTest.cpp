@@ -201,12 +201,13 @@ TEST_P(NodeAttributes, TypeThroughNodeInfoAndBeosTypeAgree)
     EXPECT_EQ(node.WriteAttr("mime_type", B_STRING_TYPE, 0, "x", 1), B_NOT_ALLOWED);
 }
 
-TEST_P(NodeAttributes, SurviveRewritingTheContent)
+TEST_P(NodeAttributes, RewritingTheContentKeepsThemOnTheFileAndIsToldBesideIt)
 {
     std::string path = NewFile("old content");
     {
         BNode node(path.c_str());
         node.WriteAttr("dv_cell/ID3", B_STRING_TYPE, 0, "layout", 6);
+        EXPECT_EQ(CheckNodeAttributes(path.c_str()), B_OK);
     }
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -214,7 +215,52 @@ TEST_P(NodeAttributes, SurviveRewritingTheContent)
     fclose(file);
     BNode node(path.c_str());
     char buffer[16];
-    EXPECT_EQ(node.ReadAttr("dv_cell/ID3", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);
+    if (!GetParam()) {
+        EXPECT_EQ(node.ReadAttr("dv_cell/ID3", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);
+        return;
+    }
+    // A sidecar names the content it was written for: what it holds is
+    // never taken for the attributes of other content, and it says so.
+    EXPECT_EQ(CheckNodeAttributes(path.c_str()), B_MISMATCHED_VALUES);
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID3", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+              B_MISMATCHED_VALUES);
+    char name[B_ATTR_NAME_LENGTH];
+    EXPECT_EQ(node.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+    // the next attribute written starts it afresh, without the old ones
+    EXPECT_EQ(node.WriteAttr("other", B_STRING_TYPE, 0, "x", 1), 1);
+    EXPECT_EQ(CheckNodeAttributes(path.c_str()), B_OK);
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID3", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+              B_ENTRY_NOT_FOUND);
+}
+
+TEST_P(NodeAttributes, ASidecarLeftBehindByAnInterruptedReplaceIsNotTakenForTheNewContent)
+{
+    // the state a crash between renaming a file and renaming its sidecar
+    // leaves: new content at the name, the old file's sidecar beside it
+    std::string path = NewFile("old content");
+    std::string other = NewFile("same size!!");
+    {
+        BNode node(path.c_str());
+        ASSERT_EQ(node.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "old", 3), 3);
+        BNode fresh(other.c_str());
+        ASSERT_EQ(fresh.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "new", 3), 3);
+    }
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    char buffer[8];
+    BNode node(path.c_str());
+    if (!GetParam()) {
+        ASSERT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 3);
+        EXPECT_EQ(std::string(buffer, 3), "new");
+        return;
+    }
+    EXPECT_EQ(CheckNodeAttributes(path.c_str()), B_MISMATCHED_VALUES);
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+              B_MISMATCHED_VALUES);
+    // the sidecar that went with it still names it
+    ASSERT_EQ(rename(NodeSidecarPath(other.c_str()).c_str(), NodeSidecarPath(path.c_str()).c_str()),
+              0);
+    ASSERT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 3);
+    EXPECT_EQ(std::string(buffer, 3), "new");
 }
 
 TEST_P(NodeAttributes, CopyAndRenameCarryEveryAttribute)
