@@ -170,8 +170,54 @@ void BM_Save(benchmark::State& state)
     unlink(out.c_str());
 }
 
+// One card of megabytes MB: the load (read, scan into 5119-byte pieces,
+// index) against reading the same file alone, its peer.
+std::string LongCardFile(int megabytes)
+{
+    std::string path = Folder() + "/long-" + std::to_string(megabytes);
+    std::string bytes(1, '\x01');
+    while (bytes.size() < size_t(megabytes) * 1000000)
+        bytes += "abcdefghij";
+    bytes += '\x02';
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    Made().push_back(path);
+    return path;
+}
+
+void BM_LoadOneLongCard(benchmark::State& state)
+{
+    Quiet();
+    std::string path = LongCardFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ListHead* list = Load(path);
+        benchmark::DoNotOptimize(list->anzahl);
+        ListDelAll(list);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 1000000);
+}
+
+void BM_ReadOneLongCardFile(benchmark::State& state)
+{
+    std::string path = LongCardFile(static_cast<int>(state.range(0)));
+    std::vector<char> buffer(size_t(state.range(0)) * 1000000 + 16);
+    for (auto _ : state) {
+        FILE* file = fopen(path.c_str(), "rb");
+        size_t got = file != nullptr ? fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file != nullptr)
+            fclose(file);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 1000000);
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadOneLongCard)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOneLongCardFile)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)
     ->ArgsProduct({{10000, 1000000}, {0, 1}})

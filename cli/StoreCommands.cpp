@@ -11,6 +11,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
+#include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
 
@@ -102,6 +103,7 @@ struct Words
     int count = 0;
     bool lower = false;
     bool onlyCount = false;
+    bool splitLong = false;
     const char* out = nullptr;
 };
 
@@ -112,8 +114,10 @@ bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOpti
         options.push_back({"--lower", kCliFlag});
         options.push_back({"--count", kCliFlag});
     }
-    if (outOption)
+    if (outOption) {
         options.push_back({"--out", kCliValueOnce});
+        options.push_back({"--split-long", kCliFlag});
+    }
     CliArguments args(options, CliRules{4, true});
     if (!args.Parse(argc, argv))
         return false;
@@ -122,6 +126,7 @@ bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOpti
     words.lower = args.Has("--lower");
     words.onlyCount = args.Has("--count");
     words.out = args.Value("--out");
+    words.splitLong = args.Has("--split-long");
     return true;
 }
 
@@ -135,6 +140,10 @@ int InfoCommand(int argc, char** argv)
         return CannotLoad(list, words.word[0]);
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
+    if (list->firstLongCard != 0)
+        fprintf(stderr, "dravo-cli: card %lu of '%s' is longer than %d bytes: read as pieces\n",
+                static_cast<unsigned long>(list->firstLongCard), words.word[0],
+                static_cast<int>(kMaxCardScan));
     return FinishOutput();
 }
 
@@ -208,13 +217,23 @@ int DedupeCommand(int argc, char** argv)
 {
     Words words;
     if (!Split(argc, argv, words, false, true) || words.count != 1)
-        return Usage("dedupe FILE [--out OUT]");
+        return Usage("dedupe FILE [--out OUT] [--split-long]");
     const char* out = words.out != nullptr ? words.out : words.word[0];
     LoadedList list(words.word[0]);
     if (!list.Loaded())
         return CannotLoad(list, words.word[0]);
     if (list->anzahl == 0)
         return Fail("'%s' holds no cards; nothing saved", words.word[0]);
+    // Its pieces would be saved as cards, and equal pieces deleted as
+    // duplicates: the long card would not come back.
+    if (list->firstLongCard != 0 && !words.splitLong) {
+        fprintf(stderr,
+                "dravo-cli: card %lu of '%s' is longer than %d bytes and was read as pieces; "
+                "nothing saved (--split-long saves the pieces as cards)\n",
+                static_cast<unsigned long>(list->firstLongCard), words.word[0],
+                static_cast<int>(kMaxCardScan));
+        return 1;
+    }
     const unsigned long before = list->anzahl;
     const bool searched = ListChkDupl(list.Get());
     if (!searched)
@@ -238,4 +257,4 @@ DRAVO_CLI_COMMAND("info", "info FILE", InfoCommand);
 DRAVO_CLI_COMMAND("cards", "cards FILE", CardsCommand);
 DRAVO_CLI_COMMAND("search", "search FILE PATTERN [--lower] [--count]", SearchCommand);
 DRAVO_CLI_COMMAND("field", "field FILE CARD ID", FieldCommand);
-DRAVO_CLI_COMMAND("dedupe", "dedupe FILE [--out OUT]", DedupeCommand);
+DRAVO_CLI_COMMAND("dedupe", "dedupe FILE [--out OUT] [--split-long]", DedupeCommand);

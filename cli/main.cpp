@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,6 +105,9 @@ int main(int argc, char** argv)
     // Standard output carries only results: diagnostics go to standard
     // error when asked for, else nowhere.
     SetDiagnosticsStream(verbose ? stderr : nullptr);
+    // A file-size limit is an ordinary write error, reported with the state
+    // of the file, not a kill that leaves a temporary behind.
+    signal(SIGXFSZ, SIG_IGN);
     static ErrorStreamNotices notices;
     SetNoticeReceiver(&notices);
 

@@ -180,6 +180,7 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
             return 0;
         }
         BoundedCopy(list->DFName, leaf);
+        list->firstLongCard = 0;
     }
 
     buffer.reset(new (std::nothrow) FileToRam(path));
@@ -199,6 +200,8 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         uint32 before = list->anzahl;
         char* text;
         while ((text = buffer->ScanDaten()) != nullptr) {
+            if (buffer->LastCardWasCut() && list->firstLongCard == 0)
+                list->firstLongCard = list->anzahl + 1;
             // a card cut at the limit may lie outside the buffer: copied
             int appended = record != nullptr && buffer->LastCardInPlace()
                                ? ListKeepWhileLoading(list, text)

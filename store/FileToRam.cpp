@@ -69,6 +69,8 @@ void FileToRam::load(const char* fromPath)
     data = nullptr;
     size = 0;
     fCutAtPos = false;
+    fMarkAt = -1;
+    fDropAt = -1;
     loadError = 0;
 
     // Only read: a file the user may not write (another owner's, a read-only
@@ -213,6 +215,7 @@ char* FileToRam::ScanDaten()
     int32 p = fCutAtPos ? pos : pos + 1;
     if (pos == 0 && size > 0 && !Matches(send, data[0]))
         p = 0;
+    const bool wasCut = fCutAtPos;
     fCutAtPos = false;
     fInPlace = true;
     if (p >= size)
@@ -226,15 +229,22 @@ char* FileToRam::ScanDaten()
     char* w = start;
     bool full = false;
 
-    const char* cardEnd = end;
-    if (send < 128) {
+    fLastCut = wasCut;
+    // The bytes from p on are those of the file (the scan rewrites only what
+    // it has passed), so a mark or drop found earlier beyond p still stands.
+    if (send < 128 && fMarkAt < p) {
         const void* mark = memchr(r, send, static_cast<size_t>(end - r));
-        if (mark != nullptr)
-            cardEnd = static_cast<const char*>(mark);
+        fMarkAt =
+            mark != nullptr ? static_cast<int32>(static_cast<const char*>(mark) - data) : size;
     }
+    const char* cardEnd = send < 128 ? data + fMarkAt : end;
     const char* stop = cardEnd;
-    bool plain = (fend == 2 || fend >= 128) &&
-                 (dnicht >= 128 || memchr(r, dnicht, static_cast<size_t>(stop - r)) == nullptr);
+    if (dnicht < 128 && fDropAt < p) {
+        const void* drop = memchr(r, dnicht, static_cast<size_t>(end - r));
+        fDropAt =
+            drop != nullptr ? static_cast<int32>(static_cast<const char*>(drop) - data) : size;
+    }
+    bool plain = (fend == 2 || fend >= 128) && (dnicht >= 128 || data + fDropAt >= stop);
     if (plain) {
         // A card that reaches the limit ends there, even when its mark follows.
         if (stop - r >= kMaxCardScan) {
@@ -265,6 +275,7 @@ char* FileToRam::ScanDaten()
     if (full)
         DiagPrintf("TL-MAX!\n");
     if (r < cardEnd) {
+        fLastCut = true;
         // Cut at the limit: the rest begins the next card, whole. When no
         // byte was dropped the byte after the card is the rest's first, so
         // the card is handed out from its own buffer.

@@ -29,6 +29,9 @@ class FileToRam
     // that one is valid until the next call.
     char* ScanDaten();
     bool LastCardInPlace() const { return fInPlace; }
+    // True when the last card returned is a piece of a longer card: its
+    // first piece, or one of those that follow.
+    bool LastCardWasCut() const { return fLastCut; }
 
     static void SetStaticImpDefs(unsigned char send, unsigned char fend, unsigned char dnicht,
                                  bool use);
@@ -67,6 +70,12 @@ class FileToRam
   private:
     bool fCutAtPos = false; // the last card was cut: the rest begins at pos
     bool fInPlace = true;
+    bool fLastCut = false;
+    // Where the next card mark and the next byte to drop were found (offsets,
+    // size for none), so that the pieces of a long card do not search the
+    // rest of the file again: the scan stays linear in the card's length.
+    int32 fMarkAt = -1;
+    int32 fDropAt = -1;
     char fCutCard[kMaxCardScan + 1];
 
   public:

@@ -70,6 +70,12 @@ struct ListHead
     StatusReceiver* statusView; // not owned, may be null
 
     ListStorage* fStorage; // cards, nodes and file buffers the list owns in bulk
+
+    // Set by the loader: 1 + the number of the first card of the list that
+    // is a piece of a card longer than a card holds (kMaxCardScan bytes),
+    // 0 when the file held none. Saved, such a list writes the pieces as
+    // cards of their own.
+    uint32 firstLongCard = 0;
 };
 
 // The current list.

@@ -23,7 +23,9 @@
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/FilePanel.h"
 #include "store/DataFile.h"
+#include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 #include "store/Search.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/FormTView.h"
@@ -39,13 +41,29 @@ const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
 // the list is not in the file.
 bool SaveList(ListHead* list, const char* path, std::string* reason)
 {
+    if (list->firstLongCard != 0) {
+        // The loader read a card too long for a card as pieces: the user is
+        // told before they are written as cards of their own.
+        char text[B_PATH_NAME_LENGTH + 200];
+        snprintf(text, sizeof(text),
+                 "Card %lu of '%s' was longer than %d bytes and was read as pieces:\n"
+                 "they are saved as cards of their own.",
+                 static_cast<unsigned long>(list->firstLongCard), list->DFName,
+                 static_cast<int>(kMaxCardScan));
+        UserNotice(text, B_NOTICE_INFO);
+    }
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
         return true;
     if (problem.saved) {
         // The new file is whole and in place; only its folder could not be
         // synced. Refusing would keep the user from ever quitting there.
+        // The user is told all the same: the file may not last a power loss.
         DiagPrintf("saved '%s', but %s\n", path, problem.text);
+        char text[B_PATH_NAME_LENGTH + 300];
+        snprintf(text, sizeof(text), "Saved '%s',\nbut %s:\nit may not outlast a power failure.",
+                 path, problem.text);
+        UserNotice(text, B_NOTICE_INFO);
         list->ismodify = 0;
         return true;
     }

@@ -142,6 +142,30 @@ TEST(StoreCommands, DedupeSavesTheListWithoutItsDuplicates)
     EXPECT_EQ(empty.status, 1);
 }
 
+TEST(StoreCommands, DedupeOfALongCardIsRefusedUnlessTheSplitIsAccepted)
+{
+    // a 10 MB card of a repeated text: its pieces are equal
+    std::string text;
+    for (int i = 0; i < 1000000; i++)
+        text += "abcdefghij";
+    const std::string bytes = Cards({"short\x02", text + "\x02", "a\x02"});
+    std::string path = DataFile(bytes);
+    Result refused = Cli({"dedupe", path});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("card 2 of"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--split-long"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(path), bytes);
+    Result info = Cli({"info", path});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.err.find("longer than 5119 bytes"), std::string::npos);
+
+    Result split = Cli({"dedupe", path, "--split-long"});
+    EXPECT_EQ(split.status, 0);
+    EXPECT_NE(split.out.find(" deleted"), std::string::npos);
+    EXPECT_LT(testenv::ReadFile(path).size(), bytes.size());
+}
+
 TEST(StoreCommands, FailuresAndUsageErrors)
 {
     std::string folder = testenv::MakeTempDir("missing");
