@@ -102,9 +102,9 @@ void BStatusBar::Update(float delta, const char* text, const char* trailingText)
         fTrailingText = trailingText;
     Invalidate();
     // Progress is shown while the work goes on, which keeps the event loop
-    // busy: on the screen now.
+    // busy: the bar alone on the screen now, not the views the work changes.
     if (Window() != nullptr)
-        Flush();
+        FlushOwn();
 }
 
 void BStatusBar::Reset(const char* label, const char* trailingLabel)

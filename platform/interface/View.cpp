@@ -931,6 +931,19 @@ void BView::Flush() const
         p->Push();
 }
 
+void BView::FlushOwn()
+{
+    BViewPrivate* p = fPrivate;
+    p->UpdateTree();
+    if (p->window == nullptr || p->widget == nullptr || !p->widget->isVisible() ||
+        p->widget->thread() != QThread::currentThread())
+        return;
+    // Qt paints the window's waiting updates, which are this view's alone
+    // unless something else was pushed in the same turn.
+    QEvent paintNow(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(p->widget->window(), &paintNow);
+}
+
 void BView::SetViewColor(rgb_color color)
 {
     // Takes effect at the next erase; no update of its own, so that Draw may

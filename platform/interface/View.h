@@ -114,6 +114,10 @@ class BView : public BHandler
     void Invalidate(BRect rect);
     void Sync() const;
     void Flush() const;
+    // Draws what is marked in this view and its children and puts only
+    // their pixels on the screen now; the rest of the window waits for its
+    // turn. For progress shown while a long job keeps the event loop busy.
+    void FlushOwn();
 
     // Drawing state.
     virtual void SetViewColor(rgb_color color);

@@ -193,6 +193,8 @@ void InfoLine::ShowStatusBar()
         statBar->Update(1);
         sbLock->Unlock();
     }
+    // The job to come keeps the event loop busy: its start shows now.
+    FlushOwn();
 }
 
 void InfoLine::ShowStatusBar(float max)
@@ -209,6 +211,7 @@ void InfoLine::ShowStatusBar(float max)
         Invalidate();
         statBar->Update(1);
     }
+    FlushOwn();
 }
 
 void InfoLine::UpdateStatusBar(float current, float total)
@@ -232,8 +235,9 @@ void InfoLine::UpdateStatusBar(float current, float total)
         snprintf(line, sizeof(line), " %.0f| %d%% ", double(total), int(4 * q));
         BoundedCopy(text, line);
         Draw(Bounds());
-        // The job keeps the event loop busy: the step goes to the screen now.
-        Flush();
+        // The job keeps the event loop busy: the step goes to the screen now,
+        // and only the line: the views the job changes wait for its end.
+        FlushOwn();
         lastQuarter = uint32(q);
     }
 }

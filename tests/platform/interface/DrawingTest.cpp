@@ -6,6 +6,7 @@
 
 #include "platform/app/Looper.h"
 #include "platform/interface/Bitmap.h"
+#include "platform/interface/StatusBar.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 
@@ -316,6 +317,27 @@ TEST_F(Lazy, APartIsErasedAndDrawnAloneAndSyncShowsItNow)
     painter->Invalidate(BRect(100, 100, 110, 110));
     window->UpdateIfNeeded();
     EXPECT_EQ(painter->updates.size(), 1u);
+}
+
+TEST_F(Lazy, AStatusBarStepShowsTheBarAloneAtOnce)
+{
+    // A long job marks a view and steps a bar without the event loop: each
+    // step reaches the screen, the marked view waits for the loop.
+    auto* bar = new BStatusBar(BRect(0, 45, 99, 69), "bar", "", "");
+    window->AddChild(bar);
+    bar->SetMaxValue(10);
+    process_pending_messages(20000);
+    sShown.clear();
+    for (int i = 1; i <= 3; i++) {
+        painter->Invalidate();
+        bar->Update(1);
+        EXPECT_EQ(size_t(std::count(sShown.begin(), sShown.end(), bar)), size_t(i));
+    }
+    EXPECT_TRUE(painter->updates.empty());
+    EXPECT_EQ(ShownCount(), 0u);
+    process_pending_messages(20000);
+    EXPECT_EQ(painter->updates.size(), 1u);
+    EXPECT_EQ(ShownCount(), 1u);
 }
 
 TEST_F(Lazy, AScrollShowsAtOnce)
