@@ -10,77 +10,12 @@ dravo=$1
 root=$2
 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
-fail() {
-    echo "editor x11: $*" >&2
-    [ -f "${log:-}" ] && tail -20 "$log" >&2
-    [ -n "${xvfb:-}" ] && import -window root "$shots/editor-failed.png" 2>/dev/null
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-    exit 1
-}
-for tool in Xvfb xdotool import python3 getfattr setfattr; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps)"
-done
-rm -rf "$root"
-mkdir -p "$root"/program "$root"/data "$root"/config "$root"/home "$root"/run "$shots" ||
-    fail "no temp folders"
-chmod 700 "$root/run"
-cp "$dravo" "$root/program/dravo" || fail "cannot copy the program"
-unset DRAVO_PROGRAM_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
-# In the sanitizer build: what the desktop's own libraries keep at exit is
-# theirs, not ours.
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$root/lsan.supp"
-export LSAN_OPTIONS="suppressions=$root/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/home" \
-    XDG_RUNTIME_DIR="$root/run" XDG_DATA_DIRS="$root/sysdata"
+x11_name="editor x11"
+x11_tools=python3
+. "$here/../../support/x11_session.sh"
 
-# A display nobody uses: the server picks it and tells it once it is ready,
-# so tests started at the same time never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" >"$root/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$root/display" ] && break
-    sleep 0.1
-done
-n=$(tr -dc 0-9 <"$root/display")
-[ -n "$n" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
-export DISPLAY=":$n"
-xdotool getmouselocation >/dev/null 2>&1 || fail "no X server on :$n"
-
-until_ok() {
-    for _ in $(seq 150); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# The first window of that name; fails while there is none.
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
-main_id() { window_named '^DravoPreview0.47$'; }
 editor_id() { window_named '^Adressen$'; }
-# There is no window manager: the keyboard goes where the focus is put.
-click_in() {
-    xdotool windowfocus --sync "$1"
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.4
-}
-# Alerts that come up while a list loads (no report for it yet) are answered.
-answer_alerts() {
-    quiet=0
-    while [ "$quiet" -lt 10 ]; do
-        alert=$(xdotool search --onlyvisible --name 'E1401 Alert' | head -1)
-        if [ -z "$alert" ]; then
-            quiet=$((quiet + 1))
-            sleep 0.1
-            continue
-        fi
-        quiet=0
-        xdotool windowfocus --sync "$alert"
-        xdotool key Return
-        sleep 0.3
-    done
-}
 
 printf '\001vAda\002Lovelace\002\001vBob\002Smith\002\001Carl\002Jones\002' >"$root/home/Adressen"
 setfattr -n user.mime_type -v text/x-dv_data "$root/home/Adressen" 2>/dev/null ||
@@ -132,18 +67,8 @@ until_ok gone '^Adressen$' || fail "the editor did not close"
 
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
-for _ in $(seq 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "dravo did not quit on Ctrl+Q"
-wait "$app"
-rc=$?
-app=
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null
-xvfb=
-[ "$rc" -eq 0 ] || fail "dravo exited $rc"
+wait_quit || fail "dravo did not quit on Ctrl+Q, or not with 0"
+x11_stop
 
 saved="$root/program/_DATA/Adressen"
 [ -f "$saved" ] || fail "the list is not in _DATA"
