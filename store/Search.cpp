@@ -146,29 +146,37 @@ bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t len
     const size_t last = size - length; // the last place the literal can start
     size_t i = 0;
 #if defined(__SSE2__)
-    const char first = literal[0];
-    const char final = literal[length - 1];
     auto fold = [](char c) {
         return static_cast<char>(kLowerText && c >= 'a' && c <= 'z' ? 0x20 : 0);
     };
-    const __m128i firstV = _mm_set1_epi8(first);
-    const __m128i finalV = _mm_set1_epi8(final);
-    const __m128i firstFold = _mm_set1_epi8(fold(first));
-    const __m128i finalFold = _mm_set1_epi8(fold(final));
-    for (; i + 16 <= last + 1; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1));
+    const __m128i firstV = _mm_set1_epi8(literal[0]);
+    const __m128i finalV = _mm_set1_epi8(literal[length - 1]);
+    const __m128i firstFold = _mm_set1_epi8(fold(literal[0]));
+    const __m128i finalFold = _mm_set1_epi8(fold(literal[length - 1]));
+    // the 16 places from at on
+    auto block = [&](size_t at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + length - 1));
         // With bit 5 set, a byte equals a lower-case letter only when it
         // is that letter or its capital.
         a = _mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstV);
         b = _mm_cmpeq_epi8(_mm_or_si128(b, finalFold), finalV);
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
-        while (mask != 0) {
-            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-            if (SameBytes<kLowerText>(text + at, literal, length))
+        for (; mask != 0; mask &= mask - 1) {
+            if (SameBytes<kLowerText>(text + at + static_cast<size_t>(__builtin_ctz(mask)), literal,
+                                      length))
                 return true;
-            mask &= mask - 1;
         }
+        return false;
+    };
+    if (last >= 15) {
+        for (; i + 15 <= last; i += 16) {
+            if (block(i))
+                return true;
+        }
+        // The places left are the end of one more block; places looked at
+        // twice do no harm to a yes-or-no answer.
+        return i <= last && block(last - 15);
     }
 #endif
     for (; i <= last; i++) {
@@ -179,27 +187,68 @@ bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t len
     return false;
 }
 
-template <bool kLowerText> bool MatchLiteral(const char* text, const LiteralPattern& pattern)
+bool HoldsCapital(const LiteralPattern& pattern)
 {
-    if (kLowerText) {
-        for (size_t i = 0; i < pattern.length; i++) {
-            if (pattern.literal[i] >= 'A' && pattern.literal[i] <= 'Z')
-                return false;
-        }
+    for (size_t i = 0; i < pattern.length; i++) {
+        if (pattern.literal[i] >= 'A' && pattern.literal[i] <= 'Z')
+            return true;
     }
-    const size_t size = strlen(text);
-    if (pattern.anywhere)
-        return HoldsLiteral<kLowerText>(text, size, pattern.literal, pattern.length);
-    return size >= pattern.length &&
-           SameBytes<kLowerText>(text + size - pattern.length, pattern.literal, pattern.length);
+    return false;
 }
 
+// On a lowered text a capital in the literal matches nothing.
+bool MatchLoweredLiteral(const char* text, const LiteralPattern& pattern, bool capital)
+{
+    if (capital)
+        return false;
+    const size_t size = strlen(text);
+    if (pattern.anywhere)
+        return HoldsLiteral<true>(text, size, pattern.literal, pattern.length);
+    return size >= pattern.length &&
+           SameBytes<true>(text + size - pattern.length, pattern.literal, pattern.length);
+}
+
+// A search asks the same pattern of every card: the form of the last one
+// is kept.
+struct PatternForm
+{
+    static const size_t kMost = 64;
+    char pattern[kMost] = {}; // as it starts: "", taken by the general matcher
+    bool literal = false;
+    LiteralPattern form;
+    bool capital = false; // the literal holds A-Z
+};
+
+thread_local PatternForm tLastForm;
+
+// The general matcher already jumps from one place of the star's literal to
+// the next with strchr, as fast as a substring search on a case-sensitive
+// text; the lowered search has no such jump and takes the literal test.
 template <bool kLowerText> bool Matches(const char* text, const char* pattern)
 {
-    LiteralPattern literal;
-    if (FindLiteral(pattern, &literal))
-        return MatchLiteral<kLowerText>(text, literal);
-    return Match<kLowerText>(text, pattern);
+    if (!kLowerText)
+        return Match<false>(text, pattern);
+    PatternForm& last = tLastForm;
+    if (strcmp(last.pattern, pattern) != 0) {
+        LiteralPattern literal;
+        const bool isLiteral = FindLiteral(pattern, &literal);
+        const size_t length = strlen(pattern);
+        if (length >= PatternForm::kMost) {
+            if (isLiteral)
+                return MatchLoweredLiteral(text, literal, HoldsCapital(literal));
+            return Match<true>(text, pattern);
+        }
+        memcpy(last.pattern, pattern, length + 1);
+        last.literal = isLiteral;
+        if (isLiteral) {
+            last.form = {last.pattern + (literal.literal - pattern), literal.length,
+                         literal.anywhere};
+            last.capital = HoldsCapital(literal);
+        }
+    }
+    if (last.literal)
+        return MatchLoweredLiteral(text, last.form, last.capital);
+    return Match<true>(text, pattern);
 }
 
 void Report(ListHead* list, float value, float max)

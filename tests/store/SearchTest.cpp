@@ -136,6 +136,8 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
     };
     for (int i = 0; i < 100000; i++) {
         std::string text = make(0, 70);
+        if (i % 1000 == 0)
+            text += std::string(80, i % 2000 == 0 ? 'a' : 'A') + text;
         std::string literal = make(1, 4);
         for (size_t k = 1; k < literal.size(); k++) {
             if (literal[k] == '*' || literal[k] == '?')
@@ -144,6 +146,8 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
         std::string lowered = text;
         for (char& c : lowered)
             c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (i % 1000 == 0)
+            literal += std::string(70, 'a'); // a pattern too long to be kept between calls
         for (const std::string& pattern : {"*" + literal + "*", "*" + literal}) {
             ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
                       Reference(text.c_str(), pattern.c_str()))
