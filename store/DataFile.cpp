@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
@@ -60,6 +61,14 @@ void Note(ListFileProblem* problem, int error, const char* text = nullptr)
 
 const char kBadName[] = "its name cannot name a list";
 
+// Whether two paths name the same file (both must exist).
+bool SameFile(const char* one, const char* other)
+{
+    struct stat a, b;
+    return stat(one, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 // ProgramFolder() + "_DATA/" + name, refused when name is no plain list name.
 bool DataPath(char* buffer, size_t size, const char* name)
 {
@@ -113,8 +122,17 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         Note(problem, EINVAL, kBadName);
         return 0;
     }
+    // The attributes come from the file the list was read from; that file
+    // is replaced only while it is still what was read.
+    safe_write_options options{.beforeRename = finish, .beforeRenameData = data};
+    const bool fromFile = list->loadedFrom[0] != '\0';
+    if (fromFile) {
+        options.attributesFrom = list->loadedFrom;
+        if (SameFile(path, list->loadedFrom))
+            options.unchangedTarget = &list->loadedIdentity;
+    }
     SafeFileWriter writer;
-    bool ok = writer.Open(path, {.beforeRename = finish, .beforeRenameData = data});
+    bool ok = writer.Open(path, options);
     for (Knot* node = list->first; ok && node != nullptr; node = node->next) {
         const char* text = node->card->text;
         ok = writer.Put(kCardMark) && writer.Write(text, strlen(text));
@@ -125,14 +143,28 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
         if (writer.ErrorCode() == ENAMETOOLONG)
             Note(problem, ENAMETOOLONG);
+        else if (writer.ErrorCode() == ESTALE)
+            Note(problem, ESTALE, "the file changed since the list was loaded");
         else
             Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
         if (problem != nullptr)
             problem->saved = writer.Replaced();
         return 0;
     }
+    // The list now stands for the file it was saved to (a save under another
+    // name takes the list there).
+    list->loadedIdentity = FileIdentityOf(path);
+    BoundedCopy(list->loadedFrom, list->loadedIdentity.exists ? path : "");
     list->ismodify = 0;
     return 1;
+}
+
+void ListAcceptChangedFile(ListHead* list, const char* path)
+{
+    if (list == nullptr || path == nullptr)
+        return;
+    BoundedCopy(list->loadedFrom, path);
+    list->loadedIdentity = FileIdentityOf(path);
 }
 
 static void FinishLoad(ListHead* list)
@@ -191,6 +223,12 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         return 0;
     }
     int read = buffer->flag == 1;
+    if (list != nullptr) {
+        // A path too long for the record is not kept: the save then checks nothing.
+        const bool kept = read && strlen(path) < sizeof(list->loadedFrom);
+        BoundedCopy(list->loadedFrom, kept ? path : "");
+        list->loadedIdentity = kept ? buffer->identity : file_identity();
+    }
     if (!read)
         Note(problem, buffer->loadError != 0 ? buffer->loadError : EIO);
     if (list != nullptr && read) {

@@ -35,6 +35,11 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullpt
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data);
 
+// After a save refused because the file changed since the list was loaded
+// (problem error ESTALE), the user chose to overwrite: the next save of the
+// list replaces the file as it is now at path.
+void ListAcceptChangedFile(ListHead* list, const char* path);
+
 // where 1: name is a file in ProgramFolder() + "_DATA"; otherwise a full path.
 int OpenFileInList(ListHead* list, const char* name, uint32 where,
                    ListFileProblem* problem = nullptr);

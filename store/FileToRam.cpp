@@ -72,6 +72,7 @@ void FileToRam::load(const char* fromPath)
     fMarkAt = -1;
     fDropAt = -1;
     loadError = 0;
+    identity = file_identity();
 
     // Only read: a file the user may not write (another owner's, a read-only
     // disk) must still load instead of showing as an empty list. Opened
@@ -128,6 +129,7 @@ void FileToRam::load(const char* fromPath)
         return;
     }
     close(fd);
+    identity = FileIdentityFromStat(after);
     buffer[done] = '\0';
     data = buffer;
     size = static_cast<int32>(done);

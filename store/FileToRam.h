@@ -2,6 +2,7 @@
 // One whole file in memory with a read position, a line reader and a card
 // scanner driven by class-wide delimiter settings.
 
+#include "platform/storage/SafeFile.h"
 #include "platform/support/Locker.h"
 #include "platform/support/SupportDefs.h"
 
@@ -57,6 +58,8 @@ class FileToRam
     // more, ENOMEM, EAGAIN when it changed while it was read, EIO...), 0
     // when it was loaded.
     int loadError = 0;
+    // The file as it was read (exists false when it was not).
+    file_identity identity;
     char* data; // size bytes of the file, then one NUL
     int32 size;
     int32 pos;

@@ -2,6 +2,7 @@
 // The card list: a chain of nodes, each owning one card, with a header that
 // counts the cards and keeps an index for access by number.
 
+#include "platform/storage/SafeFile.h"
 #include "platform/support/SupportDefs.h"
 #include "store/StatusReceiver.h"
 
@@ -76,6 +77,11 @@ struct ListHead
     // 0 when the file held none. Saved, such a list writes the pieces as
     // cards of their own.
     uint32 firstLongCard = 0;
+    // The file the list was read from or last saved to, and what it was then
+    // (empty when none): a save takes its attributes from there and does not
+    // replace it once another writer changed it.
+    char loadedFrom[B_PATH_NAME_LENGTH] = "";
+    file_identity loadedIdentity;
 };
 
 // The current list.

@@ -173,8 +173,13 @@ bool SafeFileWriter::Commit(const char* type)
 
     if (fOptions.attributes != B_SAFE_PLAIN_FILE) {
         errno = 0;
-        if (fOptions.attributes == B_SAFE_COPY_ATTRIBUTES && hadOld &&
-            CopyNodeAttributes(fTarget, fTemp) != B_OK)
+        struct stat from;
+        const char* source =
+            fOptions.attributesFrom != nullptr && stat(fOptions.attributesFrom, &from) == 0
+                ? fOptions.attributesFrom
+                : (hadOld ? fTarget : nullptr);
+        if (fOptions.attributes == B_SAFE_COPY_ATTRIBUTES && source != nullptr &&
+            CopyNodeAttributes(source, fTemp) != B_OK)
             return Fail("cannot copy the attributes", ErrnoOr(EIO));
         if (type != nullptr) {
             BNode node(fTemp);
@@ -187,6 +192,11 @@ bool SafeFileWriter::Commit(const char* type)
         if (fOptions.beforeRename != nullptr &&
             !fOptions.beforeRename(fTemp, fOptions.beforeRenameData))
             return Fail("cannot write the attributes", ErrnoOr(EIO));
+        // Another writer that replaced the file since it was read wins: its
+        // content is not overwritten blindly.
+        if (fOptions.unchangedTarget != nullptr &&
+            !(FileIdentityOf(fTarget) == *fOptions.unchangedTarget))
+            return Fail("the file changed since it was read", ESTALE);
         errno = 0;
         if (RenameNode(fTemp, fTarget) != B_OK)
             return Fail("cannot replace the file", ErrnoOr(EIO));
@@ -233,6 +243,26 @@ void SafeFileWriter::Abort()
         fTemp[0] = '\0';
     }
     fUsed = 0;
+}
+
+file_identity FileIdentityFromStat(const struct stat& st)
+{
+    file_identity identity;
+    identity.exists = true;
+    identity.device = uint64(st.st_dev);
+    identity.inode = uint64(st.st_ino);
+    identity.size = int64(st.st_size);
+    identity.seconds = int64(st.st_mtim.tv_sec);
+    identity.nanoseconds = int64(st.st_mtim.tv_nsec);
+    return identity;
+}
+
+file_identity FileIdentityOf(const char* path)
+{
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0)
+        return file_identity();
+    return FileIdentityFromStat(st);
 }
 
 status_t WriteFileSafely(const char* path, const void* data, size_t size,

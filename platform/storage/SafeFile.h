@@ -26,6 +26,24 @@ enum safe_attributes {
     B_SAFE_PLAIN_FILE,
 };
 
+// What names a file's content on disk: a file replaced or rewritten since
+// (by another program, another save) has another identity.
+struct file_identity
+{
+    bool exists = false;
+    uint64 device = 0;
+    uint64 inode = 0;
+    int64 size = 0;
+    int64 seconds = 0;
+    int64 nanoseconds = 0;
+
+    bool operator==(const file_identity&) const = default;
+};
+
+// The identity of what stands at path now (exists false when nothing does).
+file_identity FileIdentityOf(const char* path);
+file_identity FileIdentityFromStat(const struct stat& st);
+
 struct safe_write_options
 {
     safe_attributes attributes = B_SAFE_COPY_ATTRIBUTES;
@@ -50,6 +68,14 @@ struct safe_write_options
     // layout). false fails the commit and keeps the old file. Not for
     // B_SAFE_PLAIN_FILE.
     bool (*beforeRename)(const char* tempPath, void* data) = nullptr;
+    // B_SAFE_COPY_ATTRIBUTES: the file whose attributes the new one gets
+    // (the one a list was loaded from); null, or a file that is gone, is the
+    // target.
+    const char* attributesFrom = nullptr;
+    // When given: the target must still be this file (or, with exists
+    // false, still missing) just before it is replaced; else the commit
+    // fails with ESTALE and the file stays as the other writer left it.
+    const file_identity* unchangedTarget = nullptr;
     void* beforeRenameData = nullptr;
 };
 

@@ -317,3 +317,75 @@ TEST(DataFile, AFolderThatCannotBeWrittenIsReported)
     EXPECT_NE(diag.text().find(path), std::string::npos);
     ListDelAll(list);
 }
+
+namespace {
+
+std::string LayoutOf(const std::string& path)
+{
+    BNode node(path.c_str());
+    char text[16] = "";
+    ssize_t got = node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, text, sizeof(text) - 1);
+    return got > 0 ? std::string(text, size_t(got)) : std::string();
+}
+
+ListHead* Loaded(const std::string& path)
+{
+    ListHead* list = ListCreate();
+    EXPECT_EQ(LoadFileInList(list, path.c_str()), 1);
+    return list;
+}
+
+} // namespace
+
+// Two writers loaded the same file: the first save wins, the second is
+// refused and leaves the first one's content and attributes; asked to, it
+// replaces them. A save under another name carries the loaded file's layout.
+TEST(DataFile, ASaveOverAFileChangedSinceTheLoadIsRefused)
+{
+    for (const char* sidecar : {"0", "1"}) {
+        SCOPED_TRACE(sidecar);
+        setenv("DRAVO_NO_XATTR", sidecar, 1);
+        std::string folder = testenv::MakeTempDir("race");
+        std::string path = folder + "/Trees";
+        ASSERT_TRUE(testenv::WriteFile(path, "\x01oak\x02\x01oak\x02"));
+        {
+            BNode node(path.c_str());
+            ASSERT_EQ(node.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "first", 5), 5);
+        }
+        ListHead* winner = Loaded(path);
+        ListHead* loser = Loaded(path);
+        ListInputC(winner, "elm\x02");
+        ASSERT_EQ(ListSave(winner, path.c_str()), 1);
+        {
+            BNode node(path.c_str());
+            ASSERT_EQ(node.WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "later", 5), 5);
+        }
+        const std::string won = testenv::ReadFile(path);
+
+        ListInputC(loser, "ash\x02");
+        ListFileProblem problem;
+        EXPECT_EQ(ListSave(loser, path.c_str(), &problem), 0);
+        EXPECT_EQ(problem.error, ESTALE);
+        EXPECT_FALSE(problem.saved);
+        EXPECT_NE(strstr(problem.text, "changed since the list was loaded"), nullptr);
+        EXPECT_EQ(loser->ismodify, 1);
+        EXPECT_EQ(testenv::ReadFile(path), won);
+        EXPECT_EQ(LayoutOf(path), "later");
+        EXPECT_EQ(FolderEntries(folder).size(), sidecar[0] == '1' ? 2u : 1u);
+
+        // the winner saves again over its own save
+        ASSERT_EQ(ListSave(winner, path.c_str()), 1);
+        // under another name: the layout of the file it was loaded from goes along
+        std::string other = folder + "/Copy";
+        ASSERT_EQ(ListSave(winner, other.c_str()), 1);
+        EXPECT_EQ(LayoutOf(other), "later");
+
+        ListAcceptChangedFile(loser, path.c_str());
+        ASSERT_EQ(ListSave(loser, path.c_str()), 1);
+        EXPECT_NE(testenv::ReadFile(path).find("ash"), std::string::npos);
+        EXPECT_EQ(LayoutOf(path), "later");
+        ListDelAll(winner);
+        ListDelAll(loser);
+    }
+    unsetenv("DRAVO_NO_XATTR");
+}

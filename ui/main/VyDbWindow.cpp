@@ -1,5 +1,6 @@
 #include "ui/main/VyDbWindow.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuBar.h"
@@ -55,6 +57,19 @@ bool SaveList(ListHead* list, const char* path, std::string* reason)
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
         return true;
+    if (problem.error == ESTALE) {
+        // Another program wrote the file since the list was loaded: asked, as
+        // editors do, before its content is replaced.
+        std::string text = std::string("'") + path +
+                           "' changed since the list was loaded.\nReplace it with this list?";
+        BAlert* ask = new BAlert("Save", text.c_str(), "Cancel", "Replace", nullptr,
+                                 B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        if (ask->Go() == 1) {
+            ListAcceptChangedFile(list, path);
+            if (ListSave(list, path, &problem))
+                return true;
+        }
+    }
     if (problem.saved) {
         // The new file is whole and in place; only its folder could not be
         // synced. Refusing would keep the user from ever quitting there.
