@@ -1,8 +1,10 @@
 #include "app/ProgramFolder.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +24,34 @@ namespace {
 
 const char kOldHome[] = "/boot/home/";
 
-// The folder of the running executable, with a trailing "/".
-bool ProgramFolderOfExecutable(char* folder, size_t size)
+// Folders of the system's programs: never a place for the user's data,
+// even for a user (root) who may write there.
+const char* const kSystemProgramFolders[] = {"/usr/bin", "/usr/local/bin", "/bin", "/usr/games",
+                                             "/usr/local/games"};
+
+// An installed program's folder: one of the system's, or one this user
+// cannot write to.
+bool IsInstalledFolder(const char* folder)
+{
+    for (const char* system : kSystemProgramFolders) {
+        if (strcmp(folder, system) == 0)
+            return true;
+    }
+    return faccessat(AT_FDCWD, folder, W_OK, AT_EACCESS) != 0;
+}
+
+// "<user folder>/dravo/" with a trailing "/", made when missing.
+bool UserFolderOfDravo(directory_which which, char* folder, size_t size)
+{
+    BPath base;
+    if (find_directory(which, &base, true) != B_OK ||
+        snprintf(folder, size, "%s/dravo/", base.Path()) >= int(size))
+        return false;
+    return mkdir(folder, 0755) == 0 || errno == EEXIST;
+}
+
+// The running executable and its folder (no trailing "/").
+bool ExecutableAndFolder(BPath* executable, BPath* folder)
 {
     entry_ref ref;
     app_info info;
@@ -38,11 +66,20 @@ bool ProgramFolderOfExecutable(char* folder, size_t size)
     }
     BEntry entry(&ref, false);
     BEntry parent;
-    BPath path;
-    if (entry.InitCheck() != B_OK || entry.GetParent(&parent) != B_OK ||
-        parent.GetPath(&path) != B_OK)
+    return entry.InitCheck() == B_OK && entry.GetPath(executable) == B_OK &&
+           entry.GetParent(&parent) == B_OK && parent.GetPath(folder) == B_OK;
+}
+
+// The folder of the running executable, with a trailing "/"; for an
+// installed program the user's data folder for Dravo instead.
+bool ProgramFolderOfExecutable(char* folder, size_t size)
+{
+    BPath executable, path;
+    if (!ExecutableAndFolder(&executable, &path))
         return false;
     const char* text = path.Path();
+    if (IsInstalledFolder(text))
+        return UserFolderOfDravo(B_USER_DATA_DIRECTORY, folder, size);
     bool root = strcmp(text, "/") == 0;
     return snprintf(folder, size, "%s%s", text, root ? "" : "/") < int(size);
 }
@@ -76,6 +113,33 @@ void GetPath2APP()
     // The old system's home is the user's home here.
     if (map_system_path(kOldHome, path2app, sizeof(path2app)) != B_OK)
         BoundedCopy(path2app, kOldHome);
+}
+
+bool ProgramIsInstalled()
+{
+    BPath executable, folder;
+    return ExecutableAndFolder(&executable, &folder) && IsInstalledFolder(folder.Path());
+}
+
+bool ProgramSettingsFile(char* path, size_t size)
+{
+    BPath executable, folder;
+    if (!ExecutableAndFolder(&executable, &folder))
+        return false;
+    if (!IsInstalledFolder(folder.Path()))
+        return snprintf(path, size, "%s", executable.Path()) < int(size);
+    char config[B_PATH_NAME_LENGTH];
+    if (!UserFolderOfDravo(B_USER_SETTINGS_DIRECTORY, config, sizeof(config)) ||
+        snprintf(path, size, "%ssettings", config) >= int(size))
+        return false;
+    // Made once, with a line for whoever opens it.
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST;
+    static const char kNote[] = "Dravo keeps its window settings as attributes of this file "
+                                "(dv_rect, dv_color, dv_image).\n";
+    bool written = WriteAll(fd, kNote, sizeof(kNote) - 1) == B_OK;
+    return close(fd) == 0 && written;
 }
 
 const char* ProgramFolder()

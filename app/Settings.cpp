@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/Helpers.h"
+#include "app/ProgramFolder.h"
 #include "platform/app/Application.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/storage/Entry.h"
@@ -24,18 +25,15 @@ rgb_color Getsetbackcolor = {39, 139, 139, 255};
 char Getsetbackimage[1024] = "";
 
 namespace {
-// The program file: the running executable, links not followed.
+// The program file: the running executable (links not followed), or the
+// settings file standing in for it when the program is installed.
 bool ProgramPath(BPath* path)
 {
     if (be_app == nullptr)
         return false;
-    app_info info;
-    if (be_app->GetAppInfo(&info) != B_OK)
-        return false;
-    BEntry entry(&info.ref, false);
-    if (entry.InitCheck() != B_OK)
-        return false;
-    return entry.GetPath(path) == B_OK && path->Path() != nullptr;
+    char file[B_PATH_NAME_LENGTH];
+    return ProgramSettingsFile(file, sizeof(file)) && path->SetTo(file) == B_OK &&
+           path->Path() != nullptr;
 }
 
 // "dv_rect" holds little-endian floats whatever the machine.

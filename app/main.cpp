@@ -15,9 +15,11 @@ void PrintHelp()
            "Files:\n"
            "  <program folder>/_DATA      the lists (data files) and their reports\n"
            "  <program folder>/_RESULTS   report results and the tag list\n"
-           "The program folder is the folder of the dravo program, or the folder\n"
-           "named by DRAVO_PROGRAM_DIR. The window frame, background colour and\n"
-           "picture are kept as attributes of the program file itself.\n");
+           "The program folder is the folder named by DRAVO_PROGRAM_DIR, else the\n"
+           "folder of the dravo program when you may write there, else (an installed\n"
+           "program) $XDG_DATA_HOME/dravo. The window frame, background colour and\n"
+           "picture are kept as attributes of the program file itself, or of\n"
+           "$XDG_CONFIG_HOME/dravo/settings for an installed program.\n");
 }
 } // namespace
 
