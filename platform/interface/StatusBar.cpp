@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/interface/private/ViewPrivate.h"
 
@@ -62,6 +63,20 @@ void BStatusBar::Draw(BRect)
             FillRect(filled);
         }
     }
+}
+
+bool BStatusBar::GetAccessibleInfo(accessible_info* info) const
+{
+    info->role = B_ACCESSIBLE_PROGRESS;
+    info->name = fLabel + (fLabel.empty() || fText.empty() ? "" : " ") + fText;
+    char percent[16];
+    snprintf(percent, sizeof(percent), "%d%%", fMax > 0 ? int(fValue * 100 / fMax) : 0);
+    info->value = percent;
+    info->hasNumber = true;
+    info->number = fValue;
+    info->minimum = 0;
+    info->maximum = fMax;
+    return true;
 }
 
 void BStatusBar::GetPreferredSize(float* width, float* height)

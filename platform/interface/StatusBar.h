@@ -15,6 +15,7 @@ class BStatusBar : public BView
     virtual ~BStatusBar();
 
     void Draw(BRect updateRect) override;
+    bool GetAccessibleInfo(accessible_info* info) const override;
     void AttachedToWindow() override;
     void GetPreferredSize(float* width, float* height) override;
 

@@ -6,6 +6,7 @@
 // Rectangles are inclusive: BRect(0, 0, 9, 9) covers 10 x 10 pixels and a line
 // covers both of its end points. Fractional coordinates are rounded half up.
 
+#include <string>
 #include <vector>
 
 #include "platform/app/Handler.h"
@@ -25,6 +26,33 @@ enum {
     B_INSIDE_VIEW,
     B_EXITED_VIEW,
     B_OUTSIDE_VIEW,
+};
+
+// What a screen reader is told about a view that draws a control of its own.
+enum accessible_role {
+    B_ACCESSIBLE_NONE = 0, // a plain area
+    B_ACCESSIBLE_BUTTON,   // pressed, or switched when checkable
+    B_ACCESSIBLE_MENU_BUTTON,
+    B_ACCESSIBLE_BIT_ROW, // a row of switches holding one number
+    B_ACCESSIBLE_STATUS_LINE,
+    B_ACCESSIBLE_PROGRESS,
+    B_ACCESSIBLE_TEXT,
+};
+
+struct accessible_info
+{
+    accessible_role role = B_ACCESSIBLE_NONE;
+    std::string name;  // the label a user reads
+    std::string value; // the value as text
+    std::string description;
+    bool checkable = false;
+    bool checked = false;
+    bool enabled = true;
+    // A number the value stands for, within its limits.
+    bool hasNumber = false;
+    double number = 0;
+    double minimum = 0;
+    double maximum = 0;
 };
 
 class BView : public BHandler
@@ -213,6 +241,11 @@ class BView : public BHandler
     // what a user would have seen, and when).
     typedef void (*ScreenHook)(const BView* view);
     static void SetScreenHook(ScreenHook hook);
+
+    // Accessibility: a view that draws a control describes it here (false:
+    // a plain area), and tells when its label, value or state changed.
+    virtual bool GetAccessibleInfo(accessible_info* info) const;
+    void AccessibleInfoChanged() const;
 
     BViewPrivate* Private() const { return fPrivate; }
 

@@ -187,6 +187,7 @@ ViewWidget::ViewWidget(BView* view) : fView(view)
     setAttribute(Qt::WA_NoSystemBackground);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
+    BViewPrivate::InstallAccessibility();
     hide();
 }
 

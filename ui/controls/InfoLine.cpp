@@ -104,6 +104,15 @@ void InfoLine::ShowText(const char* s)
     FillRect(r);
     SetHighColor(textColor);
     DrawString(text, BPoint(textX, 11));
+    AccessibleInfoChanged();
+}
+
+bool InfoLine::GetAccessibleInfo(accessible_info* info) const
+{
+    info->role = B_ACCESSIBLE_STATUS_LINE;
+    info->name = text;
+    info->value = text;
+    return true;
 }
 
 void InfoLine::Draw(BRect)

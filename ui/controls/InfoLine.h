@@ -19,6 +19,7 @@ class InfoLine : public BView, public StatusReceiver
 
     void MessageReceived(BMessage* message) override;
     void Draw(BRect updateRect) override;
+    bool GetAccessibleInfo(accessible_info* info) const override;
     void MouseDown(BPoint where) override;
 
     virtual void AskMouseRight();

@@ -79,6 +79,18 @@ void VyButA::SetBValue(bool value)
         return;
     fValue = value;
     Invalidate();
+    AccessibleInfoChanged();
+}
+
+bool VyButA::GetAccessibleInfo(accessible_info* info) const
+{
+    info->role = B_ACCESSIBLE_BUTTON;
+    // The label drawn: the switched-on text while on.
+    info->name = fValue ? fAltText : fLabelText;
+    info->checkable = !fMomentary;
+    info->checked = fValue;
+    info->enabled = IsEnabled();
+    return true;
 }
 
 void VyButA::SetAltText(const char* text)
@@ -312,6 +324,7 @@ void VyButA::EndMomentary()
     fRelease = nullptr;
     fValue = false;
     Draw(fFrame);
+    AccessibleInfoChanged();
 }
 
 void VyButA::MouseDown(BPoint)
@@ -327,6 +340,7 @@ void VyButA::MouseDown(BPoint)
             EndMomentary();
         fValue = !fValue;
         Draw(fFrame);
+        AccessibleInfoChanged();
         if (fCommand != 0) {
             if (Window() != nullptr) {
                 BMessage message(fCommand);

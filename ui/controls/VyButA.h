@@ -17,6 +17,7 @@ class VyButA : public BControl
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    bool GetAccessibleInfo(accessible_info* info) const override;
 
     virtual bool GetValue();
     virtual void SetBValue(bool value);

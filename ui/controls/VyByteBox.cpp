@@ -1,6 +1,7 @@
 #include "ui/controls/VyByteBox.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/Helpers.h"
 #include "platform/app/Message.h"
@@ -231,6 +232,7 @@ void VyByteBox::MouseDown(BPoint)
         }
         fMirrorValue = fValue;
         XDraw(fFrame);
+        AccessibleInfoChanged();
         if (fCommand != 0) {
             if (Window() != nullptr) {
                 BMessage message(fCommand);
@@ -248,4 +250,22 @@ void VyByteBox::MouseDown(BPoint)
         sStyle++;
         Draw(fFrame);
     }
+}
+
+bool VyByteBox::GetAccessibleInfo(accessible_info* info) const
+{
+    info->role = B_ACCESSIBLE_BIT_ROW;
+    info->name = fLabelText;
+    info->value = std::to_string(fValue);
+    // The cells from the left, set or not.
+    std::string bits;
+    for (int i = 0; i < 8; i++)
+        bits += (fValue & (1 << i)) ? '1' : '0';
+    info->description = "bits " + bits;
+    info->enabled = IsEnabled();
+    info->hasNumber = true;
+    info->number = fValue;
+    info->minimum = 0;
+    info->maximum = 255;
+    return true;
 }

@@ -16,6 +16,7 @@ class VyByteBox : public BControl
     void MessageReceived(BMessage* message) override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    bool GetAccessibleInfo(accessible_info* info) const override;
 
     virtual void XDraw(BRect updateRect);
     virtual uint8 GetValue();

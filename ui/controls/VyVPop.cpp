@@ -73,6 +73,15 @@ void VyVPop::SetText(const char* text)
 {
     fText = text ? text : "";
     Invalidate();
+    AccessibleInfoChanged();
+}
+
+bool VyVPop::GetAccessibleInfo(accessible_info* info) const
+{
+    info->role = B_ACCESSIBLE_MENU_BUTTON;
+    info->name = fText;
+    info->value = fText;
+    return true;
 }
 
 void VyVPop::Draw(BRect)
@@ -114,6 +123,7 @@ void VyVPop::MouseDown(BPoint)
     if (fTextMode) {
         fText = item->Label();
         Draw(fDrawRect);
+        AccessibleInfoChanged();
     }
     // The entry's message follows a millisecond later, from the event loop.
     if (Window() != nullptr && item->Message() != nullptr)

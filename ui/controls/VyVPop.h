@@ -19,6 +19,7 @@ class VyVPop : public BView
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    bool GetAccessibleInfo(accessible_info* info) const override;
 
     virtual void SetFixFont(const BFont* font, int size);
     virtual void SetResizeMode(long mode);

@@ -147,6 +147,9 @@ struct BViewPrivate
     void SetNative(QWidget* nativeWidget);
     void SetNativeFrame(BRect rect);
 
+    // Lets screen readers ask views that describe themselves (once).
+    static void InstallAccessibility();
+
     // Input from Qt, delivered as messages through the window's queue.
     static void PostInput(BView* target, BMessage& message);
     static BView* ViewAt(BView* root, BPoint pointInRoot);

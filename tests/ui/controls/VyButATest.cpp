@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QWidget>
+
 #include <chrono>
 #include <cmath>
 
@@ -334,4 +338,56 @@ TEST_F(ButtonTest, DroppedColourBecomesTheOnColour)
     EXPECT_EQ(button->draws, before + 1);
     // Nothing reached the window: the button keeps its drops.
     EXPECT_TRUE(w->messages.empty());
+}
+
+namespace {
+// What a screen reader finds: every interface below the shown windows.
+void Collect(QAccessibleInterface* face, std::vector<QAccessibleInterface*>* out)
+{
+    if (face == nullptr)
+        return;
+    out->push_back(face);
+    for (int i = 0; i < face->childCount(); i++)
+        Collect(face->child(i), out);
+}
+QAccessibleInterface* FindButton(const char* name)
+{
+    std::vector<QAccessibleInterface*> all;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            Collect(QAccessible::queryAccessibleInterface(top), &all);
+    for (QAccessibleInterface* face : all)
+        if (face->role() == QAccessible::Button && face->text(QAccessible::Name) == name)
+            return face;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ButtonTest, ScreenReadersSeeLabelAndCheckedState)
+{
+    WindowHolder w;
+    auto* toggle = new VyButA(BRect(10, 10, 89, 33), "CaseButton", "case", false, 'vyCS');
+    toggle->SetAltText("CASE");
+    auto* momentary = new VyButA(BRect(100, 10, 179, 33), "EditButton", "Edit", false, 'vyTU');
+    momentary->SetStyle(5, false, true);
+    w->AddChild(toggle);
+    w->AddChild(momentary);
+    testinput::Settle(w.window);
+
+    QAccessibleInterface* face = FindButton("case");
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->state().checkable);
+    EXPECT_FALSE(face->state().checked);
+    QAccessibleInterface* edit = FindButton("Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->state().checkable);
+
+    // A click switches it on: the drawn label and the state follow.
+    testinput::Click(toggle, BPoint(20, 10));
+    testinput::Settle(w.window);
+    EXPECT_EQ(face->text(QAccessible::Name), "CASE");
+    EXPECT_TRUE(face->state().checked);
+    toggle->SetBValue(false);
+    EXPECT_EQ(face->text(QAccessible::Name), "case");
+    EXPECT_FALSE(face->state().checked);
 }
