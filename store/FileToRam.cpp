@@ -256,6 +256,22 @@ char* FileToRam::ScanDaten()
         }
         w = start + (stop - r);
         r = stop;
+    } else if (dnicht >= 128 || (dnicht != 2 && data + fDropAt >= stop)) {
+        // Nothing is dropped (a dropped 2 would take the field ends along):
+        // the field ends become 2 where they stand.
+        if (stop - r >= kMaxCardScan) {
+            full = true;
+            if (stop - r > kMaxCardScan)
+                stop = r + kMaxCardScan;
+        }
+        for (char* f = start; f < stop;) {
+            f = static_cast<char*>(memchr(f, fend, static_cast<size_t>(stop - f)));
+            if (f == nullptr)
+                break;
+            *f++ = 2;
+        }
+        w = start + (stop - r);
+        r = stop;
     } else {
         int32 stored = 0;
         while (r < stop) {
