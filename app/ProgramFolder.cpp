@@ -115,12 +115,6 @@ void GetPath2APP()
         BoundedCopy(path2app, kOldHome);
 }
 
-bool ProgramIsInstalled()
-{
-    BPath executable, folder;
-    return ExecutableAndFolder(&executable, &folder) && IsInstalledFolder(folder.Path());
-}
-
 bool ProgramSettingsFile(char* path, size_t size)
 {
     BPath executable, folder;

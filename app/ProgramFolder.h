@@ -6,10 +6,10 @@
 // folders and types of a first start are made by the program
 // (app/ProgramSetup.h).
 
-// The program folder with a trailing "/"; every data, report and result path
-// starts here. Kept for the windows; the engine reads ProgramFolder().
 #include <cstddef>
 
+// The program folder with a trailing "/"; every data, report and result path
+// starts here. Kept for the windows; the engine reads ProgramFolder().
 extern char path2app[1024];
 
 // Finds the program folder again; when it cannot be found, tells the user
@@ -18,11 +18,10 @@ void GetPath2APP();
 // The program folder with a trailing "/", found on first use; never null.
 const char* ProgramFolder();
 
-// An installed program: its executable lives in a system folder of programs
-// or in one the user cannot write to. Its program folder is then
-// $XDG_DATA_HOME/dravo/ (unless DRAVO_PROGRAM_DIR names one) and its
-// settings live on a file of the user's configuration folder.
-bool ProgramIsInstalled();
+// An installed program (its executable in a system folder of programs or in
+// one the user cannot write to) has $XDG_DATA_HOME/dravo/ as its program
+// folder, unless DRAVO_PROGRAM_DIR names one, and keeps its settings on a
+// file of the user's configuration folder.
 // The file whose attributes hold the program's settings ("dv_rect",
 // "dv_color", "dv_image"): the executable itself, or for an installed
 // program $XDG_CONFIG_HOME/dravo/settings, made when missing. False when
