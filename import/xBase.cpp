@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/ProgramFolder.h"
 #include "import/CellFields.h"
@@ -37,6 +40,25 @@ uint32 Le32(const uint8* p)
 inline char CardSafe(char c)
 {
     return (unsigned char)c <= 0x02 ? ' ' : c;
+}
+
+// CardSafe over n bytes, sixteen at a time where the machine has them.
+void CopyCardSafe(char* to, const char* from, size_t n)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (; k + 16 <= n; k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        // bytes 0 to 2, taken unsigned
+        __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, two), two);
+        v = _mm_or_si128(_mm_and_si128(low, blank), _mm_andnot_si128(low, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), v);
+    }
+#endif
+    for (; k < n; k++)
+        to[k] = CardSafe(from[k]);
 }
 
 } // namespace
@@ -550,8 +572,7 @@ char* xBase::SatzDaten(const char* record, const int32* lengths)
         size_t room = kCardLimit - used - 1;
         size_t take = fConverter.IsOpen() ? Utf8Prefix(fScratch.data(), fScratch.size(), room)
                                           : (fScratch.size() <= room ? fScratch.size() : room);
-        for (size_t k = 0; k < take; k++)
-            fCard[used + k] = CardSafe(fScratch[k]);
+        CopyCardSafe(fCard + used, fScratch.data(), take);
         used += take;
         fCard[used++] = 0x02;
         in += length;

@@ -128,6 +128,14 @@ TEST_F(XBaseTest, LongFieldsAndBytesACardCannotHold)
     std::vector<dbf::Field> f = {{"MEMO", 200}, {"BIN", 4}};
     std::string longText(200, 'x');
     longText[199] = 'y';
+    // bytes that are and are not blanked, within a run read many at a time
+    longText[5] = '\x01';
+    longText[20] = '\x02';
+    longText[33] = '\0';
+    longText[34] = '\x03';
+    longText[35] = '\xff';
+    std::string stored = longText;
+    stored[5] = stored[20] = stored[33] = ' ';
     std::string binary("a\x01\x02", 3);
     binary += '\0';
     xBase reader(Write("t.dbf", dbf::Table(f, {dbf::Record(' ', f, {longText, binary})})).c_str());
@@ -136,7 +144,7 @@ TEST_F(XBaseTest, LongFieldsAndBytesACardCannotHold)
     reader.Daten4DV(list, 1, 1);
     ASSERT_EQ(list->anzahl, 1u);
     // all 200 bytes; NUL, card mark and separator inside a field become blanks
-    EXPECT_EQ(std::string(list->first->card->text), " " + longText + "\x02" + "a   \x02");
+    EXPECT_EQ(std::string(list->first->card->text), " " + stored + "\x02" + "a   \x02");
     ListDelAll(list);
 }
 
