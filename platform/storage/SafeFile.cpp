@@ -198,8 +198,22 @@ bool SafeFileWriter::Commit(const char* type)
             !(FileIdentityOf(fTarget) == *fOptions.unchangedTarget))
             return Fail("the file changed since it was read", ESTALE);
         errno = 0;
-        if (RenameNode(fTemp, fTarget) != B_OK)
-            return Fail("cannot replace the file", ErrnoOr(EIO));
+        if (RenameNode(fTemp, fTarget) != B_OK) {
+            const int error = ErrnoOr(EIO);
+            struct stat temp;
+            if (lstat(fTemp, &temp) != 0 && errno == ENOENT) {
+                // The content moved, its sidecar did not: the new file is in
+                // place, and the old sidecar beside it names other content,
+                // so no reader takes it for the new file's.
+                unlink(NodeSidecarPath(fTemp).c_str());
+                fTemp[0] = '\0';
+                fReplaced = true;
+                return Fail(
+                    "the new file is in place, but its attributes could not be put beside it",
+                    error);
+            }
+            return Fail("cannot replace the file", error);
+        }
     } else if (rename(fTemp, fTarget) != 0) {
         return Fail("cannot replace the file", errno);
     }
