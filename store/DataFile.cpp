@@ -151,6 +151,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
             problem->saved = writer.Replaced();
         return 0;
     }
+    // What an earlier crash left beside the file goes with this save.
+    RemoveStaleTemporaries(path);
     // The list now stands for the file it was saved to (a save under another
     // name takes the list there).
     list->loadedIdentity = FileIdentityOf(path);

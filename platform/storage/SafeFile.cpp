@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/storage/Node.h"
@@ -95,6 +98,9 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
         fTemp[0] = '\0';
         return Fail("cannot create a file beside it", error);
     }
+    // Held while the temporary is written: a later save does not take it
+    // for one a crash left.
+    flock(fFd, LOCK_EX | LOCK_NB);
     return true;
 }
 
@@ -257,6 +263,54 @@ void SafeFileWriter::Abort()
         fTemp[0] = '\0';
     }
     fUsed = 0;
+}
+
+int RemoveStaleTemporaries(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    char folder[B_PATH_NAME_LENGTH];
+    BoundedCopy(folder, path);
+    char* slash = strrchr(folder, '/');
+    const char* leaf = slash != nullptr ? path + (slash - folder) + 1 : path;
+    if (slash == nullptr)
+        BoundedCopy(folder, ".");
+    else if (slash == folder)
+        slash[1] = '\0';
+    else
+        *slash = '\0';
+    if (*leaf == '\0' || strlen(leaf) > kLongestTempLeaf)
+        return 0;
+    // ".<leaf>." and six characters of mkostemp, as Open names them.
+    char prefix[NAME_MAX + 2];
+    snprintf(prefix, sizeof(prefix), ".%s.", leaf);
+    const size_t prefixLength = strlen(prefix);
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (strncmp(name, prefix, prefixLength) != 0 || strlen(name) != prefixLength + 6)
+            continue;
+        char temp[B_PATH_NAME_LENGTH + NAME_MAX + 2];
+        if (snprintf(temp, sizeof(temp), "%s/%s", folder, name) >= int(sizeof(temp)))
+            continue;
+        // Only an old temporary no writer holds: one being written is locked,
+        // one just closed is young.
+        int fd = open(temp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60 &&
+                           flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && RemoveNode(temp) == B_OK)
+            removed++;
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
 }
 
 file_identity FileIdentityFromStat(const struct stat& st)

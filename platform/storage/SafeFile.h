@@ -40,6 +40,11 @@ struct file_identity
     bool operator==(const file_identity&) const = default;
 };
 
+// Removes the temporaries an interrupted replace of path left beside it
+// (with their side attributes): those older than a minute that no writer
+// holds. Answers how many went.
+int RemoveStaleTemporaries(const char* path);
+
 // The identity of what stands at path now (exists false when nothing does).
 file_identity FileIdentityOf(const char* path);
 file_identity FileIdentityFromStat(const struct stat& st);

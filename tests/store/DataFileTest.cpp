@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/Node.h"
@@ -388,4 +392,41 @@ TEST(DataFile, ASaveOverAFileChangedSinceTheLoadIsRefused)
         ListDelAll(loser);
     }
     unsetenv("DRAVO_NO_XATTR");
+}
+
+// A save removes the temporaries an earlier crash left beside the file, and
+// only those: not one being written, not one just closed, nothing else.
+TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
+{
+    std::string folder = testenv::MakeTempDir("stale");
+    std::string path = folder + "/Trees";
+    ASSERT_TRUE(testenv::WriteFile(path, "\x01oak\x02"));
+    auto make = [&](const std::string& name, bool old) {
+        std::string file = folder + "/" + name;
+        EXPECT_TRUE(testenv::WriteFile(file, "left"));
+        if (old) {
+            struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            EXPECT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
+        return file;
+    };
+    make(".Trees.Ab12Cd", true);
+    make("..Trees.Ab12Cd.dvattr", true);
+    make(".Trees.Yo0ng1", false);
+    std::string held = make(".Trees.He1d00", true);
+    make(".Trees.notmine", true);
+    make(".Other.Ab12Cd", true);
+    int fd = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+    ListHead* list = ListCreate();
+    ASSERT_EQ(LoadFileInList(list, path.c_str()), 1);
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    close(fd);
+    std::vector<std::string> left = FolderEntries(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".Other.Ab12Cd", ".Trees.He1d00", ".Trees.Yo0ng1",
+                                              ".Trees.notmine", "Trees"}));
+    ListDelAll(list);
 }
