@@ -11,12 +11,14 @@ reader sees them (a sidecar of other content counts as no attributes, and
 is reported). A failed run must exit non-zero with a message; a run that
 exits 0 must have made the new file; a run that says the old file is
 unchanged must have left it so; a failed run leaves no temporary behind.
+Before that, a file that grows while it is read must be refused.
 
 Usage: save_killpoints.py DRAVO_CLI [--quick]. Prints the figures; exits 77
 (skipped) where strace is missing or cannot trace.
 """
 
 import os
+import time
 import shutil
 import struct
 import subprocess
@@ -148,6 +150,22 @@ def main():
         print("SKIPPED: strace cannot trace here (ptrace is not permitted)")
         return SKIP
     work = tempfile.mkdtemp(prefix="killpoints-")
+    # A file that grows while it is read is refused, not taken in part: the
+    # reads of the file are held back while another writer appends.
+    growing = os.path.join(work, "Growing")
+    open(growing, "wb").write(b"\x01a\x02" * 1000)
+    reader = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", growing,
+                               "-e", "trace=read", "-e", "inject=read:delay_exit=400000",
+                               "--", cli, "info", growing],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(0.2)
+    with open(growing, "ab") as more:
+        more.write(b"\x01b\x02")
+    out, err = reader.communicate()
+    if reader.returncode != 1 or b"changed while it was read" not in err:
+        print("MISBEHAVIOUR: a file growing during the read: exit %d %s %s" % (
+            reader.returncode, out.decode(errors="replace"), err.decode(errors="replace")))
+        return 1
     figures = {"kill points": 0, "faults": 0, "misbehaviours": 0, "detected mismatches": 0}
     try:
         for name, sidecar in [("dedupe-xattr", False), ("dedupe-sidecar", True),
