@@ -176,8 +176,10 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
                            : WriteEmptyFile(dataPath, &problem, &step);
     if (!saved) {
         result->status = kDBaseNotSaved;
-        snprintf(result->problem, sizeof(result->problem), "cannot write the data file '%s': %s",
-                 dataPath, problem.text);
+        snprintf(result->problem, sizeof(result->problem),
+                 "cannot write the data file '%s': %s (%s)", dataPath, problem.text,
+                 problem.saved ? "the new file is in place, but may not last a crash"
+                               : "the old file is unchanged");
         // the cards are not on disk: keep them marked for the next save
         list->ismodify = 1;
         // whatever stands at dataPath is not this table: its layout stays
