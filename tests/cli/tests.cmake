@@ -7,6 +7,10 @@ target_sources(cli_Arguments PRIVATE ${CMAKE_SOURCE_DIR}/cli/Arguments.cpp)
 add_dependencies(cli_WrittenFiles dravo-cli)
 # Every replacement dravo-cli makes, killed and failed at each of its calls
 # (a sample of them here; without --quick all). Skipped without strace.
-add_test(NAME cli_save_killpoints
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/save_killpoints.py $<TARGET_FILE:dravo-cli> --quick)
-set_tests_properties(cli_save_killpoints PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# Not under the sanitizers: their runtime probes memory with write calls of
+# its own, which the injected faults hit first.
+if(NOT DRAVO_SANITIZE)
+    add_test(NAME cli_save_killpoints
+        COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/save_killpoints.py $<TARGET_FILE:dravo-cli> --quick)
+    set_tests_properties(cli_save_killpoints PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
