@@ -9,4 +9,5 @@ add_test(NAME app_cli_dispatch
 add_test(NAME app_dravo_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/app_dravo_x11 ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(app_dravo_x11 PROPERTIES TIMEOUT 180)
+# Real input with fixed pauses: alone, so a loaded machine does not outrun it.
+set_tests_properties(app_dravo_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

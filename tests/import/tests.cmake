@@ -13,4 +13,4 @@ add_test(NAME import_importer_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/importer_x11.sh $<TARGET_FILE:dravo>
             $<TARGET_FILE:import_drag_source> ${CMAKE_BINARY_DIR}/testroot/import_importer_x11
             ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(import_importer_x11 PROPERTIES TIMEOUT 180)
+set_tests_properties(import_importer_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
