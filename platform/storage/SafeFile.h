@@ -56,7 +56,7 @@ struct safe_write_options
     // false: the file gets newMode less the umask whatever the old one had.
     bool keepMode = true;
     mode_t newMode = 0666;
-    // The MIME type the new file gets (over a copied one); null keeps what
+    // The MIME type given to the new file (over a copied one); null keeps what
     // was copied.
     const char* type = nullptr;
     // Synced to the disk (the file, then the folder). false only replaces
