@@ -23,4 +23,5 @@ endif()
 
 add_test(NAME packaging_installed_layout
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/installed_layout.sh $<TARGET_FILE:dravo>)
-set_tests_properties(packaging_installed_layout PROPERTIES TIMEOUT 180)
+# A real X server and real input, as the other end-to-end tests: alone.
+set_tests_properties(packaging_installed_layout PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
