@@ -15,7 +15,6 @@
 #include "store/ListOps.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
-#include "store/SafeFile.h"
 
 namespace {
 
@@ -210,19 +209,6 @@ bool WriteCaptionsOnTemporary(const char* tempPath, void* data)
     bool failed = false;
     step->written = WriteCaptionLayout(tempPath, *step->names, &failed);
     return !failed;
-}
-
-bool WriteEmptyFile(const char* path, ListFileProblem* problem, CaptionStep* step)
-{
-    SafeFileWriter writer;
-    if (writer.Open(path, {.beforeRename = WriteCaptionsOnTemporary, .beforeRenameData = step}) &&
-        writer.Commit("text/x-dv_data"))
-        return true;
-    DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
-    problem->error = writer.ErrorCode();
-    problem->saved = writer.Replaced();
-    BoundedCopy(problem->text, writer.Error());
-    return false;
 }
 
 } // namespace
@@ -424,8 +410,9 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
     ListFileProblem problem;
     CaptionStep step{&result->read.names};
     const bool saved =
-        list->anzahl > 0 ? ListSave(list, dataPath, &problem, WriteCaptionsOnTemporary, &step) == 1
-                         : WriteEmptyFile(dataPath, &problem, &step);
+        list->anzahl > 0
+            ? ListSave(list, dataPath, &problem, WriteCaptionsOnTemporary, &step) == 1
+            : SaveEmptyDataFile(dataPath, &problem, WriteCaptionsOnTemporary, &step) == 1;
     if (!saved) {
         result->status = kCsvNotSaved;
         snprintf(result->read.problem, sizeof(result->read.problem),

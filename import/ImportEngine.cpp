@@ -16,7 +16,6 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
-#include "store/SafeFile.h"
 
 const char kDBasePreviewRefused[] = "No valid DBase-File..";
 const char kDBaseImportRefused[] = "no valid 'DBASE II'-File :(";
@@ -112,19 +111,6 @@ bool WriteLayoutOnTemporary(const char* tempPath, void* data)
     return !failed;
 }
 
-bool WriteEmptyFile(const char* path, ListFileProblem* problem, LayoutStep* step)
-{
-    SafeFileWriter writer;
-    if (writer.Open(path, {.beforeRename = WriteLayoutOnTemporary, .beforeRenameData = step}) &&
-        writer.Commit("text/x-dv_data"))
-        return true;
-    DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
-    problem->error = writer.ErrorCode();
-    problem->saved = writer.Replaced();
-    BoundedCopy(problem->text, writer.Error());
-    return false;
-}
-
 } // namespace
 
 bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
@@ -171,9 +157,10 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
     // empty data file that carries them as the layout.
     ListFileProblem problem;
     LayoutStep step{&table};
-    const bool saved = list->anzahl > 0
-                           ? ListSave(list, dataPath, &problem, WriteLayoutOnTemporary, &step) == 1
-                           : WriteEmptyFile(dataPath, &problem, &step);
+    const bool saved =
+        list->anzahl > 0
+            ? ListSave(list, dataPath, &problem, WriteLayoutOnTemporary, &step) == 1
+            : SaveEmptyDataFile(dataPath, &problem, WriteLayoutOnTemporary, &step) == 1;
     if (!saved) {
         result->status = kDBaseNotSaved;
         snprintf(result->problem, sizeof(result->problem),

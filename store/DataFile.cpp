@@ -100,6 +100,22 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
     return ListSave(list, path, problem, nullptr, nullptr);
 }
 
+int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
+                      bool (*finish)(const char* tempPath, void* data), void* data)
+{
+    SafeFileWriter writer;
+    if (writer.Open(path, {.beforeRename = finish, .beforeRenameData = data}) &&
+        writer.Commit(kDataType))
+        return 1;
+    DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
+    if (problem != nullptr) {
+        problem->error = writer.ErrorCode();
+        problem->saved = writer.Replaced();
+        BoundedCopy(problem->text, writer.Error());
+    }
+    return 0;
+}
+
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data)
 {

@@ -35,6 +35,11 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullpt
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data);
 
+// Writes a data file without cards (a table without records) safely, with
+// finish as for ListSave. Answers 1 when it was written.
+int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
+                      bool (*finish)(const char* tempPath, void* data), void* data);
+
 // After a save refused because the file changed since the list was loaded
 // (problem error ESTALE), the user chose to overwrite: the next save of the
 // list replaces the file as it is now at path.
