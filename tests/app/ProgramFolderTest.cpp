@@ -90,11 +90,8 @@ TEST(ProgramFolder, FromTheEnvironmentOrTheExecutable)
     std::string saved = Env("DRAVO_PROGRAM_DIR");
     unsetenv("DRAVO_PROGRAM_DIR");
     GetPath2APP();
-    char exe[1024];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    ASSERT_GT(length, 0);
-    exe[length] = '\0';
-    std::string folder(exe);
+    std::string folder = testenv::SelfPath();
+    ASSERT_FALSE(folder.empty());
     folder.erase(folder.rfind('/') + 1);
     EXPECT_EQ(std::string(path2app), folder);
 

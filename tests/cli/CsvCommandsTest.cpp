@@ -13,10 +13,7 @@ namespace {
 
 testenv::ProgramResult Cli(const std::vector<std::string>& args)
 {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
-    return testenv::RunProgram(dir.substr(0, dir.rfind('/')) + "/dravo-cli", args);
+    return testenv::RunProgram(testenv::BuiltProgram("dravo-cli"), args);
 }
 
 } // namespace

@@ -16,20 +16,9 @@ namespace {
 
 using CliRun = testenv::ProgramResult;
 
-std::string BinDir()
-{
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0)
-        return ".";
-    self[n] = '\0';
-    std::string path(self);
-    return path.substr(0, path.rfind('/'));
-}
-
 CliRun Cli(const std::vector<std::string>& args)
 {
-    return testenv::RunProgram(BinDir() + "/dravo-cli", args);
+    return testenv::RunProgram(testenv::BuiltProgram("dravo-cli"), args);
 }
 
 std::vector<std::vector<std::string>> DataFileCards(const std::string& bytes)

@@ -69,6 +69,19 @@ std::string SourcePath(const std::string& relative)
     return std::string(src ? src : ".") + "/tests/" + relative;
 }
 
+std::string SelfPath()
+{
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+std::string BuiltProgram(const std::string& name)
+{
+    std::string self = SelfPath();
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env)
 {

@@ -19,6 +19,10 @@ std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& content);
 // Absolute path of a file below tests/ in the source tree.
 std::string SourcePath(const std::string& relative);
+// This test program's own executable, and a program built beside it (the
+// build puts every program into one bin folder).
+std::string SelfPath();
+std::string BuiltProgram(const std::string& name);
 
 // What a program run by RunProgram left behind.
 struct ProgramResult

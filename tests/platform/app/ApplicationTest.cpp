@@ -110,10 +110,8 @@ TEST(Application, AppInfoNamesTheRealExecutable)
     EXPECT_EQ(be_app, &app);
     app_info info;
     ASSERT_EQ(app.GetAppInfo(&info), B_OK);
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
+    std::string exe = testenv::SelfPath();
+    ASSERT_FALSE(exe.empty());
     EXPECT_EQ(info.ref.Path(), exe);
     EXPECT_STREQ(info.signature, app.Signature());
 }
