@@ -22,11 +22,16 @@ std::string gIn, gOut;
 
 void Prepare()
 {
-    char dir[] = "/tmp/csv_fuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    // A folder in memory where there is one: every input is written as a file.
+    char dir[] = "/dev/shm/csv_fuzz.XXXXXX";
+    char fallback[] = "/tmp/csv_fuzz.XXXXXX";
+    const char* made = mkdtemp(dir);
+    if (made == nullptr)
+        made = mkdtemp(fallback);
+    if (made == nullptr)
         abort();
-    gIn = std::string(dir) + "/input.csv";
-    gOut = std::string(dir) + "/output.csv";
+    gIn = std::string(made) + "/input.csv";
+    gOut = std::string(made) + "/output.csv";
     SetDiagnosticsStream(nullptr);
 }
 

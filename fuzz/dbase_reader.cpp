@@ -26,11 +26,16 @@ class QuietNotices : public NoticeReceiver
 
 void Prepare()
 {
-    char dir[] = "/tmp/dbase_fuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    // A folder in memory where there is one: every input is written as a file.
+    char dir[] = "/dev/shm/dbase_fuzz.XXXXXX";
+    char fallback[] = "/tmp/dbase_fuzz.XXXXXX";
+    const char* made = mkdtemp(dir);
+    if (made == nullptr)
+        made = mkdtemp(fallback);
+    if (made == nullptr)
         abort();
-    gTable = std::string(dir) + "/table.dbf";
-    gData = std::string(dir) + "/data";
+    gTable = std::string(made) + "/table.dbf";
+    gData = std::string(made) + "/data";
     FILE* data = fopen(gData.c_str(), "wb");
     if (data == nullptr)
         abort();

@@ -28,10 +28,15 @@ class QuietNotices : public NoticeReceiver
 
 void Prepare()
 {
-    char dir[] = "/tmp/import_fuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    // A folder in memory where there is one: every input is written as a file.
+    char dir[] = "/dev/shm/import_fuzz.XXXXXX";
+    char fallback[] = "/tmp/import_fuzz.XXXXXX";
+    const char* made = mkdtemp(dir);
+    if (made == nullptr)
+        made = mkdtemp(fallback);
+    if (made == nullptr)
         abort();
-    gFile = std::string(dir) + "/input.txt";
+    gFile = std::string(made) + "/input.txt";
     SetDiagnosticsStream(nullptr);
     static QuietNotices quiet;
     SetNoticeReceiver(&quiet);

@@ -33,6 +33,11 @@ bool Reference(const char* t, const char* p, long& budget, bool& spent)
             if (d == '\0')
                 return true;
             for (const char* s = t; *s != '\0'; s++) {
+                // the scan for the next literal spends the budget as well
+                if (--budget < 0) {
+                    spent = true;
+                    return false;
+                }
                 if (*s == d && Reference(s + 1, p + 2, budget, spent))
                     return true;
                 if (spent)
