@@ -103,6 +103,15 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
 int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
                       bool (*finish)(const char* tempPath, void* data), void* data)
 {
+    if (path == nullptr || strlen(path) >= B_PATH_NAME_LENGTH) {
+        Note(problem, path == nullptr ? EINVAL : ENAMETOOLONG);
+        return 0;
+    }
+    // What cannot be loaded again is not written.
+    if (!IsPlainListName(LeafOf(path))) {
+        Note(problem, EINVAL, kBadName);
+        return 0;
+    }
     SafeFileWriter writer;
     if (writer.Open(path, {.beforeRename = finish, .beforeRenameData = data}) &&
         writer.Commit(kDataType))
@@ -165,6 +174,12 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
             Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
         if (problem != nullptr)
             problem->saved = writer.Replaced();
+        // In place but not known to last: the file is this list's own now,
+        // so the next save does not take it for another writer's.
+        if (writer.Replaced()) {
+            list->loadedIdentity = FileIdentityOf(path);
+            BoundedCopy(list->loadedFrom, list->loadedIdentity.exists ? path : "");
+        }
         return 0;
     }
     // What an earlier crash left beside the file goes with this save.

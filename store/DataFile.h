@@ -27,7 +27,8 @@ int ListSave(ListHead* list);
 // the old file. A path of B_PATH_NAME_LENGTH bytes or more, or one whose last
 // part cannot name a list, is refused (nothing written): what is saved can be
 // loaded again. On failure the old file stays whole (unless problem->saved)
-// and ismodify stays set.
+// and ismodify stays set; with problem->saved the list stands for the new
+// file all the same, so its next save does not take it for another writer's.
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullptr);
 // The same, with finish called on the new file before it replaces the old
 // one (safe_write_options::beforeRename): attributes that must commit
@@ -36,7 +37,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data);
 
 // Writes a data file without cards (a table without records) safely, with
-// finish as for ListSave. Answers 1 when it was written.
+// finish as for ListSave and the same path and name rules. Answers 1 when it
+// was written.
 int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
                       bool (*finish)(const char* tempPath, void* data), void* data);
 

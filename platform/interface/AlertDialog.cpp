@@ -60,12 +60,15 @@ bool RunAlertDialog(const BAlert& alert, int32* result)
         auto* button = new QPushButton(FromBytes(labels[i].c_str()));
         if (alert.ButtonWidth() == B_WIDTH_AS_USUAL)
             button->setMinimumWidth(75);
-        // The last button is the default one, as always.
+        // The last button is the default one, as always, and has the focus
+        // at the start: Enter presses it, whatever else can take the focus.
         if (i + 1 == labels.size())
             button->setDefault(true);
         QObject::connect(button, &QPushButton::clicked, &dialog,
                          [&dialog, i] { dialog.done(int(100 + i)); });
         buttons->addWidget(button);
+        if (i + 1 == labels.size())
+            button->setFocus();
     }
     int code = dialog.exec();
     int32 count = int32(labels.size());

@@ -64,6 +64,12 @@ const Writer kWriters[] = {
          return std::vector<std::string>{"import-text", in,  out,        "--card-end", "LF",
                                          "--field-end", ";", "--filter", "CR"};
      }},
+    {"import-csv",
+     [](const std::string& dir, const std::string& out) {
+         std::string in = dir + "/in.csv";
+         testenv::WriteFile(in, "name,number\none,1\ntwo,2\n");
+         return std::vector<std::string>{"import-csv", in, out};
+     }},
     {"import-dbase",
      [](const std::string& dir, const std::string& out) {
          std::string in = dir + "/in.dbf";

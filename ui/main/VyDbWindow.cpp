@@ -39,9 +39,18 @@ const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
                           "  https://localhost/dravo/\n\n"
                           " ## UNDER CONSTRUKTION ## \n ";
 
-// Writes the list to path safely; false with the reason for the user when
-// the list is not in the file.
-bool SaveList(ListHead* list, const char* path, std::string* reason)
+// How a save of a list ended.
+enum SaveOutcome {
+    kSaved,
+    // Another program changed the file since the list was loaded and the
+    // user chose to keep it.
+    kKept,
+    kNotSaved,
+};
+
+// Writes the list to path safely. When the list is not in the file, reason
+// says why and in what state the file is, for the user.
+SaveOutcome SaveList(ListHead* list, const char* path, std::string* reason)
 {
     if (list->firstLongCard != 0) {
         // The loader read a card too long for a card as pieces: the user is
@@ -54,40 +63,51 @@ bool SaveList(ListHead* list, const char* path, std::string* reason)
                  static_cast<int>(kMaxCardScan));
         UserNotice(text, B_NOTICE_INFO);
     }
+    struct stat st;
+    const bool hadFile = lstat(path, &st) == 0;
+    const bool folder = hadFile && S_ISDIR(st.st_mode);
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
-        return true;
+        return kSaved;
     if (problem.error == ESTALE) {
         // Another program wrote the file since the list was loaded: asked, as
-        // editors do, before its content is replaced.
+        // editors do, before its content is replaced. Enter keeps it.
         std::string text = std::string("'") + path +
-                           "' changed since the list was loaded.\nReplace it with this list?";
-        BAlert* ask = new BAlert("Save", text.c_str(), "Cancel", "Replace", nullptr,
+                           "' was changed by another program since the list was loaded.\n"
+                           "Replace it with this list?";
+        BAlert* ask = new BAlert("File changed", text.c_str(), "Replace", "Cancel", nullptr,
                                  B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-        if (ask->Go() == 1) {
-            ListAcceptChangedFile(list, path);
-            if (ListSave(list, path, &problem))
-                return true;
+        if (ask->Go() != 0) {
+            *reason = "it was changed by another program since the list was loaded, "
+                      "and is kept as that program left it";
+            return kKept;
         }
+        ListAcceptChangedFile(list, path);
+        if (ListSave(list, path, &problem))
+            return kSaved;
     }
     if (problem.saved) {
-        // The new file is whole and in place; only its folder could not be
-        // synced. Refusing would keep the user from ever quitting there.
-        // The user is told all the same: the file may not last a power loss.
+        // The new file is in place, but not known to last: refusing would
+        // keep the user from ever quitting there, so this counts as done,
+        // yet the list is marked changed for the next save to make it last.
+        list->ismodify = 1;
         DiagPrintf("saved '%s', but %s\n", path, problem.text);
-        char text[B_PATH_NAME_LENGTH + 300];
-        snprintf(text, sizeof(text), "Saved '%s',\nbut %s:\nit may not outlast a power failure.",
+        char text[B_PATH_NAME_LENGTH + 400];
+        snprintf(text, sizeof(text),
+                 "Saved '%s', but not for sure:\n\t%s.\n"
+                 "The file holds this list, but may not outlast a power failure:\n"
+                 "the list is marked as changed, to be saved again.",
                  path, problem.text);
-        UserNotice(text, B_NOTICE_INFO);
-        list->ismodify = 0;
-        return true;
+        UserNotice(text);
+        return kSaved;
     }
-    struct stat st;
-    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+    const char* why = problem.text[0] != 0 ? problem.text : "the file could not be written";
+    if (folder || problem.error == EISDIR)
         *reason = "a folder of that name is in the way";
     else
-        *reason = problem.text[0] != 0 ? problem.text : "the file could not be written";
-    return false;
+        *reason =
+            std::string(why) + (hadFile ? "; the old file is unchanged" : "; no file was made");
+    return kNotSaved;
 }
 
 } // namespace
@@ -470,7 +490,13 @@ void VyDbWindow::SaveUnderName(BMessage* message)
     }
     ListHead* list = fSavingList != nullptr ? fSavingList : liste;
     std::string reason;
-    if (!SaveList(list, path.c_str(), &reason)) {
+    switch (SaveList(list, path.c_str(), &reason)) {
+    case kSaved:
+        break;
+    case kKept:
+        ToInfoLine(" not saved: the file is kept");
+        return;
+    case kNotSaved:
         snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
         DoAlert(text);
         return;
@@ -600,7 +626,7 @@ bool VyDbWindow::QuitRequested()
         const std::string path = std::string(ProgramFolder()) + "_DATA/" + list->DFName;
         if (saved.count(list->DFName) != 0) {
             reason = "another list of this name was saved just now";
-        } else if (SaveList(list, path.c_str(), &reason)) {
+        } else if (SaveList(list, path.c_str(), &reason) == kSaved) {
             saved.insert(list->DFName);
             continue;
         }
