@@ -12,26 +12,22 @@
 
 ListHead* liste = nullptr;
 
-namespace {
-char sEmptyText[1] = {'\0'};
-} // namespace
+char Telefon::sNoText[1] = {'\0'};
 
 Telefon::Telefon(const char* from)
 {
     size_t length = strlen(from);
     text = static_cast<char*>(malloc(length + 1));
     if (text == nullptr) {
-        text = sEmptyText;
-        fFlags = 0;
+        text = sNoText;
         return;
     }
     memcpy(text, from, length + 1);
-    fFlags = kValid | kOwnsText;
 }
 
 Telefon::~Telefon()
 {
-    if (fFlags & kOwnsText)
+    if (text != sNoText)
         free(text);
 }
 
@@ -83,47 +79,9 @@ int InitNewList(ListHead* list, const char* name)
     return 1;
 }
 
-int ListInputC(ListHead* list, const char* text)
-{
-    if (list == nullptr || text == nullptr)
-        return 0;
-    Telefon* card = list->fStorage->NewCard(text);
-    if (card == nullptr)
-        return 0;
-    if (!ListAppend(list, card)) {
-        ListStorage::Destroy(list->fStorage, card);
-        return 0;
-    }
-    return 1;
-}
+namespace {
 
-int ListInputWhileLoading(ListHead* list, const char* text)
-{
-    if (list == nullptr || text == nullptr)
-        return 0;
-    Telefon* card = list->fStorage->NewArenaCard(text, strlen(text));
-    if (card == nullptr)
-        return 0;
-    if (!ListAppendWhileLoading(list, card)) {
-        ListStorage::Destroy(list->fStorage, card);
-        return 0;
-    }
-    return 1;
-}
-
-int ListKeepWhileLoading(ListHead* list, char* text)
-{
-    Telefon* card = list->fStorage->NewKeptCard(text);
-    if (card == nullptr)
-        return 0;
-    if (!ListAppendWhileLoading(list, card)) {
-        ListStorage::Destroy(list->fStorage, card);
-        return 0;
-    }
-    return 1;
-}
-
-static void Link(ListHead* list, Knot* node)
+void Link(ListHead* list, Knot* node)
 {
     node->prev = list->last;
     if (list->last != nullptr)
@@ -134,31 +92,88 @@ static void Link(ListHead* list, Knot* node)
     list->anzahl++;
 }
 
-int ListAppend(ListHead* list, Telefon* card)
+// Links a card made as kind says (ListStorage's card bits) behind the last.
+// Without a node nothing changes and the caller still owns the card.
+int AppendMade(ListHead* list, Telefon* card, uint8 kind, bool whileLoading)
 {
-    list->ismodify = 1;
+    if (!whileLoading)
+        list->ismodify = 1;
     Knot* node = list->fStorage->NewKnot();
     if (node == nullptr) {
-        DiagPrintf("LA-> !ap \n");
-        list->ismodify = 0;
+        DiagPrintf(whileLoading ? "LAWL-> !ap \n" : "LA-> !ap \n");
+        if (!whileLoading)
+            list->ismodify = 0;
         return 0;
     }
     node->card = card;
+    node->fKind = static_cast<uint8>(node->fKind | (kind & ListStorage::kCardBits));
     Link(list, node);
-    ListBuildIndex(list);
+    if (!whileLoading)
+        ListBuildIndex(list);
     return 1;
+}
+
+// Appends a card the list's storage just made; it goes again on failure.
+int AppendPooled(ListHead* list, Telefon* card, uint8 kind, bool whileLoading)
+{
+    if (card == nullptr)
+        return 0;
+    if (!AppendMade(list, card, kind, whileLoading)) {
+        list->fStorage->DestroyCard(card, kind);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int ListInputC(ListHead* list, const char* text)
+{
+    if (list == nullptr || text == nullptr)
+        return 0;
+    return AppendPooled(list, list->fStorage->NewCard(text),
+                        ListStorage::kCardPooled | ListStorage::kTextOwned, false);
+}
+
+int ListInputWhileLoading(ListHead* list, const char* text)
+{
+    if (list == nullptr || text == nullptr)
+        return 0;
+    return AppendPooled(list, list->fStorage->NewArenaCard(text, strlen(text)),
+                        ListStorage::kCardPooled, true);
+}
+
+int ListKeepWhileLoading(ListHead* list, char* text)
+{
+    return AppendPooled(list, list->fStorage->NewKeptCard(text), ListStorage::kCardPooled, true);
+}
+
+void ListReserveWhileLoading(ListHead* list, size_t cards)
+{
+    if (list != nullptr)
+        list->fStorage->Reserve(cards);
+}
+
+int ListReplaceCard(ListHead* list, Knot* node, const char* text)
+{
+    Telefon* card = list->fStorage->NewCard(text);
+    if (card == nullptr)
+        return 0;
+    list->fStorage->DestroyCard(node->card, node->fKind);
+    node->card = card;
+    node->fKind = static_cast<uint8>((node->fKind & ~ListStorage::kCardBits) |
+                                     ListStorage::kCardPooled | ListStorage::kTextOwned);
+    return 1;
+}
+
+int ListAppend(ListHead* list, Telefon* card)
+{
+    return AppendMade(list, card, 0, false);
 }
 
 int ListAppendWhileLoading(ListHead* list, Telefon* card)
 {
-    Knot* node = list->fStorage->NewKnot();
-    if (node == nullptr) {
-        DiagPrintf("LAWL-> !ap \n");
-        return 0;
-    }
-    node->card = card;
-    Link(list, node);
-    return 1;
+    return AppendMade(list, card, 0, true);
 }
 
 void ListUnlink(ListHead* list, Knot* node)
@@ -171,8 +186,7 @@ void ListUnlink(ListHead* list, Knot* node)
         node->next->prev = node->prev;
     else
         list->last = node->prev;
-    ListStorage::Destroy(list->fStorage, node->card);
-    ListStorage::Destroy(list->fStorage, node);
+    list->fStorage->Destroy(node);
     list->anzahl--;
 }
 
@@ -205,9 +219,7 @@ void ListDelAll(ListHead* list)
         return;
     for (Knot* node = list->first; node != nullptr;) {
         Knot* next = node->next;
-        ListStorage::Drop(node->card);
-        if (!node->fPooled)
-            delete node;
+        ListStorage::Drop(node);
         node = next;
     }
     free(list->index);

@@ -7,7 +7,9 @@
 #include "store/StatusReceiver.h"
 
 // One card: its fields in order, each ended by 0x02, NUL-terminated. Bytes
-// after the last 0x02 stay in the card but are no field.
+// after the last 0x02 stay in the card but are no field. A card made with new
+// owns its text; the cards of a list are made by the list, which records in
+// the card's node who holds the text (the card is then only its two words).
 class Telefon final
 {
   public:
@@ -24,7 +26,7 @@ class Telefon final
     // Does nothing.
     virtual void GetField(int);
 
-    bool IsValid() const { return fFlags & kValid; }
+    bool IsValid() const { return text != sNoText; }
 
     char* text;
 
@@ -32,12 +34,7 @@ class Telefon final
     friend struct ListStorage;
     Telefon() = default;
 
-    enum : uint8 {
-        kValid = 1,    // text is the copy asked for
-        kOwnsText = 2, // text was allocated for this card alone
-        kPooled = 4,   // the card itself lives in its list's storage
-    };
-    uint8 fFlags = 0;
+    static char sNoText[1];
 };
 
 // One node of the chain. Nodes and cards belong to their list, and most live
@@ -49,7 +46,9 @@ struct Knot
     Knot* prev;
     Knot* next;
     uint8 tag; // 1 tagged, 0 not
-    uint8 fPooled;
+    // How node and card were made, so that they are let go the same way
+    // (ListStorage's kind bits); it sits in the node's padding.
+    uint8 fKind;
 };
 
 struct ListStorage;

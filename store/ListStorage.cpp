@@ -2,6 +2,7 @@
 
 #include "store/LargeAlloc.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -42,6 +43,19 @@ static ListStorage::Chunk* NewChunk(size_t payload)
     return chunk;
 }
 
+bool ListStorage::Pool::Grow(size_t count)
+{
+    const size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
+    Chunk* chunk = NewChunk(slot * count);
+    if (chunk == nullptr)
+        return false;
+    chunk->next = chunks;
+    chunks = chunk;
+    fresh = chunk->bytes;
+    end = chunk->bytes + slot * count;
+    return true;
+}
+
 void* ListStorage::Pool::Take()
 {
     if (free != nullptr) {
@@ -51,13 +65,8 @@ void* ListStorage::Pool::Take()
     }
     const size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
     if (fresh == end) {
-        Chunk* chunk = NewChunk(slot * nextCount);
-        if (chunk == nullptr)
+        if (!Grow(nextCount))
             return nullptr;
-        chunk->next = chunks;
-        chunks = chunk;
-        fresh = chunk->bytes;
-        end = chunk->bytes + slot * nextCount;
         if (nextCount < kMaxPoolCount)
             nextCount *= 2;
     }
@@ -65,6 +74,17 @@ void* ListStorage::Pool::Take()
     void* taken = fresh;
     fresh += slot;
     return taken;
+}
+
+void ListStorage::Pool::Reserve(size_t count)
+{
+    const size_t slot = RoundUp(slotSize < sizeof(FreeSlot) ? sizeof(FreeSlot) : slotSize, 8);
+    const size_t left = static_cast<size_t>(end - fresh) / slot;
+    if (count <= left || count > SIZE_MAX / slot)
+        return;
+    // The untouched rest of the newest chunk stays unused: it was never
+    // written, so it takes no memory. Without room the pool grows as usual.
+    Grow(count);
 }
 
 void ListStorage::Pool::Give(void* memory)
@@ -113,13 +133,14 @@ Knot* ListStorage::NewKnot()
     node->prev = nullptr;
     node->next = nullptr;
     node->tag = 0;
-    node->fPooled = 1;
+    node->fKind = kKnotPooled;
     return node;
 }
 
-void ListStorage::FreeKnot(Knot* node)
+void ListStorage::Reserve(size_t cards)
 {
-    fKnots.Give(node);
+    fKnots.Reserve(cards);
+    fCards.Reserve(cards);
 }
 
 Telefon* ListStorage::NewCard(const char* text)
@@ -136,7 +157,6 @@ Telefon* ListStorage::NewCard(const char* text)
     memcpy(copy, text, length + 1);
     Telefon* card = new (slot) Telefon();
     card->text = copy;
-    card->fFlags = Telefon::kValid | Telefon::kOwnsText | Telefon::kPooled;
     return card;
 }
 
@@ -161,7 +181,6 @@ Telefon* ListStorage::NewArenaCard(const char* text, size_t length)
     copy[length] = '\0';
     Telefon* card = new (slot) Telefon();
     card->text = copy;
-    card->fFlags = Telefon::kValid | Telefon::kPooled;
     return card;
 }
 
@@ -172,40 +191,41 @@ Telefon* ListStorage::NewKeptCard(char* text)
         return nullptr;
     Telefon* card = new (slot) Telefon();
     card->text = text;
-    card->fFlags = Telefon::kValid | Telefon::kPooled;
     return card;
 }
 
-void ListStorage::FreeCard(Telefon* card)
-{
-    card->~Telefon();
-    fCards.Give(card);
-}
-
-void ListStorage::Destroy(ListStorage* storage, Telefon* card)
+void ListStorage::DestroyCard(Telefon* card, uint8 kind)
 {
     if (card == nullptr)
         return;
-    if ((card->fFlags & Telefon::kPooled) && storage != nullptr)
-        storage->FreeCard(card);
-    else
+    if (!(kind & kCardPooled)) {
         delete card;
+        return;
+    }
+    // A pooled card's destructor is not run: the text it points to belongs
+    // to the storage unless the node says otherwise.
+    if (kind & kTextOwned)
+        free(card->text);
+    fCards.Give(card);
 }
 
-void ListStorage::Destroy(ListStorage* storage, Knot* node)
+void ListStorage::Destroy(Knot* node)
 {
-    if (node->fPooled && storage != nullptr)
-        storage->FreeKnot(node);
+    DestroyCard(node->card, node->fKind);
+    if (node->fKind & kKnotPooled)
+        fKnots.Give(node);
     else
         delete node;
 }
 
-void ListStorage::Drop(Telefon* card)
+void ListStorage::Drop(Knot* node)
 {
-    if (card->fFlags & Telefon::kPooled)
-        card->~Telefon();
-    else
-        delete card;
+    if (!(node->fKind & kCardPooled))
+        delete node->card;
+    else if (node->fKind & kTextOwned)
+        free(node->card->text);
+    if (!(node->fKind & kKnotPooled))
+        delete node;
 }
 
 ListStorage::KeptBuffer* ListStorage::ReserveKeep()
@@ -229,3 +249,7 @@ void ListStorage::CancelKeep(KeptBuffer* record)
 {
     free(record);
 }
+
+// What a card costs beside its text: the list holds a million of them.
+static_assert(sizeof(Telefon) == 2 * sizeof(void*), "a card is its vtable and its text");
+static_assert(sizeof(Knot) == 4 * sizeof(void*), "a node is three links and its bytes");

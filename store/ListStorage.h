@@ -14,22 +14,35 @@ struct ListStorage
     ListStorage(const ListStorage&) = delete;
     ListStorage& operator=(const ListStorage&) = delete;
 
+    // Kind bits of a node (Knot::fKind): how its card and the node itself
+    // were made. A card made with new (none of the card bits) owns its text.
+    enum : uint8 {
+        kKnotPooled = 1, // the node lives in the node pool
+        kCardPooled = 2, // the card lives in the card pool
+        kTextOwned = 4,  // a pooled card's text was allocated for it alone
+        kCardBits = kCardPooled | kTextOwned,
+    };
+
     Knot* NewKnot();
-    void FreeKnot(Knot* node);
+    // Room for cards more nodes and cards before the pools grow again: a
+    // load that knows how many cards come takes them in one piece each.
+    void Reserve(size_t cards);
 
-    // A pooled card holding a copy of text in its own allocation.
+    // A pooled card holding a copy of text in its own allocation (kind
+    // kCardPooled | kTextOwned).
     Telefon* NewCard(const char* text);
-    // A pooled card holding a copy of text in the text arena.
+    // A pooled card holding a copy of text in the text arena (kCardPooled).
     Telefon* NewArenaCard(const char* text, size_t length);
-    // A pooled card whose text lies in a buffer the storage keeps.
+    // A pooled card whose text lies in a buffer the storage keeps (kCardPooled).
     Telefon* NewKeptCard(char* text);
-    void FreeCard(Telefon* card);
 
-    // Destroys a card or node of this list, pooled or not.
-    static void Destroy(ListStorage* storage, Telefon* card);
-    static void Destroy(ListStorage* storage, Knot* node);
-    // Releases what a card owns without giving its slot back (whole-list end).
-    static void Drop(Telefon* card);
+    // Destroys a card of this list made as kind says (its card bits).
+    void DestroyCard(Telefon* card, uint8 kind);
+    // Destroys a node and its card.
+    void Destroy(Knot* node);
+    // Releases what the node's card owns and a node made with new, without
+    // giving pool slots back (whole-list end).
+    static void Drop(Knot* node);
 
     // A buffer kept until the storage goes; reserve the record first so that
     // taking the buffer cannot fail.
@@ -55,7 +68,9 @@ struct ListStorage
         size_t nextCount = 64;
         void* Take();
         void Give(void* slot);
+        void Reserve(size_t count);
         void Clear();
+        bool Grow(size_t count);
     };
 
     Pool fKnots{sizeof(Knot)};
@@ -68,5 +83,11 @@ struct ListStorage
 
 // Appends a card whose text lies in a buffer the list keeps (loading).
 int ListKeepWhileLoading(ListHead* list, char* text);
+// Room for cards more cards (loading and importing); without it the list
+// grows as usual.
+void ListReserveWhileLoading(ListHead* list, size_t cards);
+// Gives the node a new card holding a copy of text; the old card goes.
+// Result 0 (and nothing changed) when no memory can be had.
+int ListReplaceCard(ListHead* list, Knot* node, const char* text);
 // Unlinks and destroys a node without rebuilding the index.
 void ListUnlink(ListHead* list, Knot* node);

@@ -418,13 +418,10 @@ int ModifyIndexNr(ListHead* list, uint32 i, const char* text)
     Knot* node = list->index[i];
     if (strcmp(node->card->text, text) == 0)
         return 0;
-    Telefon* card = list->fStorage->NewCard(text);
-    if (card == nullptr) {
+    if (!ListReplaceCard(list, node, text)) {
         DiagPrintf("ModifyIndexNr: no memory for card %d\n", static_cast<int>(i));
         return 0;
     }
-    ListStorage::Destroy(list->fStorage, node->card);
-    node->card = card;
     list->ismodify = 1;
     return 1;
 }

@@ -1,7 +1,10 @@
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "store/ListOps.h"
+#include "store/ListStorage.h"
+#include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
 
 using namespace storetest;
@@ -91,6 +94,33 @@ TEST(ListOps, WhileLoadingLeavesIndexAndModifiedAlone)
     ASSERT_TRUE(ListBuildIndexAfterLoading(list));
     EXPECT_TRUE(Consistent(list));
     EXPECT_EQ(Cards(list), (std::vector<std::string>{"a\x02", "b\x02"}));
+    ListDelAll(list);
+}
+
+// Every way a card comes into a list (its own copy, the import arena, made
+// elsewhere with new) is let go right when the card is replaced, replaced
+// again, removed or the list ends; the sanitizer build checks the frees.
+TEST(ListOps, CardsOfEveryKindAreLetGo)
+{
+    ListHead* list = ListCreate();
+    ListReserveWhileLoading(list, 2);
+    ASSERT_EQ(ListInputWhileLoading(list, "arena\x02"), 1);
+    ASSERT_EQ(ListAppendWhileLoading(list, new Telefon("made\x02")), 1);
+    ASSERT_EQ(ListInputWhileLoading(list, "past the reserve\x02"), 1);
+    ASSERT_TRUE(ListBuildIndexAfterLoading(list));
+    ASSERT_EQ(ListInputC(list, "copy\x02"), 1);
+    ASSERT_EQ(ListAppend(list, new Telefon("made too\x02")), 1);
+    ListReserveWhileLoading(list, SIZE_MAX); // refused, nothing changes
+    for (uint32 i = 0; i < list->anzahl; i++) {
+        ASSERT_EQ(ModifyIndexNr(list, i, "once\x02"), 1);
+        ASSERT_EQ(ModifyIndexNr(list, i, ("twice " + std::to_string(i) + "\x02").c_str()), 1);
+    }
+    ASSERT_EQ(ListRemoveIndex(list, 1), 1);
+    ASSERT_EQ(ListAppend(list, new Telefon("kept as made\x02")), 1);
+    ASSERT_EQ(ListRemove(list, list->last), 1);
+    EXPECT_EQ(Cards(list), (std::vector<std::string>{"twice 0\x02", "twice 2\x02", "twice 3\x02",
+                                                     "twice 4\x02"}));
+    EXPECT_TRUE(Consistent(list));
     ListDelAll(list);
 }
 

@@ -249,10 +249,10 @@ TEST(StoreCommands, WithoutMemoryNothingPassesForTheFile)
     } cases[] = {
         // too little room for the cards, twice, then enough for all of them
         {150, {"info", path}, 1, "cannot read"},
-        {300, {"info", path}, 1, "cannot read"},
+        {250, {"info", path}, 1, "cannot read"},
         {1000, {"info", path}, 0, "cards: 4000000\nfields: 0\n"},
         // room for the cards but not for the search of duplicates
-        {460, {"dedupe", path, "--out", saved}, 1, "not enough memory"},
+        {400, {"dedupe", path, "--out", saved}, 1, "not enough memory"},
         {1000, {"dedupe", path, "--out", saved}, 0, "3999999 deleted\n"},
     };
     for (const Case& c : cases) {
