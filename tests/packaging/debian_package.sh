@@ -27,7 +27,7 @@ echo "Depends: $depends"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
-    fonts-dejavu-core xdg-utils; do
+    fonts-dejavu-core xdg-utils shared-mime-info desktop-file-utils; do
     grep -qxF "$need" <<<"$names" || fail "Depends lacks $need"
 done
 
