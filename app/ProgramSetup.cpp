@@ -1,12 +1,15 @@
 #include "app/ProgramSetup.h"
 
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/FileTypeIcons.h"
 #include "app/ProgramFolder.h"
+#include "packaging/SnifferRules.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/storage/Directory.h"
+#include "platform/storage/Entry.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
@@ -28,12 +31,16 @@ struct FileType
     const char* longDescription;
     file_type_icon icon;
     const char* preferredApp;
+    // How a file without a type is known by its content: the installed
+    // package's rule, so a file types the same with or without it.
+    const char* snifferRule;
 };
 
 const FileType kFileTypes[] = {
-    {"text/x-dv_data", "DV-Data", "VY Dravo-Data-File", kDataFileIcon, DRAVO_APP_SIGNATURE},
+    {"text/x-dv_data", "DV-Data", "VY Dravo-Data-File", kDataFileIcon, DRAVO_APP_SIGNATURE,
+     DRAVO_DATA_FILE_RULE},
     {"text/x-dv_report", "DV-Report", "VY Dravo-Report-File", kReportFileIcon,
-     STYLED_EDIT_SIGNATURE},
+     STYLED_EDIT_SIGNATURE, DRAVO_REPORT_FILE_RULE},
 };
 
 } // namespace
@@ -62,9 +69,15 @@ void CheckNeededFolders()
     BBitmap small(BRect(0, 0, 15, 15), B_CMAP8);
     for (const FileType& fileType : kFileTypes) {
         BMimeType mime(fileType.type);
-        if (mime.IsInstalled())
+        if (mime.IsInstalled()) {
+            // Our package from a start before the rule was written gets it.
+            std::string rule;
+            if (BEntry(mime.PackagePath().c_str()).Exists() && mime.GetSnifferRule(&rule) != B_OK)
+                mime.SetSnifferRule(fileType.snifferRule);
             continue;
+        }
         mime.SetShortDescription(fileType.shortDescription);
+        mime.SetSnifferRule(fileType.snifferRule);
         mime.SetLongDescription(fileType.longDescription);
         large.SetBits(FileTypeIconBits(fileType.icon, true), FileTypeIconLength(true), 0, B_CMAP8);
         small.SetBits(FileTypeIconBits(fileType.icon, false), FileTypeIconLength(false), 0,

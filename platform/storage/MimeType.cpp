@@ -86,14 +86,58 @@ struct Field
 {
     const char* element;
     const char* attribute; // null: the text is the value
+    bool subtree = false;  // the value is the element itself, as XML
 };
 
 const Field kComment = {"comment", nullptr};
 const Field kAcronym = {"acronym", nullptr};
 const Field kIcon = {"icon", "name"};
 const Field kSubClassOf = {"sub-class-of", "type"};
+const Field kMagic = {"magic", nullptr, true};
 // No field: only the definition of the type itself.
 const Field kNoField = {nullptr, nullptr};
+
+// Copies an element's start as written, with its own names and prefixes
+// (the writer would otherwise invent prefixes of its own).
+void CopyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter* writer)
+{
+    writer->writeStartElement(reader.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
+        if (ns.prefix().isEmpty())
+            writer->writeDefaultNamespace(ns.namespaceUri().toString());
+        else
+            writer->writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+    }
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        if (!attribute.isDefault())
+            writer->writeAttribute(attribute.qualifiedName().toString(),
+                                   attribute.value().toString());
+    }
+}
+
+// Copies the elements and text the reader gives into writer: from the
+// element the reader stands on to its end (whole), or the whole document.
+void CopyElements(QXmlStreamReader* reader, QXmlStreamWriter* writer, bool whole)
+{
+    int depth = 0;
+    QXmlStreamReader::TokenType token = reader->tokenType();
+    if (!whole)
+        token = reader->readNext();
+    for (;; token = reader->readNext()) {
+        if (token == QXmlStreamReader::StartElement) {
+            CopyStartElement(*reader, writer);
+            depth++;
+        } else if (token == QXmlStreamReader::EndElement) {
+            writer->writeEndElement();
+            if (--depth == 0 && whole)
+                return;
+        } else if (token == QXmlStreamReader::Characters && !reader->isWhitespace()) {
+            writer->writeCharacters(reader->text().toString());
+        }
+        if (reader->atEnd() || reader->hasError())
+            return;
+    }
+}
 
 bool IsTargetType(const QXmlStreamReader& reader, const std::string& type)
 {
@@ -129,7 +173,12 @@ status_t ReadField(const std::string& content, const std::string& type, const Fi
             if (typeDepth < 0 && IsTargetType(reader, type)) {
                 typeDepth = depth;
             } else if (typeDepth >= 0 && depth == typeDepth + 1 && MatchesField(reader, field)) {
-                if (field.attribute != nullptr) {
+                if (field.subtree) {
+                    QByteArray xml;
+                    QXmlStreamWriter writer(&xml);
+                    CopyElements(&reader, &writer, true);
+                    values->push_back(xml.toStdString());
+                } else if (field.attribute != nullptr) {
                     values->push_back(reader.attributes()
                                           .value(QLatin1String(field.attribute))
                                           .toString()
@@ -151,24 +200,6 @@ status_t ReadField(const std::string& content, const std::string& type, const Fi
     return B_OK;
 }
 
-// Copies an element's start as written, with its own names and prefixes
-// (the writer would otherwise invent prefixes of its own).
-void CopyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter* writer)
-{
-    writer->writeStartElement(reader.qualifiedName().toString());
-    for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-        if (ns.prefix().isEmpty())
-            writer->writeDefaultNamespace(ns.namespaceUri().toString());
-        else
-            writer->writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
-    }
-    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-        if (!attribute.isDefault())
-            writer->writeAttribute(attribute.qualifiedName().toString(),
-                                   attribute.value().toString());
-    }
-}
-
 // Copies a package, replacing the field of type by value (or, with
 // addOnly, adding value unless the field already holds it). Everything else
 // in the file, a user's own lines too, is kept.
@@ -184,7 +215,10 @@ status_t EditField(const std::string& content, const std::string& type, const Fi
     auto writeField = [&]() {
         if (field.element == nullptr)
             return;
-        if (field.attribute != nullptr) {
+        if (field.subtree) {
+            QXmlStreamReader rule(QByteArray(value.data(), qsizetype(value.size())));
+            CopyElements(&rule, &writer, false);
+        } else if (field.attribute != nullptr) {
             writer.writeEmptyElement(QLatin1String(field.element));
             writer.writeAttribute(QLatin1String(field.attribute), QString::fromStdString(value));
         } else {
@@ -697,6 +731,119 @@ status_t BMimeType::GetLongDescription(char* description) const
     std::string value;
     status_t status = GetFieldValue(*this, kComment, &value);
     return status == B_OK ? CopyOut(value, description) : status;
+}
+
+namespace {
+
+const size_t kRuleLimit = 64 * 1024;
+
+// A decimal number of at most nine digits.
+bool IsNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool IsValidMatch(const QXmlStreamAttributes& attributes)
+{
+    static const char* const kTypes[] = {"string", "host16",   "host32",   "big16",
+                                         "big32",  "little16", "little32", "byte"};
+    bool typeOk = false, valueOk = false, offsetOk = false;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringView name = attribute.qualifiedName();
+        const QStringView value = attribute.value();
+        if (name == QLatin1String("type")) {
+            for (const char* type : kTypes)
+                typeOk = typeOk || value == QLatin1String(type);
+        } else if (name == QLatin1String("value")) {
+            valueOk = !value.isEmpty();
+        } else if (name == QLatin1String("offset")) {
+            const qsizetype colon = value.indexOf(QLatin1Char(':'));
+            offsetOk = colon < 0 ? IsNumber(value)
+                                 : IsNumber(value.left(colon)) && IsNumber(value.mid(colon + 1));
+        } else if (name != QLatin1String("mask") || value.isEmpty()) {
+            return false;
+        }
+    }
+    return typeOk && valueOk && offsetOk;
+}
+
+bool IsValidMagic(const QXmlStreamAttributes& attributes)
+{
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (attribute.qualifiedName() != QLatin1String("priority") ||
+            !IsNumber(attribute.value()) || attribute.value().toInt() > 100)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+status_t BMimeType::CheckSnifferRule(const char* rule)
+{
+    if (rule == nullptr || strlen(rule) > kRuleLimit)
+        return B_BAD_VALUE;
+    QXmlStreamReader reader{QByteArray(rule)};
+    int depth = 0;
+    int matches = 0;
+    bool seenRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth == 0) {
+                if (seenRoot || reader.qualifiedName() != QLatin1String("magic") ||
+                    !IsValidMagic(reader.attributes()))
+                    return B_BAD_VALUE;
+                seenRoot = true;
+            } else if (reader.qualifiedName() != QLatin1String("match") ||
+                       !IsValidMatch(reader.attributes())) {
+                return B_BAD_VALUE;
+            } else {
+                matches++;
+            }
+            if (!reader.namespaceDeclarations().isEmpty())
+                return B_BAD_VALUE;
+            depth++;
+            break;
+        case QXmlStreamReader::EndElement:
+            depth--;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                return B_BAD_VALUE;
+            break;
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Comment:
+            break;
+        default: // a DTD, an entity, a processing instruction or an error
+            return B_BAD_VALUE;
+        }
+    }
+    return !reader.hasError() && seenRoot && matches > 0 ? B_OK : B_BAD_VALUE;
+}
+
+status_t BMimeType::SetSnifferRule(const char* rule)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (CheckSnifferRule(rule) != B_OK)
+        return B_BAD_VALUE;
+    return SetFieldValue(*this, kMagic, rule);
+}
+
+status_t BMimeType::GetSnifferRule(std::string* rule) const
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (rule == nullptr)
+        return B_BAD_VALUE;
+    return GetFieldValue(*this, kMagic, rule);
 }
 
 status_t BMimeType::SetIconPNG(const std::string& png, icon_size size)

@@ -47,6 +47,17 @@ class BMimeType
     // Writes the icon as a PNG into the user's hicolor icon theme (part of
     // the GUI library, which encodes pictures).
     status_t SetIcon(const BBitmap* icon, icon_size size);
+    // How the desktop knows the type by a file's content: the rule is a
+    // shared-mime-info <magic> element with its <match> elements, e.g.
+    //   <magic priority="50"><match type="byte" value="0x01" offset="0"/></magic>
+    // It replaces the rule in our package (another definition's rules stay).
+    status_t SetSnifferRule(const char* rule);
+    // The rule of our package, as one line of XML (the compiled database
+    // keeps none).
+    status_t GetSnifferRule(std::string* rule) const;
+    // B_OK for a rule SetSnifferRule takes; B_BAD_VALUE names no reason.
+    static status_t CheckSnifferRule(const char* rule);
+
     // "application/x-vnd.VY-Dravo" becomes our desktop entry, made the default
     // for the type in mimeapps.list (unless the user chose another default);
     // "application/x-vnd.Be-STEE" (the styled text editor) makes the type a

@@ -189,7 +189,9 @@ std::string TypedFile(const char* type)
 {
     static int counter = 0;
     std::string path = testenv::MakeTempDir("typed") + "/file " + std::to_string(counter++);
-    testenv::WriteFile(path, "\x01Name\x02Town\x02");
+    // No card mark first: a file without a type stays without one (the
+    // first start's package knows a data file by its content).
+    testenv::WriteFile(path, "Name\x02Town\x02");
     if (type != nullptr) {
         BNode node(path.c_str());
         EXPECT_EQ(BNodeInfo(&node).SetType(type), B_OK);

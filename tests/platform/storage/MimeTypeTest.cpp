@@ -177,6 +177,66 @@ TEST(MimeType, PreferredApplications)
     EXPECT_EQ(report.SetPreferredApp("application/x-vnd.Unknown"), B_UNSUPPORTED);
 }
 
+TEST(MimeType, SnifferRules)
+{
+    BMimeType mime("text/x-test_g");
+    std::string rule;
+    EXPECT_EQ(mime.GetSnifferRule(&rule), B_ENTRY_NOT_FOUND);
+    const char* first = "<magic priority=\"60\">\n  <match type=\"string\" value=\"TSTG\" "
+                        "offset=\"0\">\n    <match type=\"byte\" value=\"0x02\" "
+                        "offset=\"4:8\" mask=\"0xff\"/></match></magic>";
+    ASSERT_EQ(mime.SetShortDescription("T-G"), B_OK);
+    ASSERT_EQ(mime.SetSnifferRule(first), B_OK);
+    ASSERT_EQ(mime.GetSnifferRule(&rule), B_OK);
+    EXPECT_EQ(rule, "<magic priority=\"60\"><match type=\"string\" value=\"TSTG\" offset=\"0\">"
+                    "<match type=\"byte\" value=\"0x02\" offset=\"4:8\" mask=\"0xff\"/>"
+                    "</match></magic>");
+    // A new rule replaces the old one; the rest of the definition stays.
+    const char* second = "<magic><match type=\"big16\" value=\"0x1234\" offset=\"2\"/></magic>";
+    ASSERT_EQ(mime.SetSnifferRule(second), B_OK);
+    ASSERT_EQ(mime.GetSnifferRule(&rule), B_OK);
+    EXPECT_EQ(rule, second);
+    std::string package = testenv::ReadFile(mime.PackagePath());
+    EXPECT_EQ(package.find("<magic"), package.rfind("<magic")) << package;
+    EXPECT_NE(package.find("<acronym>T-G</acronym>"), std::string::npos) << package;
+    if (HaveUpdateTool()) {
+        // The database took the package.
+        EXPECT_TRUE(Exists(DataHome() + "/mime/text/x-test_g.xml"));
+        EXPECT_NE(testenv::ReadFile(DataHome() + "/mime/magic").find("text/x-test_g"),
+                  std::string::npos);
+    }
+
+    // What the database would refuse or misread is refused, and the
+    // package stays as it was.
+    const char* refused[] = {
+        nullptr,
+        "",
+        "<magic>",
+        "<magic></magic>",
+        "<glob pattern=\"*.x\"/>",
+        "<magic><match type=\"string\" value=\"a\" offset=\"0\"/></magic><magic/>",
+        "<magic><match type=\"word\" value=\"a\" offset=\"0\"/></magic>",
+        "<magic><match type=\"string\" value=\"\" offset=\"0\"/></magic>",
+        "<magic><match type=\"string\" value=\"a\"/></magic>",
+        "<magic><match type=\"string\" value=\"a\" offset=\"-1\"/></magic>",
+        "<magic><match type=\"string\" value=\"a\" offset=\"1:x\"/></magic>",
+        "<magic><match type=\"string\" value=\"a\" offset=\"0\" size=\"2\"/></magic>",
+        "<magic priority=\"101\"><match type=\"byte\" value=\"1\" offset=\"0\"/></magic>",
+        "<magic><match type=\"byte\" value=\"1\" offset=\"0\">text</match></magic>",
+        "<magic><treasure/></magic>",
+        "<magic xmlns=\"urn:x\"><match type=\"byte\" value=\"1\" offset=\"0\"/></magic>",
+        "<!DOCTYPE magic [<!ENTITY e \"0\">]><magic><match type=\"byte\" value=\"1\" "
+        "offset=\"&e;\"/></magic>",
+    };
+    for (const char* bad : refused) {
+        SCOPED_TRACE(bad == nullptr ? "(null)" : bad);
+        EXPECT_EQ(BMimeType::CheckSnifferRule(bad), B_BAD_VALUE);
+        EXPECT_EQ(mime.SetSnifferRule(bad), B_BAD_VALUE);
+    }
+    EXPECT_EQ(testenv::ReadFile(mime.PackagePath()), package);
+    EXPECT_EQ(BMimeType().SetSnifferRule(second), B_NO_INIT);
+}
+
 TEST(MimeType, ExecQuoting)
 {
     struct
