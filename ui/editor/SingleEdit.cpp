@@ -1,6 +1,7 @@
 #include "ui/editor/SingleEdit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/ListOps.h"
+#include "store/NoticeReceiver.h"
 #include "store/SafeFile.h"
 #include "store/Search.h"
 #include "ui/controls/InfoLine.h"
@@ -104,7 +106,7 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
         // A name that is no plain file name never leads the layout elsewhere.
         if (IsPlainListName(fList->DFName) && n > 0 && size_t(n) < sizeof(path)) {
             if (!IsNodeTypeOk(path, "text/x-dv_data"))
-                ListSave(fList);
+                SaveForLayout(path);
             fNode.SetTo(path);
         }
     }
@@ -299,6 +301,23 @@ bool SingleEdit::AddCell(BView* view)
             fList->AnzCells = fCellCount;
     }
     return true;
+}
+
+void SingleEdit::SaveForLayout(const char* path)
+{
+    struct stat st;
+    const bool hadFile = lstat(path, &st) == 0;
+    ListFileProblem problem;
+    // An empty list has no file to save: the close says the layout is lost.
+    if (ListSave(fList, path, &problem) || problem.error == ENODATA)
+        return;
+    char text[B_PATH_NAME_LENGTH + 400];
+    snprintf(text, sizeof(text), "'%s' could not be saved for the layout of its cells:\n\t%s; %s.",
+             path, problem.text,
+             problem.saved ? "the new file is in place, but may not outlast a power failure"
+             : hadFile     ? "the old file is unchanged"
+                           : "no file was made");
+    UserNotice(text);
 }
 
 bool SingleEdit::SaveSingleSettings()

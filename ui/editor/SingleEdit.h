@@ -76,6 +76,8 @@ class SingleEdit : public BWindow, public ListUser
     const char* BuildContent(size_t reserve);
     void ShowCounter();
     void WriteLayoutOnce();
+    // Saves the list to path, which its layout needs; a failure is told.
+    void SaveForLayout(const char* path);
 
     ListHead* fList;
     bool fHasPicture;

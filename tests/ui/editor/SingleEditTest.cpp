@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -601,6 +603,28 @@ TEST_F(EditorTest, ADataFileThatDoesNotExistYetIsSavedFirst)
     BNode node((dir + "_DATA/FreshList").c_str());
     attr_info info;
     EXPECT_EQ(node.GetAttrInfo("dv_cell/ID0", &info), B_OK);
+}
+
+TEST_F(EditorTest, ADataFileThatCannotBeSavedForTheLayoutIsReported)
+{
+    list = MakeList({std::string(200, 'x') + "\x02"});
+    BoundedCopy(list->DFName, "TooBig");
+    list->AnzCells = 1;
+    // Files bigger than the limit cannot be written (an ordinary write error).
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit small = {100, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SingleEdit* editor = Open(0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    signal(SIGXFSZ, previous);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_EQ(alerts.texts()[0], "'" + dir +
+                                     "_DATA/TooBig' could not be saved for the layout of its "
+                                     "cells:\n\twrite failed: File too large; no file was made.");
+    EXPECT_NE(access((dir + "_DATA/TooBig").c_str(), F_OK), 0);
+    Close(editor);
 }
 
 TEST_F(EditorTest, SaveSingleSettingsWritesFramesAndCaptions)
