@@ -17,6 +17,8 @@ int sArgc = 0;
 QCoreApplication* sImplicitApp = nullptr;
 // Set before main runs (a static initialiser of the GUI library), read after.
 WidgetAppMaker sWidgetAppMaker = nullptr;
+LaunchStarter sLaunchStarter = nullptr;
+LaunchStopper sLaunchStopper = nullptr;
 
 bool EnvSet(const char* name)
 {
@@ -41,6 +43,22 @@ void SetWidgetAppMaker(WidgetAppMaker maker)
 bool HaveWidgetAppMaker()
 {
     return sWidgetAppMaker != nullptr;
+}
+
+void SetSingleLaunch(LaunchStarter start, LaunchStopper stop)
+{
+    sLaunchStarter = start;
+    sLaunchStopper = stop;
+}
+
+LaunchStarter SingleLaunchStarter()
+{
+    return sLaunchStarter;
+}
+
+LaunchStopper SingleLaunchStopper()
+{
+    return sLaunchStopper;
 }
 
 bool DisplayAvailable()

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/app/Message.h"
-#include "platform/app/SingleLaunch.h"
 #include "platform/app/private/AppPrivate.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
@@ -69,26 +68,17 @@ void BApplication::Init(const char* signature, std::vector<std::string> args, ui
     if (wantWindows && !widgets)
         fprintf(stderr, "%s: no display found, running without windows\n", fSignature.c_str());
 
-    if (wantWindows && (flags & B_APP_MULTIPLE_LAUNCH) == 0) {
-        std::string name = single_launch_name(fSignature.c_str());
+    bapp::LaunchStarter start = bapp::SingleLaunchStarter();
+    if (wantWindows && (flags & B_APP_MULTIPLE_LAUNCH) == 0 && start != nullptr) {
         std::vector<std::string> paths;
         for (const std::string& arg : FileArguments())
             paths.push_back(entry_ref(arg.c_str()).Path());
-        hand_over_result result = hand_over_refs(name, paths);
-        if (result != B_NO_RUNNING_INSTANCE) {
-            if (result == B_HAND_OVER_FAILED)
-                fprintf(stderr, "%s: the running instance did not take the files\n",
-                        fSignature.c_str());
+        const int status = start(fSignature.c_str(), paths, &fLaunchServer);
+        if (status >= 0) {
             be_app = nullptr;
             if (fOwnsQtApp)
                 delete static_cast<QCoreApplication*>(fQtApp);
-            exit(result == B_HANDED_OVER ? 0 : 1);
-        }
-        auto* listener = new LaunchListener();
-        if (listener->Listen(name)) {
-            fLaunchServer = listener;
-        } else {
-            delete listener;
+            exit(status);
         }
     }
     fInitStatus = B_OK;
@@ -98,7 +88,8 @@ BApplication::~BApplication()
 {
     QuitAllLoopers(this);
     process_pending_messages();
-    delete static_cast<LaunchListener*>(fLaunchServer);
+    if (fLaunchServer != nullptr)
+        bapp::SingleLaunchStopper()(fLaunchServer);
     fLaunchServer = nullptr;
     if (be_app == this)
         be_app = nullptr;

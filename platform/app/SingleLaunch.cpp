@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
@@ -218,4 +220,37 @@ void LaunchListener::Close()
 bool LaunchListener::IsListening() const
 {
     return fServer != nullptr && static_cast<QLocalServer*>(fServer)->isListening();
+}
+
+namespace {
+
+int StartSingleLaunch(const char* signature, const std::vector<std::string>& paths, void** listener)
+{
+    *listener = nullptr;
+    std::string name = single_launch_name(signature);
+    hand_over_result result = hand_over_refs(name, paths);
+    if (result != B_NO_RUNNING_INSTANCE) {
+        if (result == B_HAND_OVER_FAILED)
+            fprintf(stderr, "%s: the running instance did not take the files\n", signature);
+        return result == B_HANDED_OVER ? 0 : 1;
+    }
+    auto* server = new LaunchListener();
+    if (server->Listen(name))
+        *listener = server;
+    else
+        delete server;
+    return -1;
+}
+
+void StopSingleLaunch(void* listener)
+{
+    delete static_cast<LaunchListener*>(listener);
+}
+
+} // namespace
+
+bool RegisterSingleLaunch()
+{
+    bapp::SetSingleLaunch(&StartSingleLaunch, &StopSingleLaunch);
+    return true;
 }

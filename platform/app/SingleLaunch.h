@@ -46,3 +46,7 @@ class LaunchListener
   private:
     void* fServer = nullptr;
 };
+
+// Makes BApplication hand over and listen; programs with windows call it
+// (the GUI library's link file does), so that only they need Qt Network.
+bool RegisterSingleLaunch();

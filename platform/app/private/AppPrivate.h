@@ -15,6 +15,18 @@ using WidgetAppMaker = QCoreApplication* (*)(int& argc, char** argv);
 void SetWidgetAppMaker(WidgetAppMaker maker);
 bool HaveWidgetAppMaker();
 
+// Single launch needs Qt Network, which only programs with windows link:
+// the GUI library sets these, and without them a program hands over nothing
+// and listens for nothing. The starter answers -1 when the program runs on
+// (with *listener set when it listens), else the exit status of a start
+// whose files went to the running instance (0) or were not taken (1).
+using LaunchStarter = int (*)(const char* signature, const std::vector<std::string>& paths,
+                              void** listener);
+using LaunchStopper = void (*)(void* listener);
+void SetSingleLaunch(LaunchStarter start, LaunchStopper stop);
+LaunchStarter SingleLaunchStarter();
+LaunchStopper SingleLaunchStopper();
+
 // Makes a Qt application when none exists yet: one with widgets when a
 // display can be had and the GUI library is linked, else a windowless one. Call on the main thread.
 void EnsureQtApplication();
