@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -63,6 +66,50 @@ QSize BViewPrivate::ImageSize() const
     return QSize(std::max(0, r.width()), std::max(0, r.height()));
 }
 
+namespace {
+// The device pixel on which an edge between points falls.
+int ToDevicePixel(int points, qreal scale)
+{
+    return int(std::floor(points * scale + 0.5));
+}
+} // namespace
+
+QRect BViewPrivate::ToDevice(const QRect& r) const
+{
+    if (scale == 1 || r.isEmpty())
+        return r;
+    return QRect(
+        QPoint(ToDevicePixel(r.left(), scale), ToDevicePixel(r.top(), scale)),
+        QPoint(ToDevicePixel(r.right() + 1, scale) - 1, ToDevicePixel(r.bottom() + 1, scale) - 1));
+}
+
+QRect BViewPrivate::FromDevice(const QRect& r) const
+{
+    if (scale == 1 || r.isEmpty())
+        return r;
+    return QRect(QPoint(int(std::floor(r.left() / scale)), int(std::floor(r.top() / scale))),
+                 QPoint(int(std::ceil((r.right() + 1) / scale)) - 1,
+                        int(std::ceil((r.bottom() + 1) / scale)) - 1));
+}
+
+qreal BViewPrivate::DeviceRatio() const
+{
+    // A view's widget knows its screen; a view without one draws for the
+    // application's screens.
+    if (widget != nullptr)
+        return widget->devicePixelRatioF();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return app->devicePixelRatio();
+    return 1;
+}
+
+void BViewPrivate::FillPoints(const QRect& points, QRgb rgb)
+{
+    QRect d = ToDevice(points) & image.rect();
+    for (int y = d.top(); y <= d.bottom(); y++)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + d.left(), d.width(), rgb);
+}
+
 QRect BViewPrivate::ToImage(BRect r) const
 {
     QRect px = PixelRect(r);
@@ -84,7 +131,7 @@ void BViewPrivate::Limit(QPainter& painter) const
 
 QRect BViewPrivate::Limit(QRect r) const
 {
-    r &= image.rect();
+    r &= Area();
     if (!clip.isNull())
         r &= clip;
     return r;
@@ -93,12 +140,17 @@ QRect BViewPrivate::Limit(QRect r) const
 void BViewPrivate::ResizeImage()
 {
     QSize size = ImageSize();
-    if (image.size() == size)
+    qreal ratio = DeviceRatio();
+    if (imageSize == size && scale == ratio)
         return;
-    image = QImage(size, QImage::Format_RGB32);
+    imageSize = size;
+    scale = ratio;
+    image = QImage(ToDevice(Area()).size(), QImage::Format_RGB32);
     bqt::Make72Dpi(image);
-    if (!image.isNull())
+    if (!image.isNull()) {
+        image.setDevicePixelRatio(ratio);
         image.fill(Opaque(viewColor));
+    }
     needsUpdate = true;
     RequestFlush();
 }
@@ -113,7 +165,7 @@ void BViewPrivate::BeginShapes(QPainter& painter) const
 
 void BViewPrivate::Touched(const QRect& imageRect)
 {
-    QRect r = imageRect & image.rect();
+    QRect r = imageRect & Area();
     if (r.isEmpty())
         return;
     dirty = dirty.united(r);
@@ -234,7 +286,7 @@ void BViewPrivate::Erase()
         return;
     QPainter painter(&image);
     Limit(painter);
-    painter.fillRect(clip.isNull() ? image.rect() : clip, Opaque(viewColor));
+    painter.fillRect(clip.isNull() ? Area() : clip, Opaque(viewColor));
     if (hasViewBitmap && !viewBitmap.isNull()) {
         // Tiled from the view's top-left, under the drawing.
         int w = viewBitmap.width(), h = viewBitmap.height();
@@ -242,8 +294,8 @@ void BViewPrivate::Erase()
         if (viewBitmapOptions & B_TILE_BITMAP) {
             int startX = (viewBitmapOptions & B_TILE_BITMAP_X) ? -(((ox % w) + w) % w) : -ox;
             int startY = (viewBitmapOptions & B_TILE_BITMAP_Y) ? -(((oy % h) + h) % h) : -oy;
-            int endX = (viewBitmapOptions & B_TILE_BITMAP_X) ? image.width() : startX + 1;
-            int endY = (viewBitmapOptions & B_TILE_BITMAP_Y) ? image.height() : startY + 1;
+            int endX = (viewBitmapOptions & B_TILE_BITMAP_X) ? imageSize.width() : startX + 1;
+            int endY = (viewBitmapOptions & B_TILE_BITMAP_Y) ? imageSize.height() : startY + 1;
             for (int y = startY; y < endY; y += h)
                 for (int x = startX; x < endX; x += w)
                     painter.drawImage(x, y, viewBitmap);
@@ -264,7 +316,7 @@ void BViewPrivate::Update()
     ResizeImage();
     bool whole = needsUpdate;
     needsUpdate = false;
-    QRect part = whole ? image.rect() : invalid & image.rect();
+    QRect part = whole ? Area() : invalid & Area();
     invalid = QRect();
     if (image.isNull() || part.isEmpty())
         return;
@@ -493,14 +545,15 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     p->frame = frame;
     p->resizingMode = resizingMode;
     p->flags = flags;
-    p->ResizeImage();
     if (bqt::HaveWidgets()) {
         p->widget = new ViewWidget(this);
         // Tab moves between the views that ask for keyboard navigation.
         if (flags & B_NAVIGABLE)
             p->widget->setFocusPolicy(Qt::TabFocus);
-        p->PlaceWidget();
     }
+    // After the widget: the image takes the ratio of the widget's screen.
+    p->ResizeImage();
+    p->PlaceWidget();
 }
 
 BView::~BView()
@@ -1145,20 +1198,24 @@ void BViewPrivate::FillPath(const QPainterPath& area, rgb_color color)
     QRect box = Limit(path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     if (box.isEmpty())
         return;
-    // Coverage of each pixel, then every pixel covered at least half.
-    QImage mask(box.size(), QImage::Format_Alpha8);
+    // Coverage of each device pixel, then every pixel covered at least half:
+    // aliased at any ratio, and as fine as the screen.
+    QRect device = ToDevice(box);
+    QImage mask(device.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.translate(-box.left(), -box.top());
+        painter.translate(-device.left(), -device.top());
+        if (scale != 1)
+            painter.scale(scale, scale);
         painter.fillPath(path, QColor(0, 0, 0, 255));
     }
     QRgb rgb = qRgb(color.red, color.green, color.blue);
-    for (int y = 0; y < box.height(); y++) {
+    for (int y = 0; y < device.height(); y++) {
         const uchar* m = mask.constScanLine(y);
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y + box.top())) + box.left();
-        for (int x = 0; x < box.width(); x++)
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y + device.top())) + device.left();
+        for (int x = 0; x < device.width(); x++)
             if (m[x] >= 128)
                 row[x] = rgb;
     }
@@ -1171,6 +1228,15 @@ void BViewPrivate::StrokePath(const QPainterPath& centre, rgb_color color)
         return;
     if (state.penSize >= 1.5f) {
         FillPath(StrokeOutline(centre, state), color);
+        return;
+    }
+    if (scale != 1) {
+        // A thin line is a point wide: on a denser screen the filled outline
+        // of a one-point pen, so it keeps its place and grows no thinner.
+        ViewState thin = state;
+        thin.penSize = 1;
+        thin.cap = B_SQUARE_CAP;
+        FillPath(StrokeOutline(centre, thin), color);
         return;
     }
     QPainterPath path = centre.translated(-Round(origin.x) - 0.5, -Round(origin.y) - 0.5);
@@ -1213,6 +1279,10 @@ void BViewPrivate::StrokeSegment(BPoint a, BPoint b, rgb_color color)
         return;
     QPoint p1(Round(a.x) - Round(origin.x), Round(a.y) - Round(origin.y));
     QPoint p2(Round(b.x) - Round(origin.x), Round(b.y) - Round(origin.y));
+    if (scale != 1) {
+        ScaledSegment(p1, p2, color);
+        return;
+    }
     {
         QPainter painter(&image);
         Limit(painter);
@@ -1226,6 +1296,39 @@ void BViewPrivate::StrokeSegment(BPoint a, BPoint b, rgb_color color)
             painter.drawLine(p1, p2);
     }
     Touched(QRect(p1, p2).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void BViewPrivate::ScaledSegment(QPoint p1, QPoint p2, rgb_color color)
+{
+    QRect span = QRect(p1, p2).normalized();
+    if (p1.x() == p2.x() || p1.y() == p2.y()) {
+        // Level, upright and single points fill the points they cover.
+        span = Limit(span);
+        if (span.isEmpty())
+            return;
+        FillPoints(span, qRgb(color.red, color.green, color.blue));
+        Touched(span);
+        return;
+    }
+    // Slanted: the same steps on the device pixels, with a square brush a
+    // point wide, so the line is as thick as a level one.
+    int brush = std::max(1, Round(float(scale)));
+    QPoint d1(ToDevicePixel(p1.x(), scale), ToDevicePixel(p1.y(), scale));
+    QPoint d2(ToDevicePixel(p2.x(), scale), ToDevicePixel(p2.y(), scale));
+    {
+        QPainter painter(&image);
+        Limit(painter);
+        // Device pixels from here on: the image's own ratio undone.
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Opaque(color));
+        pen.setWidth(0);
+        painter.setPen(pen);
+        for (int dy = 0; dy < brush; dy++)
+            for (int dx = 0; dx < brush; dx++)
+                painter.drawLine(d1 + QPoint(dx, dy), d2 + QPoint(dx, dy));
+    }
+    Touched(span.adjusted(-1, -1, 1, 1));
 }
 
 void BView::StrokeLine(BPoint toPoint)
@@ -1251,17 +1354,14 @@ void BView::StrokeRect(BRect rect)
         QRect edges[4] = {
             QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
             QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())};
-        QColor c = Opaque(p->state.high);
+        QRgb c = qRgb(p->state.high.red, p->state.high.green, p->state.high.blue);
         QRect touched;
-        {
-            QPainter painter(&p->image);
-            for (const QRect& edge : edges) {
-                QRect e = p->Limit(edge);
-                if (e.isEmpty())
-                    continue;
-                painter.fillRect(e, c);
-                touched = touched.united(e);
-            }
+        for (const QRect& edge : edges) {
+            QRect e = p->Limit(edge);
+            if (e.isEmpty())
+                continue;
+            p->FillPoints(e, c);
+            touched = touched.united(e);
         }
         p->Touched(touched);
         return;
@@ -1283,10 +1383,7 @@ void BView::FillRect(BRect rect)
     QRect r = p->Limit(p->ToImage(rect));
     if (r.isEmpty())
         return;
-    {
-        QPainter painter(&p->image);
-        painter.fillRect(r, Opaque(p->state.high));
-    }
+    p->FillPoints(r, qRgb(p->state.high.red, p->state.high.green, p->state.high.blue));
     p->Touched(r);
 }
 
@@ -1420,6 +1517,31 @@ void BView::EndLineArray()
         p->Push();
 }
 
+namespace {
+// Text on a denser screen, placed as on a 1x image: glyphs start on quarter
+// points (where Qt puts them at 1x) and the baseline on a whole point, so a
+// label keeps its place at every ratio and only its shapes get finer.
+void DrawAtPoints(QPainter& painter, const QFont& font, QPointF baseline, const QString& text)
+{
+    QTextLayout layout(text, font, bqt::MeasureDevice());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    QPointF origin = baseline - QPointF(0, line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& at : positions) {
+            at += origin;
+            at = QPointF(std::floor(at.x() * 4) / 4, Round(float(at.y())));
+        }
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+} // namespace
+
 void BView::DrawString(const char* string)
 {
     DrawString(string, string ? int32(strlen(string)) : 0, fPrivate->state.pen);
@@ -1458,7 +1580,10 @@ void BView::DrawString(const char* string, int32 length, BPoint location)
         painter.setPen(Opaque(p->state.high));
         painter.translate(-Round(p->origin.x), -Round(p->origin.y));
         // The baseline runs along the bottom of the pen's pixel row.
-        painter.drawText(QPointF(location.x, location.y + 1), text);
+        if (p->scale == 1)
+            painter.drawText(QPointF(location.x, location.y + 1), text);
+        else
+            DrawAtPoints(painter, font, QPointF(location.x, location.y + 1), text);
     }
     BRect r(location.x - 2, location.y - float(metrics.ascent()) - 2, location.x + width + 2,
             location.y + float(metrics.descent()) + 2);
@@ -1496,9 +1621,12 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
     {
         QPainter painter(&p->image);
         p->Limit(painter);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         QRect dst = p->ToImage(dstRect);
-        painter.drawImage(dst, picture, BViewPrivate::PixelRect(srcRect));
+        QRect src = BViewPrivate::PixelRect(srcRect);
+        // Smoothed only when the picture is scaled: a pixel drawn on a point
+        // stays sharp, also on a denser screen, where it covers whole pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, dst.size() != src.size());
+        painter.drawImage(dst, picture, src);
     }
     p->Touched(p->ToImage(dstRect));
 }
@@ -1594,9 +1722,13 @@ rgb_color BView::PixelAt(float x, float y) const
     const BViewPrivate* p = fPrivate;
     FlushBeforeReading(fPrivate);
     QPoint at(Round(x) - Round(p->origin.x), Round(y) - Round(p->origin.y));
-    if (!p->image.rect().contains(at))
+    if (!p->Area().contains(at))
         return make_color(0, 0, 0, 0);
-    return bqt::FromQColor(QColor::fromRgb(p->image.pixel(at)));
+    // A point reads as the device pixel at its top-left.
+    QPoint device = p->ToDevice(QRect(at, QSize(1, 1))).topLeft();
+    if (!p->image.rect().contains(device))
+        return make_color(0, 0, 0, 0);
+    return bqt::FromQColor(QColor::fromRgb(p->image.pixel(device)));
 }
 
 bool BView::WriteImage(const char* pngPath, bool withChildren) const
@@ -1607,7 +1739,9 @@ bool BView::WriteImage(const char* pngPath, bool withChildren) const
         return false;
     if (!withChildren || p->widget == nullptr)
         return p->image.save(QString::fromUtf8(pngPath), "PNG");
+    // At the image's own ratio: the children show as sharp as on the screen.
     QImage composed(p->image.size(), QImage::Format_RGB32);
+    composed.setDevicePixelRatio(p->scale);
     composed.fill(Qt::black);
     p->widget->render(&composed, QPoint(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);

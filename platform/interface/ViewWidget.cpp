@@ -191,6 +191,14 @@ ViewWidget::ViewWidget(BView* view) : fView(view)
     hide();
 }
 
+bool ViewWidget::event(QEvent* event)
+{
+    // On another screen the image is made anew at that screen's ratio.
+    if (event->type() == QEvent::ScreenChangeInternal && fView != nullptr)
+        fView->Private()->ResizeImage();
+    return QWidget::event(event);
+}
+
 void ViewWidget::paintEvent(QPaintEvent* event)
 {
     if (fView == nullptr)
@@ -199,7 +207,12 @@ void ViewWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (image.isNull())
         return;
-    painter.drawImage(event->rect(), image, event->rect());
+    // The image's device pixels go to the screen's one to one when the
+    // ratios agree.
+    QRect r = event->rect();
+    qreal s = image.devicePixelRatio();
+    painter.drawImage(QRectF(r), image,
+                      QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
     BViewPrivate::sPainting = true;
     BViewPrivate::Shown(fView);
     BViewPrivate::sPainting = false;

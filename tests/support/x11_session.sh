@@ -7,6 +7,7 @@
 # its own settings, HOME, XDG_* and DISPLAY point into $root, and fail,
 # until_ok, window_named, main_id, click_in, answer_alerts and x11_stop are
 # defined. Scripts set app (and drag) to the pids that fail must end.
+# x11_screen (width x height x depth) gives the server's screen another size.
 
 fail() {
     echo "$x11_name: $*" >&2
@@ -37,7 +38,7 @@ export XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" HOME="$root/hom
 
 # A display nobody uses: the server picks it and tells it once it is ready,
 # so tests started at the same time never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" >"$root/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${x11_screen:-1024x768x24}" -nolisten tcp 3>"$root/display" >"$root/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$root/display" ] && break

@@ -69,7 +69,14 @@ struct BViewPrivate
     std::vector<LineArrayEntry> lineArray;
     bool inLineArray = false;
 
-    QImage image; // the backing image, one pixel per point of the bounds
+    // The backing image, made at the device pixel ratio of the view's screen:
+    // scale device pixels per point of the bounds each way. Geometry, the
+    // clip and the marked parts stay in points; painters on the image draw
+    // in points (the image carries its ratio), and the kit's own pixel rules
+    // run on device pixels.
+    QImage image;
+    qreal scale = 1;
+    QSize imageSize{-1, -1}; // in points
     QPointer<ViewWidget> widget;
     QPointer<QWidget> native; // a platform view's own Qt widget, if any
     BRect nativeFrame;        // its place in view coordinates
@@ -95,6 +102,15 @@ struct BViewPrivate
     // Pixel extents of a float frame, rounded half up.
     static QRect PixelRect(BRect r);
     QSize ImageSize() const;
+    // The image in points, and parts of it from points to device pixels and
+    // back (the device pixels a point covers; the points a device part touches).
+    QRect Area() const { return QRect(QPoint(0, 0), imageSize); }
+    QRect ToDevice(const QRect& points) const;
+    QRect FromDevice(const QRect& device) const;
+    // The device pixel ratio the image should have now.
+    qreal DeviceRatio() const;
+    // Fills points of the image with an opaque colour, device pixel exact.
+    void FillPoints(const QRect& points, QRgb rgb);
 
     // Painting into the backing image: a path in view coordinates filled
     // where it covers a pixel at least half, a path through pixel centres
@@ -102,6 +118,8 @@ struct BViewPrivate
     void FillPath(const QPainterPath& area, rgb_color color);
     void StrokePath(const QPainterPath& centre, rgb_color color);
     void StrokeSegment(BPoint a, BPoint b, rgb_color color);
+    // A one-point line between image points on a denser screen.
+    void ScaledSegment(QPoint p1, QPoint p2, rgb_color color);
     void BeginShapes(QPainter& painter) const;
     // Keeps a painter, or a rectangle of the image, inside the clip.
     void Limit(QPainter& painter) const;
@@ -120,6 +138,7 @@ struct BViewPrivate
     // Erase and Draw what is marked now (or keep it marked while not attached).
     void Update();
     void Erase();
+    // Makes the image anew when the view's size or its screen's ratio changed.
     void ResizeImage();
     // Called with a view whose drawing went to the screen.
     static void Shown(const BView* view);
@@ -188,6 +207,7 @@ class ViewWidget : public QWidget
     void Forget() { fView = nullptr; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
