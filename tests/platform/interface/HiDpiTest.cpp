@@ -4,7 +4,8 @@
 //
 // The program runs at a scale factor of 2. For the 1x reference it runs
 // itself once more at a scale factor of 1 (the DISABLED_ test below, which
-// only that run enables).
+// only that run enables). CTest runs it a second time on two screens of
+// ratios 1 and 2, for a window that moves from one to the other.
 
 #include <QColor>
 #include <QCoreApplication>
@@ -16,8 +17,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "platform/app/Looper.h"
+#include "platform/interface/Bitmap.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "tests/support/TestEnv.h"
@@ -29,10 +32,26 @@ namespace {
 const char* const kReferenceEnv = "DRAVO_HIDPI_REFERENCE";
 const bool kScaleSet = [] {
     const char* reference = getenv(kReferenceEnv);
+    const char* screens = getenv("DRAVO_HIDPI_SCREENS");
+    if (screens != nullptr && *screens) // each screen's own ratio
+        return unsetenv("QT_SCALE_FACTOR") == 0;
     return setenv("QT_SCALE_FACTOR", reference != nullptr && *reference ? "1" : "2", 1) == 0;
 }();
 
 const rgb_color kInk = {10, 10, 10, 255}; // the button's label colour
+
+// A view's backing image as it is, in device pixels.
+QImage DeviceImage(const BView* view)
+{
+    std::string path = testenv::MakeTempDir("image") + "/view.png";
+    EXPECT_TRUE(view->WriteImage(path.c_str(), false));
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+bool Black(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) == qRgb(0, 0, 0);
+}
 
 // The styled button the comparison uses, drawn in a shown window, as its
 // backing image (device pixels).
@@ -121,8 +140,8 @@ std::string ReferencePath()
 // Run only by the scaled run, in a process of its own at 1x.
 TEST(DISABLED_OneXReference, WritesTheButton)
 {
-    ASSERT_EQ(qGuiApp->devicePixelRatio(), 1.0);
     ASSERT_FALSE(RenderButton(getenv(kReferenceEnv)).isNull());
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 1.0);
 }
 
 TEST(HiDpi, ButtonLabelIsSharp)
@@ -138,6 +157,7 @@ TEST(HiDpi, ButtonLabelIsSharp)
     env << QString("%1=%2").arg(kReferenceEnv, QString::fromStdString(ReferencePath()))
         << QString("DRAVO_TEST_ROOT=%1/onex").arg(QString::fromStdString(testenv::Root()));
     reference.setEnvironment(env);
+    reference.setProcessChannelMode(QProcess::MergedChannels);
     reference.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=DISABLED_OneXReference.*", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(reference.waitForFinished(60000));
@@ -170,18 +190,8 @@ struct Sheet : public ::testing::Test
         view->FillRect(view->Bounds());
         view->SetHighColor(0, 0, 0);
     }
-    QImage Device()
-    {
-        std::string path = testenv::MakeTempDir("sheet") + "/sheet.png";
-        EXPECT_TRUE(view->WriteImage(path.c_str(), false));
-        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Device() const { return DeviceImage(view); }
 };
-
-bool Black(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y) == qRgb(0, 0, 0);
-}
 } // namespace
 
 TEST_F(Sheet, OnePointDrawsCoverTwoDevicePixels)
@@ -235,6 +245,29 @@ TEST_F(Sheet, OnePointDrawsCoverTwoDevicePixels)
             EXPECT_TRUE(Black(image, 2 * i + d % 2, 2 * i + d / 2)) << i;
 }
 
+TEST_F(Sheet, BitmapPixelsCoverWholeDevicePixels)
+{
+    // Two pixels, red and blue: drawn on points they stay two colours, each
+    // on its 2 x 2 device pixels, with no blend between them.
+    BBitmap bitmap(BRect(0, 0, 1, 0), B_RGB32);
+    const uint8 bits[8] = {0, 0, 255, 255, 255, 0, 0, 255};
+    bitmap.SetBits(bits, 8, 0, B_RGB32);
+    view->DrawBitmap(&bitmap, BPoint(1, 1));
+    QImage drawn = Device();
+    for (int d = 0; d < 4; d++) {
+        EXPECT_EQ(drawn.pixel(2 + d % 2, 2 + d / 2), qRgb(255, 0, 0)) << d;
+        EXPECT_EQ(drawn.pixel(4 + d % 2, 2 + d / 2), qRgb(0, 0, 255)) << d;
+    }
+    EXPECT_EQ(drawn.pixel(6, 2), qRgb(255, 255, 255));
+
+    // Tiled under the drawing as well.
+    view->SetViewBitmap(&bitmap);
+    testinput::Settle(w.window);
+    QImage tiled = Device();
+    for (int x = 0; x < 8; x++)
+        EXPECT_EQ(tiled.pixel(x, 1), x / 2 % 2 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)) << x;
+}
+
 TEST_F(Sheet, GeometryAndReadsStayInPoints)
 {
     EXPECT_EQ(view->Bounds(), BRect(0, 0, 39, 19));
@@ -269,4 +302,52 @@ TEST(HiDpi, MouseArrivesInPoints)
     testinput::Settle(w.window);
     EXPECT_EQ(view->at, BPoint(17, 9));
     EXPECT_EQ(view->ConvertToScreen(BPoint(5, 0)), BPoint(120, 130));
+}
+
+namespace {
+// A view that draws a level line of one point in its Draw.
+class Lined : public BView
+{
+  public:
+    Lined() : BView(BRect(10, 10, 49, 29), "lined", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void Draw(BRect) override
+    {
+        SetHighColor(0, 0, 0);
+        StrokeLine(BPoint(3, 4), BPoint(12, 4));
+    }
+};
+
+// Device rows the line covers at x, top to bottom.
+std::vector<int> LineRows(const QImage& image, int x)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); y++)
+        if (Black(image, x, y))
+            rows.push_back(y);
+    return rows;
+}
+} // namespace
+
+// Run on the screens "one" (ratio 1, x 0..799) and "two" (ratio 2, x 800..).
+TEST(DISABLED_Screens, AWindowMovedToADenserScreenIsDrawnForIt)
+{
+    controltest::WindowHolder w(BRect(100, 100, 300, 200));
+    auto* view = new Lined;
+    w->AddChild(view);
+    testinput::Settle(w.window);
+    QImage one = DeviceImage(view);
+    ASSERT_EQ(one.size(), QSize(40, 20));
+    EXPECT_EQ(LineRows(one, 5), std::vector<int>{4});
+
+    w->MoveTo(BPoint(900, 100));
+    testinput::Settle(w.window);
+    QImage two = DeviceImage(view);
+    ASSERT_EQ(two.size(), QSize(80, 40));
+    EXPECT_EQ(LineRows(two, 10), (std::vector<int>{8, 9})) << "drawn anew, not enlarged";
+    EXPECT_EQ(view->Bounds(), BRect(0, 0, 39, 19));
+    EXPECT_EQ(view->PixelAt(3, 4), make_color(0, 0, 0));
+
+    w->MoveTo(BPoint(200, 100));
+    testinput::Settle(w.window);
+    EXPECT_EQ(DeviceImage(view).size(), QSize(40, 20));
 }
