@@ -106,8 +106,19 @@ qreal BViewPrivate::DeviceRatio() const
 void BViewPrivate::FillPoints(const QRect& points, QRgb rgb)
 {
     QRect d = ToDevice(points) & image.rect();
-    for (int y = d.top(); y <= d.bottom(); y++)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + d.left(), d.width(), rgb);
+    if (d.isEmpty())
+        return;
+    if (d.width() * d.height() < 1024) {
+        for (int y = d.top(); y <= d.bottom(); y++)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + d.left(), d.width(), rgb);
+        return;
+    }
+    // Larger parts through Qt's fill, quicker once a painter pays off; on
+    // device pixels, the image's own ratio undone.
+    QPainter painter(&image);
+    if (scale != 1)
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    painter.fillRect(d, QColor(rgb));
 }
 
 QRect BViewPrivate::ToImage(BRect r) const
