@@ -12,6 +12,7 @@
 #include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
+#include "store/Fields.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
 
@@ -131,6 +132,37 @@ void BM_Search(benchmark::State& state)
     ListDelAll(list);
 }
 
+// The command line's search: every card at once, on as many threads as
+// pay (DRAVO_THREADS=n sets them).
+void BM_SearchAll(benchmark::State& state)
+{
+    Quiet();
+    ListHead* list = Load(DataFile(static_cast<int>(state.range(0))));
+    const bool lower = state.range(1) != 0;
+    auto hit = [](void*, uint32, char* text) {
+        benchmark::DoNotOptimize(text);
+        return true;
+    };
+    for (auto _ : state) {
+        list->treffer = 0;
+        ZeigeWildSrchAll(list, "*walnut*", lower, hit, nullptr);
+    }
+    state.counters["hits"] = list->treffer;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ListDelAll(list);
+}
+
+// The field count that ends every load.
+void BM_CountFields(benchmark::State& state)
+{
+    Quiet();
+    ListHead* list = Load(DataFile(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountFelder(list));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ListDelAll(list);
+}
+
 void BM_TagWildcard(benchmark::State& state)
 {
     Quiet();
@@ -223,6 +255,11 @@ BENCHMARK(BM_Search)
     ->ArgsProduct({{10000, 1000000}, {0, 1}})
     ->ArgNames({"cards", "lower"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAll)
+    ->ArgsProduct({{10000, 1000000}, {0, 1}})
+    ->ArgNames({"cards", "lower"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountFields)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TagWildcard)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dedupe)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -181,12 +181,10 @@ int SearchCommand(int argc, char** argv)
         pattern.ToLow();
     list->treffer = 0;
     BufferOutput();
-    const uint32 count = list->anzahl;
-    for (uint32 i = 0; i < count; i++) {
-        char* text = ZeigeWildSrch(list.Get(), i, pattern.text, list->casesense != 0);
-        if (text != nullptr && !words.onlyCount && !WriteCard(text))
-            break;
-    }
+    auto write = [](void* onlyCount, uint32, char* text) {
+        return *static_cast<bool*>(onlyCount) || WriteCard(text);
+    };
+    ZeigeWildSrchAll(list.Get(), pattern.text, list->casesense != 0, write, &words.onlyCount);
     if (words.onlyCount)
         printf("%lu\n", static_cast<unsigned long>(list->treffer));
     return FinishOutput();

@@ -1,5 +1,6 @@
 #include "store/Fields.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #endif
 
 #include "platform/support/Diagnostics.h"
+#include "store/ParallelWork.h"
 
 namespace {
 const char kFieldEnd = 0x02;
@@ -87,6 +89,35 @@ int32 CountFelder(ListHead* list)
         return 0;
     }
     list->progress = 1;
+    // A long list is counted on several threads, along its index when that
+    // stands for the chain; otherwise along the chain.
+    const uint32 threads = list->index != nullptr ? WorkThreads(list->anzahl, 32768) : 1;
+    if (threads > 1) {
+        WorkGroup group(threads);
+        std::atomic<int32> found{0};
+        std::atomic<bool> broken{false};
+        auto count = [&](size_t begin, size_t end) {
+            if (!IndexListsChain(list, begin, end)) {
+                broken.store(true, std::memory_order_relaxed);
+                return;
+            }
+            int32 most = 0;
+            for (size_t i = begin; i < end; i++) {
+                int32 n = CountSeparators(list->index[i]->card->text);
+                if (n > most)
+                    most = n;
+            }
+            int32 seen = found.load(std::memory_order_relaxed);
+            while (most > seen &&
+                   !found.compare_exchange_weak(seen, most, std::memory_order_relaxed)) {
+            }
+        };
+        group.Run(0, list->anzahl, 4096, count);
+        if (!broken.load(std::memory_order_relaxed)) {
+            list->progress = 0;
+            return found.load(std::memory_order_relaxed);
+        }
+    }
     int32 most = 0;
     for (Knot* node = list->first; node != nullptr; node = node->next) {
         int32 count = CountSeparators(node->card->text);

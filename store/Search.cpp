@@ -1,5 +1,7 @@
 #include "store/Search.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +11,10 @@
 
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
+#include "store/LargeAlloc.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
+#include "store/ParallelWork.h"
 #include "store/SafeFile.h"
 
 namespace {
@@ -257,6 +261,64 @@ void Report(ListHead* list, float value, float max)
         list->statusView->UpdateStatusBar(value, max);
 }
 
+// Below this many cards for each thread a thread costs more than it saves.
+const size_t kLeastCardsPerThread = 32768;
+// Cards a thread takes at a time.
+const size_t kPiece = 1024;
+// The most cards matched between two replays.
+const size_t kMostRound = size_t(1) << 20;
+
+// Cards [0, anzahl) matched on the threads of group, round by round. After
+// each round the calling thread alone gets replay(begin, end, found), where
+// found[i - begin] is the node (kNodes) or the text of card i when it
+// matches, null when not; the run ends when replay answers false. A round is
+// sized to take a few milliseconds, so that the progress calls made in the
+// replays keep coming as they did card by card. False when there was no
+// memory for the results (nothing replayed).
+template <bool kLowerText, bool kNodes, class Replay>
+bool MatchInRounds(WorkGroup& group, ListHead* list, const char* pattern, Replay& replay)
+{
+    const size_t count = list->anzahl;
+    Knot* const* index = list->index;
+    const size_t most = count < kMostRound ? count : kMostRound;
+    void** found = static_cast<void**>(AllocateLarge(sizeof(void*) * most));
+    if (found == nullptr)
+        return false;
+    const size_t least = group.Threads() * kPiece;
+    size_t round = least * 4 < most ? least * 4 : most;
+    for (size_t begin = 0; begin < count;) {
+        const size_t end = count - begin > round ? begin + round : count;
+        auto match = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; i++) {
+                Knot* node = index[i];
+                char* text = node->card->text;
+                void* result = kNodes ? static_cast<void*>(node) : static_cast<void*>(text);
+                found[i - begin] = Matches<kLowerText>(text, pattern) ? result : nullptr;
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        group.Run(begin, end, kPiece, match);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (!replay(begin, end, const_cast<void* const*>(found)))
+            break;
+        begin = end;
+        if (took < std::chrono::milliseconds(4))
+            round = round * 2 < most ? round * 2 : most;
+        else if (took > std::chrono::milliseconds(16) && round / 2 >= least)
+            round /= 2;
+    }
+    free(found);
+    return true;
+}
+
+template <bool kNodes, class Replay>
+bool MatchInRounds(WorkGroup& group, ListHead* list, const char* pattern, bool lower,
+                   Replay& replay)
+{
+    return lower ? MatchInRounds<true, kNodes>(group, list, pattern, replay)
+                 : MatchInRounds<false, kNodes>(group, list, pattern, replay);
+}
+
 } // namespace
 
 bool WildSrch(const char* text, const char* pattern, bool)
@@ -284,6 +346,34 @@ char* ZeigeWildSrch(ListHead* list, uint32 i, const char* pattern, bool lower)
         return nullptr;
     list->treffer++;
     return text;
+}
+
+void ZeigeWildSrchAll(ListHead* list, const char* pattern, bool lower, WildSrchHit hit, void* data)
+{
+    const uint32 count = list->anzahl;
+    const uint32 threads = list->index != nullptr ? WorkThreads(count, kLeastCardsPerThread) : 1;
+    if (threads > 1) {
+        WorkGroup group(threads);
+        auto replay = [&](size_t begin, size_t end, void* const* found) {
+            for (size_t i = begin; i < end; i++) {
+                Report(list, static_cast<float>(i), static_cast<float>(list->anzahl));
+                char* text = static_cast<char*>(found[i - begin]);
+                if (text == nullptr)
+                    continue;
+                list->treffer++;
+                if (!hit(data, static_cast<uint32>(i), text))
+                    return false;
+            }
+            return true;
+        };
+        if (MatchInRounds<false>(group, list, pattern, lower, replay))
+            return;
+    }
+    for (uint32 i = 0; i < count; i++) {
+        char* text = ZeigeWildSrch(list, i, pattern, lower);
+        if (text != nullptr && !hit(data, i, text))
+            return;
+    }
 }
 
 char* ZeigeIndexNr(ListHead* list, uint32 i)
@@ -359,13 +449,34 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     list->progress = 1;
     const float count = static_cast<float>(list->anzahl);
     uint32 n = 0;
+    bool tagged = false;
     switch (mode) {
     case kTagDelete:
         UserNotice("Delete all Tagged\n\tnot jet implemented !");
         break;
+    case kTagWildcard:
+        if (const uint32 threads = WorkThreads(list->anzahl, kLeastCardsPerThread); threads > 1) {
+            WorkGroup group(threads);
+            auto replay = [&](size_t begin, size_t end, void* const* found) {
+                const size_t kAhead = 16;
+                for (size_t i = begin; i < end; i++) {
+                    if (i + kAhead < end && found[i + kAhead - begin] != nullptr)
+                        __builtin_prefetch(found[i + kAhead - begin], 1);
+                    if (found[i - begin] != nullptr)
+                        static_cast<Knot*>(found[i - begin])->tag = 1;
+                    if (status != nullptr)
+                        status->UpdateStatusBar(static_cast<float>(i), count);
+                }
+                return true;
+            };
+            tagged = IndexListsChain(group, list) &&
+                     MatchInRounds<true>(group, list, lowered.text, lower, replay);
+        }
+        if (tagged)
+            break;
+        [[fallthrough]];
     case kTagUntagAll:
     case kTagAll:
-    case kTagWildcard:
         for (Knot* node = list->first; node != nullptr; node = node->next, n++) {
             if (mode == kTagUntagAll)
                 node->tag = 0;
@@ -464,58 +575,67 @@ uint64_t HashText(const char* text)
 
 // Equal cards by hashing: each card's later equals are chained to the first
 // of them, so that one pass in list order removes them as the pairwise
-// comparison would, with the same counts after each card. All hashes come
-// first, so that the slot of a card some places ahead can be fetched while
-// this one is placed; a slot holds the card number plus one in its low half
-// (0 for a free slot) and the hash's high half above it, so that most
-// unequal cards are told apart without reading their texts.
+// comparison would, with the same counts after each card. The hashes are
+// made on all threads first; then, in list order, each card is placed in a
+// table whose slot holds the card number plus one in its low half (0 for a
+// free slot) and the hash's high half above it, the slot of a card some
+// places ahead being fetched meanwhile. A card whose slot half agrees is
+// taken for a copy at once, and all such pairs are compared afterwards, again
+// on all threads; should any differ (hashes alike, texts not), the cards are
+// placed again, each comparison made on the spot.
 struct DuplicateTable
 {
     uint32 count = 0;
-    Knot** nodes = nullptr;
+    Knot* const* nodes = nullptr; // the index, or chain when it does not stand for the chain
+    Knot** chain = nullptr;
+    const char** texts = nullptr;
     uint32* later = nullptr; // next equal card after i, plus one; 0 for none
-    uint32* tail = nullptr;  // last equal card of the chain that starts at i
+    // For the first of equal cards the last of them (i or more), for a later
+    // copy the first one (less than i).
+    uint32* tail = nullptr;
     uint64_t* slots = nullptr;
     uint64_t* hashes = nullptr;
-    size_t mask = 0;
+    size_t capacity = 0;
 
     ~DuplicateTable()
     {
-        free(nodes);
+        free(chain);
+        free(texts);
         free(later);
         free(tail);
         free(slots);
         free(hashes);
     }
 
-    bool Build(ListHead* list)
+    bool IsCopy(uint32 i) const { return tail[i] < i; }
+
+    // The copies in the order the pairwise run removes them (those of the
+    // first card with copies, then of the next...), each as its number with
+    // kLast set on the last copy of a first card; in the memory of the
+    // hashes, which are done with.
+    size_t copies = 0;
+    const uint64_t* RemovalOrder()
     {
-        count = list->anzahl;
-        size_t capacity = 16;
-        while (capacity < static_cast<size_t>(count) * 2)
-            capacity *= 2;
-        mask = capacity - 1;
-        nodes = static_cast<Knot**>(malloc(sizeof(Knot*) * count));
-        later = static_cast<uint32*>(calloc(count, sizeof(uint32)));
-        tail = static_cast<uint32*>(malloc(sizeof(uint32) * count));
-        slots = static_cast<uint64_t*>(calloc(capacity, sizeof(uint64_t)));
-        hashes = static_cast<uint64_t*>(malloc(sizeof(uint64_t) * count));
-        if (nodes == nullptr || later == nullptr || tail == nullptr || slots == nullptr ||
-            hashes == nullptr)
-            return false;
-        uint32 n = 0;
-        for (Knot* node = list->first; node != nullptr && n < count; node = node->next, n++) {
-            nodes[n] = node;
-            hashes[n] = HashText(node->card->text);
+        uint64_t* order = hashes;
+        copies = 0;
+        for (uint32 i = 0; i < count; i++) {
+            if (IsCopy(i))
+                continue;
+            for (uint32 j = later[i]; j != 0; j = later[j - 1])
+                order[copies++] = (j - 1) | (later[j - 1] == 0 ? uint64_t(1) << 32 : 0);
         }
-        count = n;
+        return order;
+    }
+
+    void Place(bool compare)
+    {
+        const size_t mask = capacity - 1;
         const uint32 kAhead = 16;
         for (uint32 i = 0; i < count; i++) {
             if (i + kAhead < count)
                 __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
             const uint64_t hash = hashes[i];
             const uint64_t high = hash & 0xffffffff00000000ull;
-            const char* text = nullptr;
             for (size_t s = hash & mask;; s = (s + 1) & mask) {
                 const uint64_t entry = slots[s];
                 if (entry == 0) {
@@ -526,14 +646,97 @@ struct DuplicateTable
                 if ((entry & 0xffffffff00000000ull) != high)
                     continue;
                 const uint32 head = static_cast<uint32>(entry) - 1;
-                if (text == nullptr)
-                    text = nodes[i]->card->text;
-                if (hashes[head] == hash && strcmp(nodes[head]->card->text, text) == 0) {
-                    later[tail[head]] = i + 1;
-                    tail[head] = i;
-                    break;
+                if (compare && (hashes[head] != hash || strcmp(texts[head], texts[i]) != 0))
+                    continue;
+                later[tail[head]] = i + 1;
+                tail[head] = i;
+                tail[i] = head;
+                break;
+            }
+        }
+    }
+
+    // Whether every copy taken by its hash equals its first card; the texts
+    // of the first cards lie anywhere, and are fetched some copies ahead.
+    bool Confirmed(WorkGroup& group)
+    {
+        std::atomic<bool> differ{false};
+        auto confirm = [&](size_t begin, size_t end) {
+            const size_t kAhead = 8;
+            for (size_t i = begin; i < end; i++) {
+                if (i + 2 * kAhead < end && IsCopy(static_cast<uint32>(i + 2 * kAhead)))
+                    __builtin_prefetch(&texts[tail[i + 2 * kAhead]]);
+                if (i + kAhead < end && IsCopy(static_cast<uint32>(i + kAhead)))
+                    __builtin_prefetch(texts[tail[i + kAhead]]);
+                if (IsCopy(static_cast<uint32>(i)) && strcmp(texts[tail[i]], texts[i]) != 0) {
+                    differ.store(true, std::memory_order_relaxed);
+                    return;
                 }
             }
+        };
+        group.Run(0, count, 4 * kPiece, confirm);
+        return !differ.load(std::memory_order_relaxed);
+    }
+
+    bool Build(ListHead* list)
+    {
+        count = list->anzahl;
+        capacity = 16;
+        while (capacity < static_cast<size_t>(count) * 2)
+            capacity *= 2;
+        texts = static_cast<const char**>(AllocateLarge(sizeof(char*) * count));
+        later = static_cast<uint32*>(AllocateLarge(sizeof(uint32) * count));
+        tail = static_cast<uint32*>(AllocateLarge(sizeof(uint32) * count));
+        slots = static_cast<uint64_t*>(AllocateLarge(sizeof(uint64_t) * capacity));
+        hashes = static_cast<uint64_t*>(AllocateLarge(sizeof(uint64_t) * count));
+        if (texts == nullptr || later == nullptr || tail == nullptr || slots == nullptr ||
+            hashes == nullptr)
+            return false;
+        WorkGroup group(WorkThreads(count, kLeastCardsPerThread));
+        // The table's memory is first touched on all threads.
+        const size_t slotsPerCard = capacity / (count > 0 ? count : 1) + 1;
+        auto clear = [&](size_t begin, size_t end) {
+            memset(later + begin, 0, sizeof(uint32) * (end - begin));
+            memset(tail + begin, 0, sizeof(uint32) * (end - begin));
+            const size_t from = begin * slotsPerCard < capacity ? begin * slotsPerCard : capacity;
+            const size_t to =
+                end == count || end * slotsPerCard > capacity ? capacity : end * slotsPerCard;
+            memset(slots + from, 0, sizeof(uint64_t) * (to - from));
+        };
+        group.Run(0, count, 16 * kPiece, clear);
+        // The index is checked against the chain on the way.
+        nodes = list->index;
+        bool checked = nodes != nullptr;
+        std::atomic<bool> broken{!checked};
+        auto hash = [&](size_t begin, size_t end) {
+            if (checked && !IndexListsChain(list, begin, end)) {
+                broken.store(true, std::memory_order_relaxed);
+                return;
+            }
+            for (size_t i = begin; i < end; i++) {
+                texts[i] = nodes[i]->card->text;
+                hashes[i] = HashText(texts[i]);
+            }
+        };
+        if (checked)
+            group.Run(0, count, 4 * kPiece, hash);
+        if (broken.load(std::memory_order_relaxed)) {
+            chain = static_cast<Knot**>(malloc(sizeof(Knot*) * count));
+            if (chain == nullptr)
+                return false;
+            uint32 n = 0;
+            for (Knot* node = list->first; node != nullptr && n < count; node = node->next)
+                chain[n++] = node;
+            count = n;
+            nodes = chain;
+            checked = false;
+            group.Run(0, count, 4 * kPiece, hash);
+        }
+        Place(false);
+        if (!Confirmed(group)) {
+            memset(slots, 0, sizeof(uint64_t) * capacity);
+            memset(later, 0, sizeof(uint32) * count);
+            Place(true);
         }
         return true;
     }
@@ -556,14 +759,35 @@ bool ListChkDupl(ListHead* list)
     }
     unsigned long deleted = 0;
     uint32 pass = 0;
+    // The copies in the order they go, the last of each first card marked,
+    // so that the nodes of those some places ahead can be fetched meanwhile.
+    const uint64_t* order = table.RemovalOrder();
+    const uint64_t kLast = uint64_t(1) << 32;
+    Knot* const* nodes = table.nodes;
+    auto node = [&](size_t k) { return nodes[static_cast<uint32>(order[k])]; };
+    const size_t copies = table.copies;
+    size_t k = 0;
     for (uint32 i = 0; i < table.count; i++) {
-        if (table.nodes[i] == nullptr)
+        if (table.IsCopy(i))
             continue;
-        for (uint32 j = table.later[i]; j != 0; j = table.later[j - 1]) {
-            ListUnlink(list, table.nodes[j - 1]);
-            table.nodes[j - 1] = nullptr;
-            list->ismodify = 1;
-            deleted++;
+        if (table.later[i] != 0) {
+            for (bool last = false; !last; k++) {
+                const size_t kAhead = 8;
+                if (k + 3 * kAhead < copies)
+                    __builtin_prefetch(&nodes[static_cast<uint32>(order[k + 3 * kAhead])]);
+                if (k + 2 * kAhead < copies)
+                    __builtin_prefetch(node(k + 2 * kAhead));
+                if (k + kAhead < copies) {
+                    const Knot* soon = node(k + kAhead);
+                    __builtin_prefetch(soon->card);
+                    __builtin_prefetch(soon->prev);
+                    __builtin_prefetch(soon->next);
+                }
+                last = (order[k] & kLast) != 0;
+                ListUnlink(list, node(k));
+                list->ismodify = 1;
+                deleted++;
+            }
         }
         pass++;
         Report(list, static_cast<float>(pass), static_cast<float>(list->anzahl));

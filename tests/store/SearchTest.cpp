@@ -2,7 +2,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "store/Fields.h"
 #include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -56,6 +59,47 @@ void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned l
         calls.push_back({'U', static_cast<float>(++n), static_cast<float>(list->anzahl)});
     }
 }
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+// Cards of a few words in fields, some bytes after the last field end, and
+// copies of earlier cards: patterns hit often, dedupe finds much.
+std::vector<std::string> RandomCards(std::mt19937& random, size_t count)
+{
+    const char* const words[] = {"walnut", "Walnut", "WALNUT", "oak", "ab", "a", "b", "x", ""};
+    std::vector<std::string> cards;
+    cards.reserve(count);
+    for (size_t i = 0; i < count; i++) {
+        if (!cards.empty() && random() % 4 == 0) {
+            cards.push_back(cards[random() % cards.size()]);
+            continue;
+        }
+        std::string card;
+        for (int f = static_cast<int>(random() % 7); f > 0; f--)
+            card += std::string(words[random() % 9]) + words[random() % 9] + "\x02";
+        if (random() % 5 == 0)
+            card += words[random() % 9];
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+// The thread counts the threaded runs are compared at: one, two, many.
+const char* const kThreadSettings[] = {"1", "2", "7"};
+
+// A stale index: entry 2 stands for a node of another list, whose card has
+// many fields and holds "walnut". Work along this index would see it.
+struct StaleIndex
+{
+    ListHead* other = MakeList({"walnut\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02"});
+    explicit StaleIndex(ListHead* list) { list->index[2] = other->first; }
+    ~StaleIndex() { ListDelAll(other); }
+};
 
 } // namespace
 
@@ -353,7 +397,8 @@ TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
 {
     AlertRecorder alerts;
     std::mt19937 random(99);
-    for (int round = 0; round < 20; round++) {
+    for (int round = 0; round < 60; round++) {
+        ThreadsSetting setting(kThreadSettings[round % 3]);
         std::vector<std::string> cards;
         int size = 1 + static_cast<int>(random() % 300);
         int kinds = 1 + static_cast<int>(random() % 40);
@@ -377,5 +422,244 @@ TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
         EXPECT_TRUE(Consistent(list));
         ListDelAll(list);
         ListDelAll(expected);
+    }
+}
+
+// The search of the command line runs on threads: the same hits, treffer
+// and progress calls as card-by-card calls, and the hits of the plain
+// matcher.
+TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
+{
+    std::mt19937 random(2024);
+    const std::vector<std::string> cards = RandomCards(random, 40000);
+    ListHead* list = MakeLongList(cards);
+    struct Run
+    {
+        std::vector<std::pair<uint32, const char*>> hits;
+        uint32 treffer;
+        std::vector<StatusCall> calls;
+    };
+    auto hit = [](void* data, uint32 i, char* text) {
+        auto* run = static_cast<Run*>(data);
+        run->hits.emplace_back(i, text);
+        return run->hits.size() != 1000; // the hit callback can stop the run
+    };
+    for (const char* threads : kThreadSettings) {
+        ThreadsSetting setting(threads);
+        for (const char* pattern : {"*walnut*", "*wal?ut*", "*alnut", "a*", "*b*a*", "*WALNUT*"}) {
+            for (bool lower : {false, true}) {
+                for (bool stop : {false, true}) {
+                    StatusRecorder status;
+                    list->statusView = &status;
+                    Run expected;
+                    list->treffer = 0;
+                    for (uint32 i = 0; i < list->anzahl; i++) {
+                        if (char* text = ZeigeWildSrch(list, i, pattern, lower)) {
+                            expected.hits.emplace_back(i, text);
+                            EXPECT_EQ(Reference(lower ? Lowered(text).c_str() : text, pattern),
+                                      true);
+                            if (stop && expected.hits.size() == 1000)
+                                break;
+                        }
+                    }
+                    expected.treffer = list->treffer;
+                    expected.calls = status.calls;
+
+                    status.calls.clear();
+                    Run got;
+                    list->treffer = 0;
+                    ZeigeWildSrchAll(list, pattern, lower, stop ? +hit : [](void* data, uint32 i,
+                                                                            char* text) {
+                        static_cast<Run*>(data)->hits.emplace_back(i, text);
+                        return true;
+                    }, &got);
+                    EXPECT_EQ(got.hits, expected.hits) << threads << " " << pattern << lower;
+                    EXPECT_EQ(list->treffer, expected.treffer);
+                    EXPECT_EQ(status.calls, expected.calls) << threads << " " << pattern;
+                    list->statusView = nullptr;
+                }
+            }
+        }
+        size_t plain = 0;
+        for (const std::string& card : cards)
+            plain += Reference(card.c_str(), "*walnut*");
+        Run all;
+        list->treffer = 0;
+        ZeigeWildSrchAll(
+            list, "*walnut*", false,
+            [](void* data, uint32 i, char* text) {
+                static_cast<Run*>(data)->hits.emplace_back(i, text);
+                return true;
+            },
+            &all);
+        EXPECT_EQ(all.hits.size(), plain);
+        EXPECT_GT(plain, 1000u);
+    }
+    ListDelAll(list);
+
+    ListHead* empty = ListCreate();
+    bool called = false;
+    ZeigeWildSrchAll(
+        empty, "*", false,
+        [](void* data, uint32, char*) {
+            *static_cast<bool*>(data) = true;
+            return true;
+        },
+        &called);
+    EXPECT_FALSE(called);
+    ListDelAll(empty);
+}
+
+// Tagging on threads tags what the plain matcher finds, adds to the tags
+// there are, and reports every card in order, as a walk of the chain does;
+// a stale index is not taken for the chain.
+TEST(Search, TaggingOnThreadsMatchesThePlainMatcher)
+{
+    std::mt19937 random(77);
+    const std::vector<std::string> cards = RandomCards(random, 40000);
+    for (const char* threads : kThreadSettings) {
+        ThreadsSetting setting(threads);
+        for (bool stale : {false, true}) {
+            for (uint8 casesense : {0, 1}) {
+                ListHead* list = MakeLongList(cards);
+                std::vector<int> before;
+                for (Knot* node = list->first; node != nullptr; node = node->next)
+                    before.push_back(node->tag = random() % 5 == 0);
+                list->casesense = casesense;
+                StatusRecorder status(list);
+                list->statusView = &status;
+                StaleIndex* staleIndex = stale ? new StaleIndex(list) : nullptr;
+                ASSERT_EQ(DoWithTagger(list, kTagWildcard, "*WALnut*"), 1);
+                std::vector<int> expected = before;
+                for (size_t i = 0; i < cards.size(); i++) {
+                    const std::string text = casesense ? Lowered(cards[i]) : cards[i];
+                    if (Reference(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
+                        expected[i] = 1;
+                }
+                EXPECT_EQ(Tags(list), expected) << threads << " " << stale << casesense;
+                if (stale) {
+                    EXPECT_EQ(staleIndex->other->first->tag, 0);
+                }
+                ASSERT_EQ(status.calls.size(), cards.size() + 2);
+                EXPECT_EQ(status.calls.front(), (StatusCall{'S', 0, 0}));
+                EXPECT_EQ(status.calls.back(), (StatusCall{'H', 0, 0}));
+                for (size_t i = 0; i < cards.size(); i++)
+                    ASSERT_EQ(status.calls[i + 1], (StatusCall{'U', static_cast<float>(i),
+                                                               static_cast<float>(cards.size())}));
+                EXPECT_EQ(status.progressSeen, std::vector<int>(cards.size(), 1));
+                EXPECT_EQ(list->progress, 0);
+                delete staleIndex;
+                list->statusView = nullptr;
+                ListBuildIndex(list);
+                ListDelAll(list);
+            }
+        }
+    }
+}
+
+TEST(Search, FieldCountOnThreadsMatchesTheChain)
+{
+    std::mt19937 random(5);
+    std::vector<std::string> cards = RandomCards(random, 40000);
+    cards[31234] = std::string(9, '\x02'); // the most, far from the start
+    for (const char* threads : kThreadSettings) {
+        ThreadsSetting setting(threads);
+        ListHead* list = MakeLongList(cards);
+        EXPECT_EQ(CountFelder(list), 9) << threads;
+        cards[31234] = "a\x02";
+        ListHead* fewer = MakeLongList(cards);
+        cards[31234] = std::string(9, '\x02');
+        int32 most = 0;
+        for (const std::string& card : Cards(fewer))
+            most =
+                std::max<int32>(most, static_cast<int32>(std::count(card.begin(), card.end(), 2)));
+        EXPECT_EQ(CountFelder(fewer), most);
+        {
+            StaleIndex stale(fewer); // its card has ten field ends
+            EXPECT_EQ(CountFelder(fewer), most) << threads;
+        }
+        EXPECT_EQ(fewer->progress, 0);
+        ListBuildIndex(fewer);
+        ListDelAll(fewer);
+        ListDelAll(list);
+    }
+}
+
+// Removal of copies in long lists on threads against keeping the first of
+// equal texts: the survivors with their tags, the progress calls (each first
+// card, the count after its copies went) and the count in the notice.
+TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
+{
+    AlertRecorder alerts;
+    std::mt19937 random(31);
+    const std::vector<std::string> cards = RandomCards(random, 60000);
+    std::unordered_map<std::string, size_t> copies;
+    for (const std::string& card : cards)
+        copies[card]++;
+    for (const char* threads : kThreadSettings) {
+        ThreadsSetting setting(threads);
+        ListHead* list = MakeLongList(cards);
+        std::vector<int> tags;
+        for (Knot* node = list->first; node != nullptr; node = node->next)
+            tags.push_back(node->tag = random() % 2);
+        StatusRecorder status;
+        list->statusView = &status;
+        ASSERT_TRUE(ListChkDupl(list));
+
+        std::vector<std::string> survivors;
+        std::vector<int> survivorTags;
+        std::vector<StatusCall> calls = {
+            {'U', static_cast<float>(cards.size()) / 11.0f, static_cast<float>(cards.size())}};
+        std::unordered_set<std::string> seen;
+        size_t left = cards.size();
+        for (size_t i = 0; i < cards.size(); i++) {
+            if (!seen.insert(cards[i]).second)
+                continue;
+            survivors.push_back(cards[i]);
+            survivorTags.push_back(tags[i]);
+            left -= copies[cards[i]] - 1;
+            calls.push_back({'U', static_cast<float>(survivors.size()), static_cast<float>(left)});
+        }
+        EXPECT_EQ(Cards(list), survivors) << threads;
+        EXPECT_EQ(Tags(list), survivorTags);
+        EXPECT_EQ(status.calls, calls);
+        EXPECT_TRUE(Consistent(list));
+        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t" +
+                                             std::to_string(cards.size() - survivors.size()) +
+                                             " deleted");
+        list->statusView = nullptr;
+        ListDelAll(list);
+    }
+}
+
+// Cards whose hashes agree where the table looks first are taken for copies
+// only once their texts are compared: these two texts share the high half
+// of their hash and its lowest bits, so they meet in the table of a short
+// list. And with a stale index the chain is what is searched.
+TEST(Search, DuplicateRemovalComparesTextsAndWalksTheChain)
+{
+    AlertRecorder alerts;
+    for (const char* threads : kThreadSettings) {
+        ThreadsSetting setting(threads);
+        ListHead* list = MakeList(
+            {"card 193672\x02", "x", "card 261542\x02", "card 193672\x02", "card 261542\x02", "x"});
+        ASSERT_TRUE(ListChkDupl(list));
+        EXPECT_EQ(Cards(list),
+                  (std::vector<std::string>{"card 193672\x02", "x", "card 261542\x02"}))
+            << threads;
+        EXPECT_TRUE(Consistent(list));
+        ListDelAll(list);
+
+        list = MakeList({"a", "b", "c", "a", "walnut\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02"});
+        {
+            StaleIndex stale(list); // stands for a copy of the last card
+            ASSERT_TRUE(ListChkDupl(list));
+        }
+        EXPECT_EQ(Cards(list),
+                  (std::vector<std::string>{"a", "b", "c",
+                                            "walnut\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02"}));
+        EXPECT_TRUE(Consistent(list));
+        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t1 deleted");
+        ListDelAll(list);
     }
 }

@@ -89,6 +89,16 @@ inline ListHead* MakeList(const std::vector<std::string>& cards)
     return list;
 }
 
+// The same for long lists: appended as a load does, indexed once.
+inline ListHead* MakeLongList(const std::vector<std::string>& cards)
+{
+    ListHead* list = ListCreate();
+    for (const std::string& card : cards)
+        ListInputWhileLoading(list, card.c_str());
+    ListBuildIndexAfterLoading(list);
+    return list;
+}
+
 inline std::vector<std::string> Cards(ListHead* list)
 {
     std::vector<std::string> cards;
@@ -128,6 +138,34 @@ inline std::string UseProgramFolder()
     mkdir((dir + "_RESULTS").c_str(), 0755);
     return dir;
 }
+
+// DRAVO_THREADS for the lifetime of the guard (null: unset).
+class ThreadsSetting
+{
+  public:
+    explicit ThreadsSetting(const char* value)
+    {
+        const char* old = getenv("DRAVO_THREADS");
+        fHad = old != nullptr;
+        if (fHad)
+            fOld = old;
+        if (value != nullptr)
+            setenv("DRAVO_THREADS", value, 1);
+        else
+            unsetenv("DRAVO_THREADS");
+    }
+    ~ThreadsSetting()
+    {
+        if (fHad)
+            setenv("DRAVO_THREADS", fOld.c_str(), 1);
+        else
+            unsetenv("DRAVO_THREADS");
+    }
+
+  private:
+    bool fHad = false;
+    std::string fOld;
+};
 
 inline std::string Bytes(std::initializer_list<int> bytes)
 {

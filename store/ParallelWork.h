@@ -1,0 +1,83 @@
+#pragma once
+// Read-only work over many cards, split over the cores.
+//
+// A WorkGroup is the calling thread plus a few helper threads that live as
+// long as the group. Run() hands out the pieces of a range of items; every
+// piece runs exactly once, on some thread of the group, and Run() returns
+// only when all have finished, so what the pieces wrote is then visible to
+// the caller. The pieces may only read the list and write their own slots of
+// a result; the caller changes nothing while Run() is under way, and makes
+// every change and every progress call itself, in card order, afterwards.
+// With one thread (a short list, one core, DRAVO_THREADS=1) nothing is
+// started and Run() is a plain loop on the calling thread. No call throws;
+// a helper that cannot be started only leaves the group smaller.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/support/SupportDefs.h"
+#include "store/ListOps.h"
+
+// Threads worth using for count items when a thread should have at least
+// least items: between 1 and the cores this process may run on, 8 at most
+// (past that memory, not the cores, sets the pace). The environment variable
+// DRAVO_THREADS=n sets the number outright (1 to 64, whatever the size), so
+// that tests and measurements can compare; DRAVO_THREADS=1 runs everything
+// on the calling thread.
+uint32 WorkThreads(size_t count, size_t least);
+
+class WorkGroup
+{
+  public:
+    explicit WorkGroup(uint32 threads);
+    ~WorkGroup();
+    WorkGroup(const WorkGroup&) = delete;
+    WorkGroup& operator=(const WorkGroup&) = delete;
+
+    // Threads that take pieces, the calling one included.
+    uint32 Threads() const { return static_cast<uint32>(fHelpers.size()) + 1; }
+
+    // Calls work(begin, end) for consecutive pieces of [begin, end) of at
+    // most piece items each (piece 0 is taken as 1).
+    template <class Work> void Run(size_t begin, size_t end, size_t piece, Work& work)
+    {
+        RunPieces(begin, end, piece, &Call<Work>, &work);
+    }
+
+  private:
+    typedef void (*PieceFunction)(void* data, size_t begin, size_t end);
+    template <class Work> static void Call(void* data, size_t begin, size_t end)
+    {
+        (*static_cast<Work*>(data))(begin, end);
+    }
+    void RunPieces(size_t begin, size_t end, size_t piece, PieceFunction function, void* data);
+    void TakePieces();
+    void Helper();
+
+    std::vector<std::thread> fHelpers;
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::condition_variable fDone;
+    // The round under way; written under fLock before the round opens.
+    PieceFunction fFunction = nullptr;
+    void* fData = nullptr;
+    size_t fEnd = 0;
+    size_t fPiece = 1;
+    std::atomic<size_t> fNext{0};
+    uint64 fRound = 0;
+    bool fOpen = false; // helpers may still join the round
+    uint32 fBusy = 0;   // helpers inside the round
+    bool fStop = false;
+};
+
+// True when the index of list stands for its chain exactly: entry 0 is the
+// first node, each entry's next is the entry after it, the last one ends the
+// chain. Then work on index ranges sees the cards a walk of the chain would.
+// Reads only; the pieces run on group.
+bool IndexListsChain(WorkGroup& group, const ListHead* list);
+// The same for the entries [begin, end) alone, on the calling thread.
+bool IndexListsChain(const ListHead* list, size_t begin, size_t end);
