@@ -61,6 +61,27 @@ void CopyCardSafe(char* to, const char* from, size_t n)
         to[k] = CardSafe(from[k]);
 }
 
+// Bytes a copy may read and write beyond its end, sixteen at a time.
+constexpr size_t kCopySlack = 16;
+
+// CopyCardSafe that reads and writes whole blocks of sixteen: up to 15 bytes
+// after from + n are read and as many after to + n written.
+void CopyCardSafeOver(char* to, const char* from, size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, two), two);
+        v = _mm_or_si128(_mm_and_si128(low, blank), _mm_andnot_si128(low, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), v);
+    }
+#else
+    CopyCardSafe(to, from, n);
+#endif
+}
+
 } // namespace
 
 xBase::xBase(const char* path)
@@ -247,7 +268,7 @@ bool xBase::CheckStructure()
     }
 
     // the record buffer waits until the file is known to hold a record
-    fCard = static_cast<char*>(malloc(kCardLimit + 1));
+    fCard = static_cast<char*>(malloc(kCardLimit + 1 + kCopySlack));
     if (fCard == nullptr) {
         Refuse("no memory for a card");
         return false;
@@ -259,7 +280,32 @@ bool xBase::CheckStructure()
             break;
         }
     }
+    for (int32 i = 0; i < count; i++)
+        fFields[i].asStored = TextAsStored(fFields[i].type, size_t(fFieldLengths[i]));
     return true;
+}
+
+bool xBase::TextAsStored(char type, size_t length) const
+{
+    switch (type) {
+    case 'M':
+    case 'G':
+    case 'P':
+        return fMemo == nullptr;
+    case 'B':
+        return !(fFoxPro && length == 8) && fMemo == nullptr;
+    case 'I':
+    case '+':
+        return length != 4;
+    case 'Y':
+    case 'T':
+        return !(fFoxPro && length == 8);
+    case 'O':
+    case '@':
+        return !(fLevel7 && length == 8);
+    default:
+        return true;
+    }
 }
 
 // The memo file beside the table: the table's name with .dbt or .fpt (in the
@@ -550,6 +596,11 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
 
 char* xBase::SatzDaten(const char* record, const int32* lengths)
 {
+    return RecordToCard(record, lengths, false);
+}
+
+char* xBase::RecordToCard(const char* record, const int32* lengths, bool slack)
+{
     if (fCard == nullptr)
         return nullptr;
     size_t used = 0;
@@ -566,6 +617,25 @@ char* xBase::SatzDaten(const char* record, const int32* lengths)
         if (used + 1 > kCardLimit) {
             cut = true;
             break;
+        }
+        const bool asStored =
+            lengths == fFieldLengths ? fFields[i].asStored : TextAsStored(fFields[i].type, length);
+        if (asStored && !fConverter.IsOpen()) {
+            // the bytes themselves: straight into the card
+            const size_t room = kCardLimit - used - 1;
+            const size_t take = length <= room ? length : room;
+            if (slack)
+                CopyCardSafeOver(fCard + used, in, take);
+            else
+                CopyCardSafe(fCard + used, in, take);
+            used += take;
+            fCard[used++] = 0x02;
+            in += length;
+            if (take < length) {
+                cut = true;
+                break;
+            }
+            continue;
         }
         fScratch.clear();
         FieldText(i, in, length, &fScratch);
@@ -615,8 +685,17 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
     // A table read only in part is a failure: its cards are not all there.
     bool whole = true;
     if (first <= end && fRecord == nullptr) {
-        // at least one whole record lies in the file: its length is bounded by it
-        fRecord = static_cast<char*>(malloc(size_t(recordLength) + 2));
+        // Records are read many at a time. At least one whole record lies in
+        // the file: the buffer is bounded by it.
+        fChunk = (uint64(1) << 18) / recordLength;
+        if (fChunk == 0)
+            fChunk = 1;
+        if (fChunk > end - first + 1)
+            fChunk = end - first + 1;
+        const size_t bytes = size_t(fChunk * recordLength);
+        fRecord = static_cast<char*>(malloc(bytes + kCopySlack));
+        if (fRecord != nullptr)
+            memset(fRecord + bytes, 0, kCopySlack);
         if (fRecord == nullptr) {
             Refuse("no memory for a record of %llu bytes", (unsigned long long)recordLength);
             whole = false;
@@ -629,21 +708,27 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
         whole = false;
         end = 0;
     }
-    for (uint64 n = first; n <= end; n++) {
-        if (fread(fRecord, 1, recordLength, fFile) != recordLength) {
-            Refuse("record %llu cannot be read", (unsigned long long)n);
-            whole = false;
-            break;
+    for (uint64 n = first; n <= end;) {
+        const uint64 want = end - n + 1 < fChunk ? end - n + 1 : fChunk;
+        const uint64 got = fread(fRecord, size_t(recordLength), size_t(want), fFile);
+        for (uint64 k = 0; k < got; k++, n++) {
+            char* record = fRecord + k * recordLength;
+            const uint32 cutBefore = fCutRecords;
+            char* card = RecordToCard(record, fFieldLengths, true);
+            if (fCutRecords != cutBefore)
+                DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n,
+                           kCardLimit);
+            if (!ListInputWhileLoading(list, card)) {
+                DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+                Refuse("no memory for the card of record %llu", (unsigned long long)n);
+                whole = false;
+                break;
+            }
         }
-        fRecord[recordLength] = '\0';
-        fRecord[recordLength + 1] = '\0';
-        const uint32 cutBefore = fCutRecords;
-        char* card = SatzDaten(fRecord, fFieldLengths);
-        if (fCutRecords != cutBefore)
-            DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n, kCardLimit);
-        if (!ListInputWhileLoading(list, card)) {
-            DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
-            Refuse("no memory for the card of record %llu", (unsigned long long)n);
+        if (!whole)
+            break;
+        if (got < want) {
+            Refuse("record %llu cannot be read", (unsigned long long)n);
             whole = false;
             break;
         }

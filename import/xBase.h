@@ -77,11 +77,17 @@ class xBase
         char name[32];
         char type;
         uint8 decimals;
-        bool hidden; // a system column (Visual FoxPro's null flags)
+        bool hidden;   // a system column (Visual FoxPro's null flags)
+        bool asStored; // its text is its bytes (through the code page)
     };
 
+    // SatzDaten; with slack, 15 bytes after the record may be read (the
+    // card buffer always has as many to spare).
+    char* RecordToCard(const char* record, const int32* lengths, bool slack);
     bool CheckStructure();
     void OpenMemoFile();
+    // Whether FieldText gives a field of this type and length as its bytes.
+    bool TextAsStored(char type, size_t length) const;
     // The field's text as a card shows it, appended to out.
     void FieldText(int32 index, const char* bytes, size_t length, std::string* out);
     bool MemoText(const char* bytes, size_t length, std::string* out);
@@ -92,8 +98,9 @@ class xBase
     off_t fSize = 0;
     bool fSound = false; // header, descriptors and record length checked
 
-    char* fRecord = nullptr; // record length + 2 bytes
-    char* fCard = nullptr;   // one card and its NUL
+    char* fRecord = nullptr; // fChunk records, then kCopySlack zeros
+    uint64 fChunk = 0;       // records read at once
+    char* fCard = nullptr;   // one card and its NUL, and kCopySlack bytes
     int32* fFieldLengths = nullptr;
     FieldInfo* fFields = nullptr;
     int32 fFieldCount = 0;

@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
@@ -33,6 +36,44 @@ bool IsControl(char c)
 }
 
 } // namespace
+
+const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable, char mark,
+                             char fieldEnd)
+{
+    char* f = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie in the buffer; bits at or
+    // beyond limit count for nothing.
+    const __m128i marks = _mm_set1_epi8(mark);
+    const __m128i ends = _mm_set1_epi8(fieldEnd);
+    while (f < limit && readable - f >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        unsigned atMark = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, marks)));
+        unsigned atEnd = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ends)));
+        if (limit - f < 16) {
+            const unsigned valid = (1u << (limit - f)) - 1;
+            atMark &= valid;
+            atEnd &= valid;
+        }
+        if (atMark != 0)
+            atEnd &= (atMark & (0u - atMark)) - 1; // only those before the mark
+        for (; atEnd != 0; atEnd &= atEnd - 1)
+            f[__builtin_ctz(atEnd)] = 2;
+        if (atMark != 0)
+            return f + __builtin_ctz(atMark);
+        f += 16;
+    }
+    if (f >= limit)
+        return limit;
+#endif
+    for (; f < limit; f++) {
+        if (*f == mark)
+            return f;
+        if (*f == fieldEnd)
+            *f = 2;
+    }
+    return limit;
+}
 
 FileToRam::FileToRam(const char* fromPath) : flag(0), data(nullptr), size(0), pos(0), lastLen(0)
 {
@@ -234,61 +275,92 @@ char* FileToRam::ScanDaten()
     fLastCut = wasCut;
     // The bytes from p on are those of the file (the scan rewrites only what
     // it has passed), so a mark or drop found earlier beyond p still stands.
-    if (send < 128 && fMarkAt < p) {
-        const void* mark = memchr(r, send, static_cast<size_t>(end - r));
-        fMarkAt =
-            mark != nullptr ? static_cast<int32>(static_cast<const char*>(mark) - data) : size;
-    }
-    const char* cardEnd = send < 128 ? data + fMarkAt : end;
-    const char* stop = cardEnd;
     if (dnicht < 128 && fDropAt < p) {
         const void* drop = memchr(r, dnicht, static_cast<size_t>(end - r));
         fDropAt =
             drop != nullptr ? static_cast<int32>(static_cast<const char*>(drop) - data) : size;
     }
-    bool plain = (fend == 2 || fend >= 128) && (dnicht >= 128 || data + fDropAt >= stop);
-    if (plain) {
-        // A card that reaches the limit ends there, even when its mark follows.
-        if (stop - r >= kMaxCardScan) {
-            full = true;
-            if (stop - r > kMaxCardScan)
-                stop = r + kMaxCardScan;
+    const char* cardEnd = nullptr;
+    const char* stop = nullptr;
+    if (send < 128 && fend < 128 && fend != 2 && dnicht != 2) {
+        // A text import: one pass finds the mark and turns the field ends
+        // into 2, as far as the limit or the first byte to drop.
+        const char* limit = end - start > kMaxCardScan ? start + kMaxCardScan : end;
+        if (dnicht < 128 && data + fDropAt < limit)
+            limit = data + fDropAt;
+        const char* found = MarkAndFieldEnds(start, limit, end + 1, char(send), char(fend));
+        if (found < limit || limit == end) {
+            cardEnd = found;
+            fMarkAt = static_cast<int32>(found - data);
+        } else if (Matches(send, *limit)) {
+            cardEnd = limit;
+            fMarkAt = static_cast<int32>(limit - data);
+        } else if (limit == start + kMaxCardScan) {
+            // cut: the mark lies further on
+            cardEnd = limit + 1;
+            fMarkAt = -1;
         }
-        w = start + (stop - r);
-        r = stop;
-    } else if (dnicht >= 128 || (dnicht != 2 && data + fDropAt >= stop)) {
-        // Nothing is dropped (a dropped 2 would take the field ends along):
-        // the field ends become 2 where they stand.
-        if (stop - r >= kMaxCardScan) {
-            full = true;
-            if (stop - r > kMaxCardScan)
-                stop = r + kMaxCardScan;
+        // else a byte to drop comes first: the card is read below; the field
+        // ends passed already are 2, as they would become there.
+        if (cardEnd != nullptr) {
+            stop = cardEnd - start > kMaxCardScan ? start + kMaxCardScan : cardEnd;
+            full = cardEnd - start >= kMaxCardScan;
+            w = start + (stop - r);
+            r = stop;
         }
-        for (char* f = start; f < stop;) {
-            f = static_cast<char*>(memchr(f, fend, static_cast<size_t>(stop - f)));
-            if (f == nullptr)
-                break;
-            *f++ = 2;
+    }
+    if (cardEnd == nullptr) {
+        if (send < 128 && fMarkAt < p) {
+            const void* mark = memchr(r, send, static_cast<size_t>(end - r));
+            fMarkAt =
+                mark != nullptr ? static_cast<int32>(static_cast<const char*>(mark) - data) : size;
         }
-        w = start + (stop - r);
-        r = stop;
-    } else {
-        int32 stored = 0;
-        while (r < stop) {
-            char c = *r++;
-            if (Matches(fend, c))
-                c = 2;
-            if (Matches(dnicht, c))
-                continue;
-            *w++ = c;
-            if (++stored == kMaxCardScan) {
+        cardEnd = send < 128 ? data + fMarkAt : end;
+        stop = cardEnd;
+        bool plain = (fend == 2 || fend >= 128) && (dnicht >= 128 || data + fDropAt >= stop);
+        if (plain) {
+            // A card that reaches the limit ends there, even when its mark follows.
+            if (stop - r >= kMaxCardScan) {
                 full = true;
-                break;
+                if (stop - r > kMaxCardScan)
+                    stop = r + kMaxCardScan;
             }
+            w = start + (stop - r);
+            r = stop;
+        } else if (dnicht >= 128 || (dnicht != 2 && data + fDropAt >= stop)) {
+            // Nothing is dropped (a dropped 2 would take the field ends along):
+            // the field ends become 2 where they stand.
+            if (stop - r >= kMaxCardScan) {
+                full = true;
+                if (stop - r > kMaxCardScan)
+                    stop = r + kMaxCardScan;
+            }
+            for (char* f = start; f < stop;) {
+                f = static_cast<char*>(memchr(f, fend, static_cast<size_t>(stop - f)));
+                if (f == nullptr)
+                    break;
+                *f++ = 2;
+            }
+            w = start + (stop - r);
+            r = stop;
+        } else {
+            int32 stored = 0;
+            while (r < stop) {
+                char c = *r++;
+                if (Matches(fend, c))
+                    c = 2;
+                if (Matches(dnicht, c))
+                    continue;
+                *w++ = c;
+                if (++stored == kMaxCardScan) {
+                    full = true;
+                    break;
+                }
+            }
+            // bytes that would be dropped anyway do not begin a card of their own
+            while (full && r < stop && Matches(dnicht, Matches(fend, *r) ? char(2) : *r))
+                r++;
         }
-        // bytes that would be dropped anyway do not begin a card of their own
-        while (full && r < stop && Matches(dnicht, Matches(fend, *r) ? char(2) : *r))
-            r++;
     }
     if (full)
         DiagPrintf("TL-MAX!\n");

@@ -9,6 +9,12 @@
 // Longest card text the scanner returns; longer cards are split.
 static const int32 kMaxCardScan = 5119;
 
+// The first mark byte in [from, limit), or limit when there is none; every
+// fieldEnd byte before it becomes 2. Bytes up to readable may be read (not
+// written). The scanner's one pass over a text import's card.
+const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable, char mark,
+                             char fieldEnd);
+
 class FileToRam
 {
   public:

@@ -33,7 +33,8 @@ int ErrnoOr(int fallback)
 } // namespace
 
 SafeFileWriter::SafeFileWriter()
-    : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fReplaced(false), fErrorCode(0)
+    : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
+      fErrorCode(0)
 {
     fTarget[0] = '\0';
     fTemp[0] = '\0';
@@ -92,6 +93,7 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
         return Fail("path too long", ENAMETOOLONG);
     }
     fUsed = 0;
+    fWritten = 0;
     fFd = mkostemp(fTemp, O_CLOEXEC);
     if (fFd < 0) {
         int error = errno;
@@ -104,15 +106,27 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     return true;
 }
 
+bool SafeFileWriter::WriteAt(const void* bytes, size_t length)
+{
+    if (WriteAll(fFd, bytes, length) != B_OK)
+        return Fail("write failed", ErrnoOr(EIO));
+    // A durable file goes to the disk while the rest is made, so that the
+    // sync at the end has less to wait for.
+    if (fOptions.durable && length > 0)
+        sync_file_range(fFd, fWritten, off_t(length), SYNC_FILE_RANGE_WRITE);
+    fWritten += off_t(length);
+    return true;
+}
+
 bool SafeFileWriter::Flush()
 {
-    if (fUsed > 0 && WriteAll(fFd, fBuffer, fUsed) != B_OK)
-        return Fail("write failed", ErrnoOr(EIO));
+    if (fUsed > 0 && !WriteAt(fBuffer, fUsed))
+        return false;
     fUsed = 0;
     return true;
 }
 
-bool SafeFileWriter::Write(const void* bytes, size_t length)
+bool SafeFileWriter::WriteOut(const void* bytes, size_t length)
 {
     if (fFd < 0)
         return false;
@@ -124,11 +138,8 @@ bool SafeFileWriter::Write(const void* bytes, size_t length)
             fCapacity = kBufferSize;
     }
     // Large pieces (and every piece without a buffer) go straight out.
-    if (length > fCapacity - fUsed) {
-        if (WriteAll(fFd, bytes, length) != B_OK)
-            return Fail("write failed", ErrnoOr(EIO));
-        return true;
-    }
+    if (length > fCapacity - fUsed)
+        return WriteAt(bytes, length);
     memcpy(fBuffer + fUsed, bytes, length);
     fUsed += length;
     return true;

@@ -11,6 +11,7 @@
 // Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
 
 #include <cstddef>
+#include <cstring>
 #include <sys/types.h>
 
 #include "platform/support/SupportDefs.h"
@@ -94,7 +95,16 @@ class SafeFileWriter
 
     // Starts the temporary file for path.
     bool Open(const char* path, const safe_write_options& options = {});
-    bool Write(const void* bytes, size_t length);
+    bool Write(const void* bytes, size_t length)
+    {
+        // most pieces are small: into the buffer without a call
+        if (fFd >= 0 && length <= fCapacity - fUsed) {
+            memcpy(fBuffer + fUsed, bytes, length);
+            fUsed += length;
+            return true;
+        }
+        return WriteOut(bytes, length);
+    }
     bool Put(char byte)
     {
         return fUsed < fCapacity ? (fBuffer[fUsed++] = byte, true) : Write(&byte, 1);
@@ -129,6 +139,8 @@ class SafeFileWriter
     const char* Target() const { return fTarget; }
 
   private:
+    bool WriteOut(const void* bytes, size_t length);
+    bool WriteAt(const void* bytes, size_t length);
     bool Flush();
     bool Fail(const char* what, int error);
 
@@ -136,6 +148,7 @@ class SafeFileWriter
     char* fBuffer;
     size_t fUsed;
     size_t fCapacity;
+    off_t fWritten; // bytes handed to the file so far
     safe_write_options fOptions;
     bool fReplaced;
     int fErrorCode;
