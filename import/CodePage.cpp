@@ -1,8 +1,12 @@
 #include "import/CodePage.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <strings.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/support/StringUtil.h"
 
@@ -54,6 +58,7 @@ bool CodePageConverter::Open(const char* name)
         iconv_close(static_cast<iconv_t>(fHandle));
     fHandle = nullptr;
     fOpen = false;
+    fByTable = false;
     fName[0] = '\0';
     if (name == nullptr || name[0] == '\0')
         return false;
@@ -67,13 +72,137 @@ bool CodePageConverter::Open(const char* name)
     fHandle = handle;
     fOpen = true;
     BoundedCopy(fName, name);
+    BuildByteTable();
     return true;
+}
+
+namespace {
+
+// Code pages whose converters take each byte alone, without state: a text's
+// form is the forms of its bytes one after the other. (Those that compose
+// characters, such as 1255 and 1258, are not among them.)
+bool OneBytePerCharacter(const char* name)
+{
+    static const char* const kNames[] = {
+        "CP437",        "CP737",
+        "CP850",        "CP852",
+        "CP857",        "CP860",
+        "CP861",        "CP863",
+        "CP865",        "CP866",
+        "CP874",        "CP1250",
+        "CP1251",       "CP1252",
+        "CP1253",       "CP1254",
+        "CP1257",       "WINDOWS-1250",
+        "WINDOWS-1251", "WINDOWS-1252",
+        "WINDOWS-1253", "WINDOWS-1254",
+        "WINDOWS-1257", "MACINTOSH",
+        "MAC-CYRILLIC", "MAC-CENTRALEUROPE",
+        "ISO-8859-1",   "ISO-8859-2",
+        "ISO-8859-3",   "ISO-8859-4",
+        "ISO-8859-5",   "ISO-8859-6",
+        "ISO-8859-7",   "ISO-8859-8",
+        "ISO-8859-9",   "ISO-8859-10",
+        "ISO-8859-13",  "ISO-8859-14",
+        "ISO-8859-15",  "ISO-8859-16",
+        "LATIN1",       "KOI8-R",
+        "KOI8-U",
+    };
+    for (const char* known : kNames) {
+        if (strcasecmp(name, known) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CodePageConverter::BuildByteTable()
+{
+    fByTable = false;
+    if (!OneBytePerCharacter(fName))
+        return;
+    iconv_t handle = static_cast<iconv_t>(fHandle);
+    bool asciiStays = true;
+    for (int byte = 0; byte < 256; byte++) {
+        char in = char(byte);
+        char form[8];
+        char* from = &in;
+        size_t left = 1;
+        char* to = form;
+        size_t room = sizeof(form);
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        const size_t done = iconv(handle, &from, &left, &to, &room);
+        if (done == size_t(-1) && errno != EILSEQ)
+            return; // a byte that starts a longer character: no table
+        if (done != size_t(-1) && iconv(handle, nullptr, nullptr, &to, &room) == size_t(-1))
+            return;
+        size_t length = size_t(to - form);
+        if (done == size_t(-1)) {
+            // a byte the code page does not know stays as it is
+            form[0] = in;
+            length = 1;
+        }
+        if (length == 0 || length > 3)
+            return;
+        uint32 entry = uint32(length);
+        for (size_t i = 0; i < length; i++)
+            entry |= uint32(uint8(form[i])) << (8 * (i + 1));
+        fTable[byte] = entry;
+        if (byte < 0x80 && (length != 1 || uint8(form[0]) != byte))
+            asciiStays = false;
+    }
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    fAsciiStays = asciiStays;
+    fByTable = true;
+}
+
+void CodePageConverter::ConvertByTable(const char* in, size_t length, std::string* out) const
+{
+    const size_t old = out->size();
+    out->resize(old + 3 * length);
+    char* w = out->data() + old;
+    size_t i = 0;
+    while (i < length) {
+        if (fAsciiStays) {
+            // runs below 0x80 are copied as they are
+            size_t run = i;
+#if defined(__SSE2__)
+            while (length - run >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run));
+                const unsigned high = unsigned(_mm_movemask_epi8(v));
+                if (high != 0) {
+                    run += size_t(__builtin_ctz(high));
+                    break;
+                }
+                run += 16;
+            }
+#endif
+            while (run < length && uint8(in[run]) < 0x80)
+                run++;
+            memcpy(w, in + i, run - i);
+            w += run - i;
+            i = run;
+            if (i == length)
+                break;
+        }
+        const uint32 entry = fTable[uint8(in[i++])];
+        const size_t n = entry & 0xFF;
+        w[0] = char(entry >> 8);
+        w[1] = char(entry >> 16);
+        w[2] = char(entry >> 24);
+        w += n;
+    }
+    out->resize(size_t(w - out->data()));
 }
 
 void CodePageConverter::Convert(const char* in, size_t length, std::string* out)
 {
     if (!fOpen) {
         out->append(in, length);
+        return;
+    }
+    if (fByTable) {
+        ConvertByTable(in, length, out);
         return;
     }
     iconv_t handle = static_cast<iconv_t>(fHandle);

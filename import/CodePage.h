@@ -35,8 +35,17 @@ class CodePageConverter
     void Convert(const char* in, size_t length, std::string* out);
 
   private:
+    void BuildByteTable();
+    void ConvertByTable(const char* in, size_t length, std::string* out) const;
+
     void* fHandle = nullptr;
     bool fOpen = false;
+    // A code page of one byte a character: each byte's UTF-8 form (length in
+    // the low byte, then up to three bytes), so that text is converted
+    // without a call into iconv for each piece.
+    bool fByTable = false;
+    bool fAsciiStays = false; // bytes below 0x80 are their own form
+    uint32 fTable[256] = {};
     char fName[32] = {};
 };
 

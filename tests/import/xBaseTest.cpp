@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -585,4 +586,73 @@ TEST_F(XBaseTest, ConvertedRecordsAreCutBetweenCharacters)
         start = i + 1;
     }
     ListDelAll(list);
+}
+
+namespace {
+
+// A record as a card in its plain form: the flag, then each field's bytes
+// (those a card cannot hold as blanks) and 0x02, cut at 5119 bytes.
+std::string PlainCard(const std::string& record, const std::vector<dbf::TypedField>& fields)
+{
+    auto safe = [](char c) { return (unsigned char)c <= 2 ? ' ' : c; };
+    std::string card(1, safe(record[0]));
+    size_t at = 1;
+    for (const dbf::TypedField& f : fields) {
+        if (card.size() + 1 > 5119)
+            break;
+        const size_t take = std::min<size_t>(f.length, 5119 - card.size() - 1);
+        for (size_t i = 0; i < take; i++)
+            card += safe(record[at + i]);
+        card += '\x02';
+        if (take < f.length)
+            break;
+        at += f.length;
+    }
+    return card;
+}
+
+} // namespace
+
+// Records read many at a time and copied sixteen bytes at a time give the
+// cards of the plain reading: any bytes, fields of every length, tables
+// larger than one read, records longer than a card.
+TEST_F(XBaseTest, CardsAgreeWithThePlainReadingOnRandomTables)
+{
+    std::mt19937 random(21);
+    const char types[] = {'C', 'N', 'D', 'L', 'I'};
+    for (int round = 0; round < 12; round++) {
+        std::vector<dbf::TypedField> fields;
+        const int count = round % 4 == 3 ? 25 : 1 + int(random() % 8);
+        for (int i = 0; i < count; i++) {
+            char type = types[random() % std::size(types)];
+            unsigned length = round % 4 == 3 ? 255 : 1 + random() % 255;
+            if (type == 'I' && length == 4)
+                length = 5; // four bytes would be a binary number
+            fields.push_back({"F" + std::to_string(i), type, length});
+        }
+        unsigned recordLength = 1;
+        for (const auto& f : fields)
+            recordLength += f.length;
+        // more than the 256 KiB read at once, now and then
+        const size_t records = round % 3 == 0 ? (300000 / recordLength) + 7 : random() % 40;
+        std::vector<std::string> rows;
+        for (size_t n = 0; n < records; n++) {
+            std::string row(recordLength, ' ');
+            for (char& c : row)
+                c = random() % 5 == 0 ? char(random() % 256) : char('a' + random() % 26);
+            rows.push_back(row);
+        }
+        SCOPED_TRACE(round);
+        xBase reader(Write("r.dbf", dbf::TypedTable(fields, rows, 0x03)).c_str());
+        ASSERT_TRUE(reader.CheckDBF()) << reader.Problem();
+        ListHead* list = ListCreate();
+        ASSERT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 1);
+        std::vector<std::string> expected;
+        for (const std::string& row : rows)
+            expected.push_back(PlainCard(row, fields));
+        ASSERT_EQ(Cards(list), expected);
+        for (size_t n = 0; n < rows.size() && n < 5; n++)
+            ASSERT_EQ(reader.SatzDaten(rows[n].data(), reader.FieldLengths()), expected[n]);
+        ListDelAll(list);
+    }
 }

@@ -193,6 +193,139 @@ TEST(FileToRam, NoByteIsLostAtACut)
     ListDelAll(list);
 }
 
+namespace {
+
+bool Same(unsigned char setting, unsigned char byte)
+{
+    return static_cast<int>(static_cast<signed char>(byte)) == static_cast<int>(setting);
+}
+
+struct ScannedCard
+{
+    std::string text;
+    int32 pos;
+    int32 lastLen;
+    bool operator==(const ScannedCard&) const = default;
+};
+
+// How many cards of the plain scan reach the limit.
+int sFullCards = 0;
+
+// The scanner in its plain form, one byte at a time.
+std::vector<ScannedCard> ReferenceScan(const std::string& data, Settings s)
+{
+    std::vector<ScannedCard> cards;
+    const int32 size = static_cast<int32>(data.size());
+    int32 pos = 0;
+    bool cut = false;
+    auto kept = [&](unsigned char c) { return !Same(s.dnicht, Same(s.fend, c) ? 2 : c); };
+    for (;;) {
+        int32 p = cut ? pos : pos + 1;
+        if (pos == 0 && size > 0 && !Same(s.send, data[0]))
+            p = 0;
+        cut = false;
+        if (p >= size)
+            break;
+        std::string stored;
+        while (p < size && !Same(s.send, data[p])) {
+            unsigned char c = data[p++];
+            if (Same(s.fend, c))
+                c = 2;
+            if (Same(s.dnicht, c))
+                continue;
+            stored.push_back(static_cast<char>(c));
+            if (stored.size() == 5119) {
+                sFullCards++;
+                while (p < size && !Same(s.send, data[p]) && !kept(data[p]))
+                    p++;
+                cut = p < size && !Same(s.send, data[p]);
+                break;
+            }
+        }
+        stored.resize(strlen(stored.c_str()));
+        cards.push_back({stored, p, p - pos});
+        pos = p;
+    }
+    return cards;
+}
+
+} // namespace
+
+// The one pass of a text import against the plain scan: cards of all
+// lengths around the sixteen-byte blocks and the 5119-byte limit, with
+// bytes to drop near and far.
+TEST(FileToRam, ScanAgreesWithTheByteByByteScanOnRandomFiles)
+{
+    std::mt19937 random(3);
+    const Settings settings[] = {
+        {'\n', ',', '"'},  {'\n', ',', 255}, {'\n', ',', 2}, {'\n', '\n', '"'}, {'\n', ',', ','},
+        {'\n', ',', '\n'}, {1, 2, 0},        {'\n', 0, '"'}, {'\n', 200, '"'},  {'|', ';', 'Q'},
+    };
+    for (int round = 0; round < 400; round++) {
+        const Settings s = settings[round % std::size(settings)];
+        const char alphabet[] = {char(s.send), char(s.fend), char(s.dnicht), '\0',
+                                 'x',          'y',          '\x02'};
+        // mostly short cards, now and then one past the limit; the first
+        // rounds hold cards of just about the limit
+        const size_t length = random() % (round % 25 == 0 ? 16000 : 400);
+        const unsigned share = round % 25 == 0 ? 2 + random() % 5000 : 1 + random() % 12;
+        std::string data(length, 'a');
+        for (char& c : data) {
+            if (random() % share == 0)
+                c = alphabet[random() % std::size(alphabet)];
+        }
+        if (round < 30) {
+            data = std::string(1, char(s.send)) + std::string(5118 + round % 3, ',') +
+                   std::string(1, char(s.send)) + "b" + std::string(round % 5, char(s.dnicht));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::string path = WriteTemp(data);
+        FileToRam::SetStaticImpDefs(s.send, s.fend, s.dnicht, true);
+        DiagCapture diag;
+        FileToRam buffer(path.c_str());
+        std::vector<ScannedCard> cards;
+        while (char* text = buffer.ScanDaten())
+            cards.push_back({text, buffer.pos, buffer.lastLen});
+        FileToRam::SetStaticImpDefs(1, 2, 0, false);
+        sFullCards = 0;
+        ASSERT_EQ(cards, ReferenceScan(data, s));
+        // each card that reaches the limit says so
+        int said = 0;
+        for (size_t at = diag.text().find("TL-MAX!"); at != std::string::npos;
+             at = diag.text().find("TL-MAX!", at + 1))
+            said++;
+        ASSERT_EQ(said, sFullCards);
+    }
+}
+
+// The block search against a plain loop, at every offset of limit and of
+// the end of what may be read.
+TEST(FileToRam, MarkAndFieldEndsAgreesWithAPlainLoop)
+{
+    std::mt19937 random(9);
+    for (int round = 0; round < 3000; round++) {
+        std::string bytes(1 + random() % 70, 'a');
+        for (char& c : bytes)
+            c = "ab\n,,"[random() % 5];
+        const size_t readable = 1 + random() % bytes.size();
+        const size_t limit = random() % (readable + 1);
+        std::string expected = bytes;
+        size_t mark = limit;
+        for (size_t i = 0; i < limit; i++) {
+            if (expected[i] == '\n') {
+                mark = i;
+                break;
+            }
+            if (expected[i] == ',')
+                expected[i] = 2;
+        }
+        const char* found = MarkAndFieldEnds(bytes.data(), bytes.data() + limit,
+                                             bytes.data() + readable, '\n', ',');
+        ASSERT_EQ(size_t(found - bytes.data()), mark) << round;
+        ASSERT_EQ(bytes, expected) << round;
+    }
+}
+
 TEST(FileToRam, PositionAndLastLenFollowTheScan)
 {
     std::string path = WriteTemp(Bytes({1, 'a', 'b', 1, 1, 'c'}));
