@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real main window with a loaded list at scale factor 1 and at 2 under a
-# real X server: the pair of screenshots goes to the picture folder (third
+# The real main window with a loaded list searched in its table page, at
+# scale factor 1 and at 2 under a real X server: the pair of screenshots goes to the picture folder (third
 # argument) as hidpi-1x.png and hidpi-2x.png. The 2x window has twice the
 # pixels each way at the same place in points, so its drawing was made for
 # the denser screen, not stretched by the window system.
@@ -30,6 +30,11 @@ for scale in 1 2; do
     wid=$(main_id)
     until_ok grep -q "F2R-Destr:'$data'" "$log" || fail "the data file was not loaded at scale $scale"
     answer_alerts || fail "alerts at the load do not go at scale $scale"
+    # The find field holds "v*": Enter fills the table with the matches.
+    # X input is in device pixels.
+    click_in "$wid" $((220 * scale)) $((58 * scale))
+    xdotool key Return
+    until_ok grep -q "^Hide" "$log" || fail "the search did not run at scale $scale"
     sleep 0.5
     timeout 20 import -window "$wid" "$shots/hidpi-${scale}x.png" || fail "no screenshot at scale $scale"
     sizes[$scale]=$(size_of "$wid")
