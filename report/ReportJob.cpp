@@ -84,20 +84,36 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     if (store->FindeID("JOB_INIT"))
         store->OUT(store->CurValue());
 
+    // Every card runs the same template lines: the first card reads them from
+    // the report and keeps them split into tokens, the others run those. The
+    // report buffer is then left as each card's reading leaves it.
+    LineEvaluator& evaluator = store->Evaluator();
+    CompiledLines program;
+    bool compiled = false;
+    auto runLine = [&](int32 line) {
+        if (options.lineLock != nullptr)
+            options.lineLock->Lock();
+        evaluator.RunLine(program, line);
+        if (options.lineLock != nullptr)
+            options.lineLock->Unlock();
+    };
     for (unsigned long i = first; i < end; i++) {
         if (which == kCardsTagged && (list->index == nullptr || list->index[i]->tag != 1))
             continue;
         store->SetIdVarsB(list, i);
-        if (reportBuf != nullptr)
+        if (reportBuf != nullptr && !compiled)
             reportBuf->pos = labelPos < 0 ? 0 : labelPos;
         if (status != nullptr)
             status->UpdateStatusBar(static_cast<float>(i), lastIndex);
-        while (reportBuf != nullptr && GetLinesToNextLabel(*reportBuf)) {
-            if (options.lineLock != nullptr)
-                options.lineLock->Lock();
-            store->ZerlegeLine(reportBuf->line);
-            if (options.lineLock != nullptr)
-                options.lineLock->Unlock();
+        if (!compiled) {
+            while (reportBuf != nullptr && GetLinesToNextLabel(*reportBuf)) {
+                evaluator.CompileLine(reportBuf->line, program);
+                runLine(program.CountLines() - 1);
+            }
+            compiled = true;
+        } else {
+            for (int32 line = 0; line < program.CountLines(); line++)
+                runLine(line);
         }
         result.cardsRun++;
         result.jobRan = true;

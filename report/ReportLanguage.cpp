@@ -61,27 +61,10 @@ void Take(char* result, const char* src, size_t length)
     result[length] = '\0';
 }
 
-} // namespace
-
-LineEvaluator::LineEvaluator(VarStore& store, ResultStream& result) : fStore(store), fResult(result)
+// Splits a report line into its tokens, handing each to sink(token, length)
+// as soon as it is complete ('#' at the start of a token ends the line).
+template <typename Sink> void SplitTokens(const char* line, Sink&& sink)
 {
-    for (auto& part : parts)
-        part[0] = '\0';
-    numBuf[0] = '\0';
-    fWordsBuf[0] = '\0';
-    fStringBuf[0] = '\0';
-    fTimeBuf[0] = '\0';
-}
-
-void LineEvaluator::OUT(const char* text)
-{
-    fResult.OUT(text);
-}
-
-void LineEvaluator::ZerlegeLine(const char* line)
-{
-    if (line == nullptr)
-        return;
     char token[kTokenMax + 1];
     int length = 0;
     bool quoted = false;
@@ -97,20 +80,7 @@ void LineEvaluator::ZerlegeLine(const char* line)
         if (IsSeparator(c)) {
             if (length > 0) {
                 token[length] = '\0';
-                if (IsText(token)) {
-                    token[length - 1] = '\0';
-                    if (length > 1)
-                        OUT(token + 1);
-                } else if (IsLToken(token)) {
-                    func_arr(token);
-                } else if (fStore.IsVaria(token)) {
-                    OUT(fStore.CurValue());
-                } else {
-                    OUT("[??");
-                    OUT(token);
-                    OUT("??]");
-                    fStore.SaveVar();
-                }
+                sink(token, length);
             }
             length = 0;
             quoted = false;
@@ -130,6 +100,134 @@ void LineEvaluator::ZerlegeLine(const char* line)
     }
 }
 
+} // namespace
+
+LineEvaluator::LineEvaluator(VarStore& store, ResultStream& result) : fStore(store), fResult(result)
+{
+    for (auto& part : parts)
+        part[0] = '\0';
+    numBuf[0] = '\0';
+    fWordsBuf[0] = '\0';
+    fStringBuf[0] = '\0';
+    fTimeBuf[0] = '\0';
+}
+
+void LineEvaluator::OUT(const char* text)
+{
+    if (text != nullptr)
+        Emit(text, strlen(text));
+}
+
+void LineEvaluator::Emit(const char* bytes, size_t length)
+{
+    if (length > sizeof(fOutBuf) - fOutLength) {
+        FlushOut();
+        if (length > sizeof(fOutBuf)) {
+            fResult.Write(bytes, length);
+            return;
+        }
+    }
+    memcpy(fOutBuf + fOutLength, bytes, length);
+    fOutLength += length;
+}
+
+void LineEvaluator::FlushOut()
+{
+    if (fOutLength > 0)
+        fResult.Write(fOutBuf, fOutLength);
+    fOutLength = 0;
+}
+
+uint8 LineEvaluator::KindOf(const char* token)
+{
+    size_t length = strlen(token);
+    if (length > 0 && token[0] == '"' && token[length - 1] == '"')
+        return CompiledLines::kText;
+    // IsLToken depends on the token alone.
+    return LineEvaluator::IsLTokenText(token) ? CompiledLines::kFunction : CompiledLines::kOther;
+}
+
+void LineEvaluator::RunOther(const char* token, size_t length)
+{
+    if (fStore.IsVaria(token, length)) {
+        Emit(fStore.CurValue(), fStore.CurValueLength());
+        return;
+    }
+    OUT("[??");
+    OUT(token);
+    OUT("??]");
+    FlushOut();
+    fStore.SaveVar();
+}
+
+void LineEvaluator::ZerlegeLine(const char* line)
+{
+    if (line == nullptr)
+        return;
+    SplitTokens(line, [&](char* token, int length) {
+        switch (KindOf(token)) {
+        case CompiledLines::kText:
+            // A lone quote counts as a text and writes nothing.
+            if (length > 1)
+                Emit(token + 1, static_cast<size_t>(length - 2));
+            break;
+        case CompiledLines::kFunction:
+            FlushOut();
+            func_arr(token);
+            break;
+        default:
+            RunOther(token, static_cast<size_t>(length));
+            break;
+        }
+    });
+    FlushOut();
+}
+
+void LineEvaluator::CompileLine(const char* line, CompiledLines& program)
+{
+    if (line != nullptr) {
+        SplitTokens(line, [&](char* token, int length) {
+            CompiledLines::Token t;
+            t.kind = KindOf(token);
+            const char* from = token;
+            if (t.kind == CompiledLines::kText) {
+                from = token + 1;
+                length = length > 1 ? length - 2 : 0;
+            }
+            t.start = static_cast<uint32>(program.fText.size());
+            t.length = static_cast<uint32>(length);
+            program.fText.append(from, static_cast<size_t>(length));
+            program.fText.push_back('\0');
+            program.fTokens.push_back(t);
+        });
+    }
+    program.fLineEnds.push_back(static_cast<uint32>(program.fTokens.size()));
+}
+
+void LineEvaluator::RunLine(const CompiledLines& program, int32 line)
+{
+    if (line < 0 || line >= program.CountLines())
+        return;
+    uint32 first = line == 0 ? 0 : program.fLineEnds[line - 1];
+    const char* text = program.fText.data();
+    for (uint32 i = first; i < program.fLineEnds[line]; i++) {
+        const CompiledLines::Token& t = program.fTokens[i];
+        switch (t.kind) {
+        case CompiledLines::kText:
+            Emit(text + t.start, t.length);
+            break;
+        case CompiledLines::kFunction:
+            FlushOut();
+            func_arr(text + t.start);
+            break;
+        default:
+            RunOther(text + t.start, t.length);
+            break;
+        }
+    }
+    FlushOut();
+}
+
 bool LineEvaluator::IsText(const char* token)
 {
     size_t length = token ? strlen(token) : 0;
@@ -137,6 +235,11 @@ bool LineEvaluator::IsText(const char* token)
 }
 
 bool LineEvaluator::IsLToken(const char* token)
+{
+    return IsLTokenText(token);
+}
+
+bool LineEvaluator::IsLTokenText(const char* token)
 {
     if (token == nullptr || token[0] == '\0')
         return false;

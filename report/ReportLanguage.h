@@ -5,11 +5,42 @@
 // token as "[??token??]" (and the store is dumped). A function expression
 // is split into at most kPartCount parts of kPartMax bytes, reduced from
 // right to left; every result stays inside the evaluator's own buffers.
+// A line may also be split once (CompileLine) and run as often as needed
+// (RunLine) with what ZerlegeLine would write; running allocates nothing.
+// A line's output reaches the result stream by the end of the line, and
+// before anything that may write a diagnostic.
+
+#include <string>
+#include <vector>
 
 #include "platform/support/SupportDefs.h"
 #include "report/VarStore.h"
 
 class ResultStream;
+
+// Report lines split into their tokens once, to be run again and again with
+// the result ZerlegeLine gives each line: the card template of a job, which
+// every card runs unchanged.
+class CompiledLines
+{
+  public:
+    int32 CountLines() const { return static_cast<int32>(fLineEnds.size()); }
+
+  private:
+    friend class LineEvaluator;
+    enum : uint8 { kText, kFunction, kOther };
+    struct Token
+    {
+        uint8 kind;
+        // In fText, NUL-terminated; a text holds what it writes (no quotes).
+        uint32 start;
+        uint32 length;
+    };
+    std::vector<Token> fTokens;
+    // The first token behind each line.
+    std::vector<uint32> fLineEnds;
+    std::string fText;
+};
 
 class LineEvaluator
 {
@@ -20,6 +51,10 @@ class LineEvaluator
     LineEvaluator& operator=(const LineEvaluator&) = delete;
 
     void ZerlegeLine(const char* line);
+    // Adds the tokens of line to program as its last line; RunLine then
+    // does what ZerlegeLine(line) does, as often as it is called.
+    void CompileLine(const char* line, CompiledLines& program);
+    void RunLine(const CompiledLines& program, int32 line);
     bool IsText(const char* token);
     bool IsLToken(const char* token);
     void func_arr(const char* token);
@@ -36,6 +71,16 @@ class LineEvaluator
     bool MatchFrom(const char* text, int textLen, const char* pattern, int patternLen, int p,
                    int s);
     void OUT(const char* text);
+    // Texts and values of a line are gathered and written at once; whatever
+    // may write a diagnostic (a function, an unknown token) writes what was
+    // gathered first, so both keep their order in a shared stream.
+    void Emit(const char* bytes, size_t length);
+    void FlushOut();
+    // A token that is neither text nor function: a variable's value, or the
+    // unknown-token mark and the dump.
+    void RunOther(const char* token, size_t length);
+    static uint8 KindOf(const char* token);
+    static bool IsLTokenText(const char* token);
 
     VarStore& fStore;
     ResultStream& fResult;
@@ -45,6 +90,8 @@ class LineEvaluator
     char fWordsBuf[256];
     char fStringBuf[256];
     char fTimeBuf[256];
+    char fOutBuf[4096];
+    size_t fOutLength = 0;
     // Failed (pattern, text) positions of the current IF match, one bit each.
     unsigned char fMatchSeen[(kPartMax + 1) * (kPartMax + 1) / 8 + 1];
 };

@@ -218,10 +218,15 @@ void ResultStream::SetStreamToHandle(int type, FILE* handle)
 
 void ResultStream::OUT(const char* text)
 {
-    if (fStream == nullptr || text == nullptr)
+    if (text != nullptr)
+        Write(text, strlen(text));
+}
+
+void ResultStream::Write(const char* bytes, size_t length)
+{
+    if (fStream == nullptr || bytes == nullptr)
         return;
-    size_t length = strlen(text);
-    if (fwrite(text, 1, length, fStream) != length && !(fResultErrors & kResultWriteFailed))
+    if (fwrite(bytes, 1, length, fStream) != length && !(fResultErrors & kResultWriteFailed))
         NoteResultError(kResultWriteFailed, "result file '%s' not written: %s", fStreamPath,
                         strerror(errno));
 }

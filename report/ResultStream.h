@@ -40,6 +40,8 @@ class ResultStream
     // Writes into a stream the caller owns (standard output); never finished.
     void SetStreamToHandle(int type, FILE* handle);
     void OUT(const char* text);
+    // OUT of length bytes.
+    void Write(const char* bytes, size_t length);
     // Finishes the result; false when any step failed (see ResultErrors).
     bool CloseStream(int target, bool show);
     int ResultErrors() const { return fResultErrors; }

@@ -1,10 +1,11 @@
-// The variable area of a report store: records packed from offset 0, looked
-// up by a linear walk, replaced by erase-and-append.
+// The variable area of a report store: records packed from offset 0,
+// replaced by erase-and-append, found through a name index beside the area.
 
 #include "report/VarStore.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -52,10 +53,17 @@ char* PutDecimal(char* out, unsigned long value)
     return out;
 }
 
+// The index is made for the records the area can hold (each at least 10
+// bytes), up to this many names; a store with more is walked.
+const int32 kIndexNamesMax = 4096;
+const int32 kLastUnknown = -2;
+
 } // namespace
 
 VarStore::VarStore()
-    : fCapacity(0), fData(nullptr), fOk(false), fUsed(0), fLastPos(0), fRecCount(0), fLock(nullptr)
+    : fCapacity(0), fData(nullptr), fOk(false), fCurValueLength(0), fUsed(0), fLastPos(0),
+      fRecCount(0), fLock(nullptr), fEntries(nullptr), fEntryCount(0), fEntryMax(0),
+      fSlots(nullptr), fSlotMask(0), fSlotShift(64), fIndexed(false), fLastRecord(-1)
 {
     fName[0] = '\0';
     fCurName[0] = '\0';
@@ -69,6 +77,8 @@ VarStore::~VarStore()
 {
     delete fLock;
     free(fData);
+    free(fEntries);
+    free(fSlots);
 }
 
 bool VarStore::Init(const char* storeName, unsigned long size)
@@ -83,6 +93,9 @@ bool VarStore::Init(const char* storeName, unsigned long size)
     fRecCount = 0;
     fLastPos = 0;
     fCapacity = 0;
+    fIndexed = false;
+    fEntryCount = 0;
+    fLastRecord = -1;
     if (size <= INT32_MAX)
         fData = static_cast<char*>(calloc(size ? size : 1, 1));
     if (fData == nullptr) {
@@ -93,7 +106,139 @@ bool VarStore::Init(const char* storeName, unsigned long size)
     fOk = true;
     fCapacity = static_cast<uint32>(size);
     fLock = new BLocker("lop");
+    // The index is made here, once: lookups and changes allocate nothing.
+    free(fEntries);
+    free(fSlots);
+    fEntries = nullptr;
+    fSlots = nullptr;
+    unsigned long names = size / 10 + 1;
+    fEntryMax = names < static_cast<unsigned long>(kIndexNamesMax) ? static_cast<int32>(names)
+                                                                   : kIndexNamesMax;
+    uint32 slots = 2;
+    fSlotShift = 63;
+    while (slots < 2u * static_cast<uint32>(fEntryMax)) {
+        slots *= 2;
+        fSlotShift--;
+    }
+    fSlotMask = slots - 1;
+    fEntries = static_cast<NameEntry*>(malloc(sizeof(NameEntry) * fEntryMax));
+    fSlots = static_cast<int32*>(malloc(sizeof(int32) * slots));
+    ClearIndex();
     return true;
+}
+
+void VarStore::ClearIndex()
+{
+    fEntryCount = 0;
+    fLastRecord = -1;
+    fIndexed = fEntries != nullptr && fSlots != nullptr;
+    if (fIndexed)
+        memset(fSlots, 0xff, sizeof(int32) * (fSlotMask + 1));
+}
+
+uint64 VarStore::NameKey(const char* name, size_t length)
+{
+    // Built in a register: a short copy read back whole would stall.
+    uint64 key = 0;
+    for (size_t i = length < 8 ? length : 8; i-- > 0;)
+        key = key << 8 | static_cast<unsigned char>(name[i]);
+    return key;
+}
+
+uint32 VarStore::HomeSlot(uint64 key) const
+{
+    return static_cast<uint32>((key * 0x9E3779B97F4A7C15ull) >> fSlotShift) & fSlotMask;
+}
+
+int32 VarStore::FindEntry(uint64 key) const
+{
+    for (uint32 s = HomeSlot(key);; s = (s + 1) & fSlotMask) {
+        int32 entry = fSlots[s];
+        if (entry < 0 || fEntries[entry].key == key)
+            return entry;
+    }
+}
+
+uint32 VarStore::SlotOf(int32 entry) const
+{
+    uint32 s = HomeSlot(fEntries[entry].key);
+    while (fSlots[s] != entry)
+        s = (s + 1) & fSlotMask;
+    return s;
+}
+
+void VarStore::IndexAppend(uint64 key, int32 off)
+{
+    int32 entry = FindEntry(key);
+    if (entry >= 0) {
+        fEntries[entry].count++;
+        return;
+    }
+    if (fEntryCount == fEntryMax) {
+        fIndexed = false;
+        return;
+    }
+    uint32 s = HomeSlot(key);
+    while (fSlots[s] >= 0)
+        s = (s + 1) & fSlotMask;
+    fSlots[s] = fEntryCount;
+    fEntries[fEntryCount++] = {key, off, 1};
+}
+
+void VarStore::RemoveEntry(int32 entry)
+{
+    // Slots behind the freed one move up where their probe allows, so that
+    // every name stays reachable from its home slot.
+    uint32 hole = SlotOf(entry);
+    for (uint32 s = (hole + 1) & fSlotMask; fSlots[s] >= 0; s = (s + 1) & fSlotMask) {
+        uint32 home = HomeSlot(fEntries[fSlots[s]].key);
+        if (((s - home) & fSlotMask) >= ((s - hole) & fSlotMask)) {
+            fSlots[hole] = fSlots[s];
+            hole = s;
+        }
+    }
+    fSlots[hole] = -1;
+    int32 last = --fEntryCount;
+    if (entry != last) {
+        fSlots[SlotOf(last)] = entry;
+        fEntries[entry] = fEntries[last];
+    }
+}
+
+void VarStore::IndexErase(uint64 key, int32 off, int32 length)
+{
+    // Called after the records behind off have moved forward by length.
+    int32 erased = FindEntry(key);
+    for (int32 i = 0; i < fEntryCount; i++) {
+        if (fEntries[i].first > off)
+            fEntries[i].first -= length;
+    }
+    if (erased < 0)
+        return;
+    NameEntry& entry = fEntries[erased];
+    if (--entry.count == 0) {
+        RemoveEntry(erased);
+    } else if (entry.first == off) {
+        // The next record of the name is behind the erased one.
+        int32 next = off;
+        for (int32 recLen; (recLen = RecordLengthAt(fData, fUsed, next)) != 0; next += recLen) {
+            if (NameKey(fData + next + 3, static_cast<unsigned char>(fData[next + 1])) == key)
+                break;
+        }
+        entry.first = next;
+    }
+}
+
+int32 VarStore::LastRecord()
+{
+    if (fUsed == 0)
+        return -1;
+    if (fLastRecord == kLastUnknown) {
+        int32 off = 0;
+        for (int32 recLen; (recLen = RecordLengthAt(fData, fUsed, off)) != 0; off += recLen)
+            fLastRecord = off;
+    }
+    return fLastRecord;
 }
 
 bool VarStore::Fits(const char* record, size_t length) const
@@ -133,6 +278,7 @@ bool VarStore::GetVarInhFrom(const char* record)
         v = kVarValueMax;
     memcpy(fCurValue, record + 6 + n, v);
     fCurValue[v] = '\0';
+    fCurValueLength = v;
     return true;
 }
 
@@ -162,6 +308,38 @@ int32 VarStore::RecordOffset(const char* record) const
 }
 
 int32 VarStore::FindRecord(const char* varName, size_t length)
+{
+    if (!fIndexed)
+        return FindRecordByWalk(varName, length);
+    int32 entry = length >= 1 && length <= kVarNameMax ? FindEntry(NameKey(varName, length)) : -1;
+    if (entry < 0) {
+        // A walk over every record leaves the last one's name.
+        int32 last = LastRecord();
+        if (last >= 0) {
+            fLastPos = 0;
+            GetVarNamFrom(fData + last);
+        }
+        return -1;
+    }
+    int32 off = fEntries[entry].first;
+    LoadFound(off);
+    return off;
+}
+
+void VarStore::LoadFound(int32 off)
+{
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
+    int n = r[1];
+    int v = r[4 + n];
+    memcpy(fCurName, r + 3, n);
+    fCurName[n] = '\0';
+    memcpy(fCurValue, r + 6 + n, v);
+    fCurValue[v] = '\0';
+    fCurValueLength = v;
+    fLastPos = static_cast<uint32>(off);
+}
+
+int32 VarStore::FindRecordByWalk(const char* varName, size_t length)
 {
     int32 off = 0;
     int32 last = -1;
@@ -197,7 +375,11 @@ bool VarStore::IsVaria(const char* token)
 {
     if (token == nullptr)
         return false;
-    size_t length = strnlen(token, kVarNameMax + 1);
+    return IsVaria(token, strnlen(token, kVarNameMax + 1));
+}
+
+bool VarStore::IsVaria(const char* token, size_t length)
+{
     if (length == 0 || length > kVarNameMax || token[length - 1] != '$')
         return false;
     return FindRecord(token, length) >= 0;
@@ -215,7 +397,27 @@ bool VarStore::PutVarToEnd(const char* varName, const char* value)
         DiagPrintf("No Var-Memory!\n");
         return false;
     }
-    char* r = fRecBuf;
+    // Formatted in place behind the used bytes, unless name or value lie in
+    // the area themselves (then the record buffer takes it first).
+    auto inArea = [&](const char* text, size_t size) {
+        uintptr_t from = reinterpret_cast<uintptr_t>(text);
+        uintptr_t area = reinterpret_cast<uintptr_t>(fData);
+        return from < area + fCapacity && from + size > area;
+    };
+    bool viaBuffer = inArea(varName, n) || inArea(value, v);
+    FormatRecord(viaBuffer ? fRecBuf : fData + fUsed, varName, n, value, v);
+    if (viaBuffer)
+        memcpy(fData + fUsed, fRecBuf, length);
+    if (fIndexed)
+        IndexAppend(NameKey(varName, n), fUsed);
+    fLastRecord = fUsed;
+    fUsed += static_cast<int32>(length);
+    fRecCount++;
+    return true;
+}
+
+void VarStore::FormatRecord(char* r, const char* varName, size_t n, const char* value, size_t v)
+{
     r[0] = 0x01;
     r[1] = static_cast<char>(n);
     r[2] = '[';
@@ -226,10 +428,6 @@ bool VarStore::PutVarToEnd(const char* varName, const char* value)
     memcpy(r + 6 + n, value, v);
     r[6 + n + v] = ']';
     r[7 + n + v] = '\0';
-    memcpy(fData + fUsed, fRecBuf, length);
-    fUsed += static_cast<int32>(length);
-    fRecCount++;
-    return true;
 }
 
 bool VarStore::EraseVarFrom(char* record)
@@ -248,8 +446,15 @@ void VarStore::EraseRecordAt(int32 off)
     int32 length = RecordLengthAt(fData, fUsed, off);
     if (length == 0)
         return;
+    uint64 key = NameKey(fData + off + 3, static_cast<unsigned char>(fData[off + 1]));
     memmove(fData + off, fData + off + length, fUsed - off - length);
     fUsed -= length;
+    if (fIndexed)
+        IndexErase(key, off, length);
+    if (fLastRecord == off)
+        fLastRecord = fUsed > 0 ? kLastUnknown : -1;
+    else if (fLastRecord > off)
+        fLastRecord -= length;
 }
 
 bool VarStore::AddVar(const char* varName, const char* value)
@@ -257,18 +462,54 @@ bool VarStore::AddVar(const char* varName, const char* value)
     // Copies first: the arguments may point into this store's own buffers.
     char newName[kVarNameMax + 1];
     char newValue[kVarValueMax + 1];
-    BoundedCopy(newName, varName ? varName : "", sizeof(newName));
-    if (value == nullptr || value[0] == '\0')
-        BoundedCopy(newValue, "[*] ", sizeof(newValue));
-    else
-        BoundedCopy(newValue, value, sizeof(newValue));
+    size_t n = BoundedCopyN(newName, varName ? varName : "", kVarNameMax, sizeof(newName));
+    bool empty = value == nullptr || value[0] == '\0';
+    size_t v = BoundedCopyN(newValue, empty ? "[*] " : value, kVarValueMax, sizeof(newValue));
+    return SetVariable(newName, n, newValue, v);
+}
+
+bool VarStore::SetVariable(const char* newName, size_t n, const char* newValue, size_t v)
+{
     // A record cannot hold an empty name: such a variable is not set.
-    if (newName[0] == '\0')
+    if (n == 0)
         return false;
+    // A variable set again and again (every card's): one lookup, and its
+    // record moves to the end in one step.
+    if (fIndexed && newName[n - 1] == '$') {
+        int32 entry = FindEntry(NameKey(newName, n));
+        if (entry >= 0 && fEntries[entry].count == 1 &&
+            ReplaceRecord(entry, newName, n, newValue, v))
+            return true;
+    }
     // The lookup of IsVaria finds the same first record FindeID would.
-    if (IsVaria(newName))
+    if (IsVaria(newName, n))
         EraseRecordAt(static_cast<int32>(fLastPos));
     return PutVarToEnd(newName, newValue);
+}
+
+bool VarStore::ReplaceRecord(int32 entry, const char* varName, size_t n, const char* value,
+                             size_t v)
+{
+    int32 off = fEntries[entry].first;
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
+    int32 oldLength = r[1] + r[4 + r[1]] + 8;
+    size_t newLength = n + v + 8;
+    // When the new record does not fit, erase and refusal take their course.
+    if (static_cast<size_t>(fUsed - oldLength) + newLength >= fCapacity)
+        return false;
+    LoadFound(off);
+    memmove(fData + off, fData + off + oldLength, fUsed - off - oldLength);
+    fUsed -= oldLength;
+    for (int32 i = 0; i < fEntryCount; i++) {
+        if (fEntries[i].first > off)
+            fEntries[i].first -= oldLength;
+    }
+    FormatRecord(fData + fUsed, varName, n, value, v);
+    fEntries[entry].first = fUsed;
+    fLastRecord = fUsed;
+    fUsed += static_cast<int32>(newLength);
+    fRecCount++;
+    return true;
 }
 
 void VarStore::AddDefVars()
@@ -298,15 +539,28 @@ void VarStore::SetIdVarsB(ListHead* list, unsigned long index)
     if (list == nullptr || index >= list->anzahl)
         return;
     // Runs once for every card of a job: the names are made without printf.
-    *PutDecimal(fNumBuf, index + 1) = '\0';
-    AddVar("REC_NR$", fNumBuf);
+    // Names and values lie outside the store and are not cut (a field holds
+    // at most 180 bytes): they are set without copying them first.
+    char* end = PutDecimal(fNumBuf, index + 1);
+    *end = '\0';
+    SetVariable("REC_NR$", 7, fNumBuf, static_cast<size_t>(end - fNumBuf));
     char varName[32] = "ID";
     for (int32 n = 0; n < list->AnzCells; n++) {
-        char* end = PutDecimal(varName + 2, static_cast<unsigned long>(n));
+        end = PutDecimal(varName + 2, static_cast<unsigned long>(n));
         end[0] = '$';
         end[1] = '\0';
-        AddVar(varName,
-               GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n)));
+        const char* value =
+            GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n));
+        size_t nameLength = static_cast<size_t>(end + 1 - varName);
+        if (nameLength > kVarNameMax) {
+            AddVar(varName, value);
+            continue;
+        }
+        size_t v = strnlen(value, kVarValueMax);
+        if (v == 0)
+            SetVariable(varName, nameLength, "[*] ", 4);
+        else
+            SetVariable(varName, nameLength, value, v);
     }
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The variables of a report run: records packed from offset 0 of one fixed
-// area ("\x01" length "[" name "]" length value ...), looked up by a linear
-// walk, replaced by erase-and-append. A lookup (FindeID, IsVaria) leaves the
-// variable's name and value in CurName and CurValue. Nothing reads or
-// writes outside the area; a record that does not fit is refused.
+// area ("\x01" length "[" name "]" length value ...), replaced by
+// erase-and-append, the first record of a name found first. A lookup
+// (FindeID, IsVaria) leaves the variable's name and value in CurName and
+// CurValue. Nothing reads or writes outside the area; a record that does not
+// fit is refused. Beside the area a name index (name -> its first record)
+// answers lookups without walking the records; it is kept in step by every
+// append and erase and is never part of the area or its dump. The area is
+// written only through these operations.
 
 #include "platform/support/SupportDefs.h"
 
@@ -34,6 +38,8 @@ class VarStore
     bool AddVar(const char* varName, const char* value);
     bool FindeID(const char* varName);
     bool IsVaria(const char* token);
+    // IsVaria of a token of length bytes.
+    bool IsVaria(const char* token, size_t length);
     // A record at record (in the area or the record buffer): its name or
     // value into CurName or CurValue, the offset of the record after it.
     bool GetVarNamFrom(const char* record);
@@ -69,17 +75,48 @@ class VarStore
     const char* Name() const { return fName; }
     const char* CurName() const { return fCurName; }
     const char* CurValue() const { return fCurValue; }
+    size_t CurValueLength() const { return fCurValueLength; }
     // Offset of the record a lookup found last.
     uint32 LastPos() const { return fLastPos; }
 
   private:
+    // One name of the index: its first record and how many records it has.
+    struct NameEntry
+    {
+        uint64 key;
+        int32 first;
+        int32 count;
+    };
+
     // Offset of the record that starts at record, or -1 when record is no
     // record boundary of the used area.
     int32 RecordOffset(const char* record) const;
     // Offset of the first record named varName (length bytes), or -1; sets
-    // curName, curValue and lastPos as a lookup does.
+    // curName, curValue and lastPos as a walk from offset 0 leaves them.
     int32 FindRecord(const char* varName, size_t length);
+    int32 FindRecordByWalk(const char* varName, size_t length);
     void EraseRecordAt(int32 off);
+    // AddVar of a name of n bytes (1 to 8) and a value of v bytes (1 to 240),
+    // both terminated there and neither inside this store's buffers.
+    bool SetVariable(const char* newName, size_t n, const char* newValue, size_t v);
+    // The record found at off into curName, curValue and lastPos.
+    void LoadFound(int32 off);
+    static void FormatRecord(char* r, const char* varName, size_t n, const char* value, size_t v);
+    // The only record of entry's name replaced by one at the end; false
+    // (nothing done) when the new record would not fit.
+    bool ReplaceRecord(int32 entry, const char* varName, size_t n, const char* value, size_t v);
+    // The last record of the area, or -1 when it is empty.
+    int32 LastRecord();
+
+    // The index: a name of at most 8 bytes without NULs is its own key.
+    static uint64 NameKey(const char* name, size_t length);
+    uint32 HomeSlot(uint64 key) const;
+    int32 FindEntry(uint64 key) const;
+    uint32 SlotOf(int32 entry) const;
+    void IndexAppend(uint64 key, int32 off);
+    void IndexErase(uint64 key, int32 off, int32 length);
+    void RemoveEntry(int32 entry);
+    void ClearIndex();
     // False when length bytes from record would leave this store's buffers.
     bool Fits(const char* record, size_t length) const;
 
@@ -89,6 +126,7 @@ class VarStore
     char fName[kVarNameMax + 1];
     char fCurName[kVarNameMax + 1];
     char fCurValue[kVarValueMax + 2];
+    size_t fCurValueLength;
     char fRecBuf[kVarRecordMax];
     int32 fUsed;
     uint32 fLastPos;
@@ -96,4 +134,17 @@ class VarStore
     char fNumBuf[32];
     BLocker* fLock;
     char fDumpFolder[kStreamPathSize];
+
+    // Dense entries, and open-addressed slots (entry numbers, -1 empty) at
+    // most half full. A store with more names than the index was made for
+    // is walked instead, until the next Init.
+    NameEntry* fEntries;
+    int32 fEntryCount;
+    int32 fEntryMax;
+    int32* fSlots;
+    uint32 fSlotMask;
+    int fSlotShift;
+    bool fIndexed;
+    // Offset of the last record; -1 none, kLastUnknown after its erase.
+    int32 fLastRecord;
 };

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/report/ReportCapture.h"
 
@@ -134,6 +137,20 @@ TEST_F(ReportLanguage, DiagnosticsOfUnknownFunctionsAndTokens)
     EXPECT_EQ(memcmp(dump.data(), s.store.Data(), 10240), 0);
 }
 
+TEST_F(ReportLanguage, OutputAndDiagnosticsKeepTheirOrderInOneStream)
+{
+    // Diagnostics into the result itself: each stands where it was written.
+    const char line[] = "\"a\" ID0$ CALC$(A$) \"b\" foo \"c\"";
+    const char expected[] = "aSunspot#[CALC$] not implemented#A$b[??foo??]c";
+    SetDiagnosticsStream(s.output.File());
+    EXPECT_EQ(s.Run(line), expected);
+    CompiledLines program;
+    s.store.Evaluator().CompileLine(line, program);
+    s.store.Evaluator().RunLine(program, 0);
+    EXPECT_EQ(s.output.Take(), expected);
+    SetDiagnosticsStream(nullptr);
+}
+
 TEST_F(ReportLanguage, BuffersAreCutAtTheirLimits)
 {
     // a token of 300 characters is cut to 255
@@ -171,6 +188,87 @@ TEST_F(ReportLanguage, WildcardWithManyStarsStaysFast)
     EXPECT_EQ(s.Run(("IF(T$," + pattern + ")").c_str()), "FALSE");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(s.Run("IF(T$,*a*a*a)"), "TRUE");
+}
+
+// A job splits its template lines once and runs them for every card: on
+// random lines, run again and again as variables change, that writes what
+// ZerlegeLine writes, with the same diagnostics and the same variables.
+TEST(CompiledLines, RunAsZerlegeLineDoes)
+{
+    SetDiagnosticsStream(nullptr);
+    const char* const pieces[] = {
+        "\"txt\"",
+        "\"a b\"",
+        "\"\"",
+        "\"",
+        "\"two\nlines\"",
+        "ID0$",
+        "A$",
+        "X$",
+        "CR$",
+        "foo",
+        "LEFT$(ID0$,3)",
+        "SET$(A$,ID0$)",
+        "SET$(X$,\"v;w\")",
+        "SET$(A$,LEN(A$))",
+        "UPPER$(A$)",
+        "LEN(X$)",
+        "A#B$",
+        "SET$(JOB_INIT,x)",
+        "IF(A$,S*)",
+        "MID$(A$,2,2)",
+        "# rest",
+        "#",
+        "\"x\"#\"y\"",
+        "ID0$\t",
+        "L",
+        "\r",
+    };
+    const char* const separators[] = {" ", ";", "", "  ", "\n"};
+    std::mt19937 random(77);
+    for (int round = 0; round < 120; round++) {
+        StoreWithOutput direct, compiled;
+        for (StoreWithOutput* s : {&direct, &compiled}) {
+            s->store.AddVar("ID0$", "Sunspot");
+            s->store.AddVar("A$", "set-a");
+        }
+        std::vector<std::string> lines;
+        for (int l = 0; l < 4; l++) {
+            std::string line;
+            for (int t = random() % 7; t > 0; t--) {
+                line += pieces[random() % std::size(pieces)];
+                line += separators[random() % std::size(separators)];
+            }
+            lines.push_back(line);
+        }
+        CompiledLines program;
+        for (const std::string& line : lines)
+            compiled.store.Evaluator().CompileLine(line.c_str(), program);
+        ASSERT_EQ(program.CountLines(), 4);
+        for (int card = 0; card < 3; card++) {
+            for (int l = 0; l < 4; l++) {
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " line '" << lines[l] << "'");
+                std::string wantDiag, gotDiag, want, got;
+                {
+                    DiagCapture diag;
+                    want = direct.Run(lines[l].c_str());
+                    wantDiag = diag.Take();
+                }
+                {
+                    DiagCapture diag;
+                    compiled.store.Evaluator().RunLine(program, l);
+                    got = compiled.output.Take();
+                    gotDiag = diag.Take();
+                }
+                ASSERT_EQ(got, want);
+                ASSERT_EQ(gotDiag, wantDiag);
+                ASSERT_EQ(compiled.store.Used(), direct.store.Used());
+                ASSERT_EQ(memcmp(compiled.store.Data(), direct.store.Data(), 10240), 0);
+            }
+        }
+    }
+    SetDiagnosticsStream(stdout);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
@@ -234,6 +236,171 @@ TEST_F(Store, DumpGoesToTheResultsFolderOrTheCacheNeverTheCurrentFolder)
     EXPECT_EQ(testenv::ReadFile(cache + "/dravo/SELECTOR.vvr").size(), 10240u);
     EXPECT_NE(stat((here + "/SELECTOR.vvr").c_str(), &info), 0);
     ASSERT_EQ(chdir(before), 0);
+}
+
+// The store as a plain linear walk over a byte area: records appended at the
+// end, erased by moving the rest forward, looked up from offset 0.
+class LinearStore
+{
+  public:
+    explicit LinearStore(size_t capacity) : area(capacity, '\0') {}
+
+    int32 RecordEnd(int32 off) const
+    {
+        return off + static_cast<unsigned char>(area[off + 1]) +
+               static_cast<unsigned char>(area[off + 4 + area[off + 1]]) + 8;
+    }
+    std::string NameAt(int32 off) const
+    {
+        return area.substr(off + 3, static_cast<unsigned char>(area[off + 1]));
+    }
+    std::string ValueAt(int32 off) const
+    {
+        int n = static_cast<unsigned char>(area[off + 1]);
+        return area.substr(off + 6 + n, static_cast<unsigned char>(area[off + 4 + n]));
+    }
+    int32 Find(const std::string& name)
+    {
+        int32 last = -1;
+        for (int32 off = 0; off < used; off = RecordEnd(off)) {
+            if (static_cast<unsigned char>(area[off + 1]) == name.size() &&
+                area.compare(off + 3, name.size(), name) == 0) {
+                curName = name;
+                curValue = ValueAt(off);
+                lastPos = off;
+                return off;
+            }
+            lastPos = 0;
+            last = off;
+        }
+        if (last >= 0)
+            curName = NameAt(last);
+        return -1;
+    }
+    bool FindeID(const std::string& name) { return name.size() <= 8 && Find(name) >= 0; }
+    bool IsVaria(const std::string& token)
+    {
+        return !token.empty() && token.size() <= 8 && token.back() == '$' && Find(token) >= 0;
+    }
+    bool Put(const std::string& name, const std::string& value)
+    {
+        std::string n = name.substr(0, 8), v = value.substr(0, 240);
+        if (n.empty() || v.empty())
+            return false;
+        std::string record = std::string("\x01") + char(n.size()) + "[" + n + "]" + char(v.size()) +
+                             "[" + v + "]" + std::string(1, '\0');
+        if (used + record.size() >= area.size())
+            return false;
+        area.replace(used, record.size(), record);
+        used += static_cast<int32>(record.size());
+        recCount++;
+        return true;
+    }
+    bool Erase(int32 at)
+    {
+        int32 off = 0;
+        while (off < used && off < at)
+            off = RecordEnd(off);
+        if (at < 0 || off != at || at >= used)
+            return false;
+        int32 length = RecordEnd(at) - at;
+        area.replace(at, used - at - length, area.substr(at + length, used - at - length));
+        used -= length;
+        return true;
+    }
+    bool Add(const std::string& name, const std::string& value)
+    {
+        std::string n = name.substr(0, 8);
+        if (n.empty())
+            return false;
+        if (IsVaria(n))
+            Erase(lastPos);
+        return Put(n, value.empty() ? "[*] " : value);
+    }
+
+    std::string area;
+    int32 used = 0;
+    int32 recCount = 0;
+    uint32 lastPos = 0;
+    std::string curName, curValue;
+};
+
+// Random sequences of every operation, on small areas that fill up and on a
+// store with more names than its index takes: the store answers as the
+// linear walk does and its area holds the same bytes.
+TEST(StoreIndex, AnswersAsALinearWalkDoes)
+{
+    SetDiagnosticsStream(nullptr);
+    std::mt19937 random(2026);
+    const char* const names[] = {
+        "A$", "B$",       "CR$",       "ID0$",       "ID1$", "REC_NR$", "JOB_INIT", "TARGET$",
+        "A",  "ABCDEFGH", "ABCDEFGH$", "ABCDEFGHI$", "",     "$",       "a$",       "SYSTIME$"};
+    size_t ownNames = 0;
+    auto name = [&]() -> std::string {
+        if (random() % 4 < ownNames) {
+            // a name of its own: many names, so the index fills and empties
+            std::string made = "N" + std::to_string(random() % (ownNames > 1 ? 20000 : 700));
+            return random() % 2 ? made + "$" : made;
+        }
+        return names[random() % std::size(names)];
+    };
+    auto value = [&]() {
+        size_t length = random() % 8 == 0 ? random() % 300 : random() % 12;
+        std::string text(length, ' ');
+        for (char& c : text)
+            c = static_cast<char>(1 + random() % 255);
+        return text;
+    };
+    for (size_t capacity : {40u, 97u, 400u, 2056u, 10240u, 250000u}) {
+        // the largest store gets more names than its index holds
+        ownNames = capacity > 10240 ? 3 : 1;
+        for (int round = 0; round < (capacity > 10240 ? 1 : 6); round++) {
+            VyVarRam store;
+            ASSERT_TRUE(store.Init("ref", capacity));
+            LinearStore ref(capacity);
+            for (int step = 0; step < (capacity > 10240 ? 30000 : 4000); step++) {
+                SCOPED_TRACE(testing::Message()
+                             << "capacity " << capacity << " round " << round << " step " << step);
+                int op = random() % 10;
+                std::string n = name();
+                if (op < 4) {
+                    std::string v = value();
+                    ASSERT_EQ(store.AddVar(n.c_str(), v.c_str()), ref.Add(n, v));
+                } else if (op == 4) {
+                    std::string v = value();
+                    ASSERT_EQ(store.PutVarToEnd(n.c_str(), v.c_str()), ref.Put(n, v));
+                } else if (op == 5) {
+                    ASSERT_EQ(store.FindeID(n.c_str()), ref.FindeID(n));
+                } else if (op == 6) {
+                    ASSERT_EQ(store.IsVaria(n.c_str()), ref.IsVaria(n));
+                } else if (op == 7 && store.Used() > 0) {
+                    // a record boundary (the found record) or any byte
+                    bool found = false;
+                    if (random() % 2) {
+                        found = ref.FindeID(n);
+                        ASSERT_EQ(store.FindeID(n.c_str()), found);
+                    }
+                    int32 at = found ? static_cast<int32>(store.LastPos())
+                                     : static_cast<int32>(random() % store.Used());
+                    ASSERT_EQ(store.EraseVarFrom(store.Data() + at), ref.Erase(at));
+                } else if (op == 8 && ownNames == 1 && random() % 50 == 0) {
+                    ASSERT_TRUE(store.Init("ref", capacity));
+                    std::string kept = ref.curValue; // Init keeps the current value
+                    ref = LinearStore(capacity);
+                    ref.curValue = kept;
+                }
+                ASSERT_EQ(store.Used(), ref.used);
+                ASSERT_EQ(store.RecCount(), ref.recCount);
+                ASSERT_EQ(store.LastPos(), ref.lastPos);
+                ASSERT_EQ(store.CurName(), ref.curName);
+                ASSERT_EQ(store.CurValue(), ref.curValue);
+                if (ownNames == 1 || step % 64 == 0) {
+                    ASSERT_EQ(std::string(store.Data(), capacity), ref.area);
+                }
+            }
+        }
+    }
+    SetDiagnosticsStream(stdout);
 }
 
 } // namespace
