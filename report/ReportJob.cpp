@@ -90,6 +90,9 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     LineEvaluator& evaluator = store->Evaluator();
     CompiledLines program;
     bool compiled = false;
+    // The cards' output is written in large pieces, unless diagnostics share
+    // its stream and must stand between the lines as they were written.
+    bool hold = store->Stream() != nullptr && store->Stream() != DiagnosticsStream();
     auto runLine = [&](int32 line) {
         if (options.lineLock != nullptr)
             options.lineLock->Lock();
@@ -111,6 +114,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
                 runLine(program.CountLines() - 1);
             }
             compiled = true;
+            evaluator.HoldOutput(hold);
         } else {
             for (int32 line = 0; line < program.CountLines(); line++)
                 runLine(line);
@@ -119,6 +123,7 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
         result.jobRan = true;
     }
 
+    evaluator.HoldOutput(false);
     DiagPrintf("Saved and Open..\n");
     if (store->FindeID("JOB_EXIT"))
         store->OUT(store->CurValue());

@@ -225,7 +225,15 @@ void LineEvaluator::RunLine(const CompiledLines& program, int32 line)
             break;
         }
     }
-    FlushOut();
+    if (!fHoldOutput)
+        FlushOut();
+}
+
+void LineEvaluator::HoldOutput(bool hold)
+{
+    fHoldOutput = hold;
+    if (!hold)
+        FlushOut();
 }
 
 bool LineEvaluator::IsText(const char* token)

@@ -7,8 +7,8 @@
 // right to left; every result stays inside the evaluator's own buffers.
 // A line may also be split once (CompileLine) and run as often as needed
 // (RunLine) with what ZerlegeLine would write; running allocates nothing.
-// A line's output reaches the result stream by the end of the line, and
-// before anything that may write a diagnostic.
+// A line's output reaches the result stream by the end of the line (unless
+// held for a run of lines), and before anything that may write a diagnostic.
 
 #include <string>
 #include <vector>
@@ -55,6 +55,11 @@ class LineEvaluator
     // does what ZerlegeLine(line) does, as often as it is called.
     void CompileLine(const char* line, CompiledLines& program);
     void RunLine(const CompiledLines& program, int32 line);
+    // While held, RunLine keeps a line's output gathered with the next
+    // lines' (up to its buffer) instead of writing it at the line's end;
+    // release writes it. For a run of lines whose stream takes no
+    // diagnostics.
+    void HoldOutput(bool hold);
     bool IsText(const char* token);
     bool IsLToken(const char* token);
     void func_arr(const char* token);
@@ -92,6 +97,7 @@ class LineEvaluator
     char fTimeBuf[256];
     char fOutBuf[4096];
     size_t fOutLength = 0;
+    bool fHoldOutput = false;
     // Failed (pattern, text) positions of the current IF match, one bit each.
     unsigned char fMatchSeen[(kPartMax + 1) * (kPartMax + 1) / 8 + 1];
 };

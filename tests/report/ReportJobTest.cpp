@@ -206,6 +206,72 @@ TEST_F(ReportJob, SectionsAndTemplates)
     EXPECT_EQ(Run(report, kCardsSingle, 7), "screen SAda");
 }
 
+// The template is read once and run for every card: the output, the
+// variables and the report buffer end as reading it again for each card
+// leaves them, also with diagnostics in the result's own stream.
+TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
+{
+    const std::string report = "#SCREEN:\nSET$(N$,\"0\")\n"
+                               "#LABEL:T\n\"<\" REC_NR$ N$ ID1$ \">\"\n"
+                               "SET$(N$,LEN(ID0$)) CALC$(ID0$) \"a b\";L\n\n"
+                               "LEFT$(ID1$,2) foo # rest\n"
+                               "\"multi\nline\"\n# -----------\n# EndOfReport\n";
+    std::string path = folder + "report";
+    ASSERT_TRUE(testenv::WriteFile(path, report));
+    // a field cut for the card variables writes a diagnostic between cards
+    ListInputC(list, ("Fay\x02" + std::string(200, 'f') + "\x02").c_str());
+    ListInputC(list, "Gus\x02Oslo\x02");
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "diagnostics in the result" : "diagnostics apart");
+        // by hand: the template read again for every card
+        VyVarRam byHand;
+        byHand.Init("SELECTOR.vvr", 10240);
+        byHand.AddDefVars();
+        byHand.SetDumpFolder(folder.c_str());
+        FileToRam handBuffer(path.c_str());
+        int32 pos = Templates(handBuffer)[0].pos;
+        MemoryStream handOut;
+        if (shared)
+            SetDiagnosticsStream(handOut.File());
+        byHand.SetStreamToHandle(0, handOut.File());
+        FindLabel(handBuffer, "#SCREEN:", 0);
+        while (GetLinesToNextLabel(handBuffer))
+            byHand.ZerlegeLine(handBuffer.line);
+        byHand.SetJobVars(list);
+        if (byHand.FindeID("JOB_INIT"))
+            byHand.OUT(byHand.CurValue());
+        for (unsigned long i = 0; i < list->anzahl; i++) {
+            byHand.SetIdVarsB(list, i);
+            handBuffer.pos = pos;
+            while (GetLinesToNextLabel(handBuffer))
+                byHand.ZerlegeLine(handBuffer.line);
+        }
+        DiagPrintf("Saved and Open..\n");
+        if (byHand.FindeID("JOB_EXIT"))
+            byHand.OUT(byHand.CurValue());
+        std::string want = handOut.Take();
+
+        FileToRam buffer(path.c_str());
+        MemoryStream out;
+        if (shared)
+            SetDiagnosticsStream(out.File());
+        ReportJobOptions options;
+        options.output = out.File();
+        RunReportJob(list, 0, kCardsAll, kTargetEditor, &buffer, pos, &store, nullptr, options);
+        SetDiagnosticsStream(nullptr);
+        EXPECT_EQ(out.Take(), want);
+        // the job's time variables may differ by a second: compare the rest
+        EXPECT_EQ(store.Used(), byHand.Used());
+        ASSERT_TRUE(store.FindeID("N$") && byHand.FindeID("N$"));
+        EXPECT_EQ(std::string(store.Data() + store.LastPos(), store.Used() - store.LastPos()),
+                  std::string(byHand.Data() + byHand.LastPos(), byHand.Used() - byHand.LastPos()));
+        EXPECT_EQ(buffer.pos, handBuffer.pos);
+        EXPECT_EQ(memcmp(buffer.line, handBuffer.line, sizeof(buffer.line)), 0);
+        store.Init("SELECTOR.vvr", 10240);
+        store.AddDefVars();
+    }
+}
+
 TEST_F(ReportJob, ReportWithoutTemplatesRunsFromTheStart)
 {
     const char report[] = "# plain report ! \n\"<\" ID0$ \">\"\n#SCREEN:\n\"x\"\n";
