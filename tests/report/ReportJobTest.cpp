@@ -266,7 +266,7 @@ TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
         EXPECT_EQ(std::string(store.Data() + store.LastPos(), store.Used() - store.LastPos()),
                   std::string(byHand.Data() + byHand.LastPos(), byHand.Used() - byHand.LastPos()));
         EXPECT_EQ(buffer.pos, handBuffer.pos);
-        EXPECT_EQ(memcmp(buffer.line, handBuffer.line, sizeof(buffer.line)), 0);
+        EXPECT_STREQ(buffer.line, handBuffer.line);
         store.Init("SELECTOR.vvr", 10240);
         store.AddDefVars();
     }
