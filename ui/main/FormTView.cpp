@@ -158,8 +158,12 @@ void FormTView::ViewListWS(ListHead* list, const char* pattern)
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
     EraseText();
-    for (uint32 i = 0; i < list->anzahl; i++)
-        TextIn(ZeigeWildSrch(list, i, copy.c_str(), lower), true);
+    // The cards are matched on several threads; the hits come here in order.
+    auto show = [](void* view, uint32, char* text) {
+        static_cast<FormTView*>(view)->TextIn(text, true);
+        return true;
+    };
+    ZeigeWildSrchAll(list, copy.c_str(), lower, show, this);
 }
 
 void FormTView::ViewListAll(ListHead* list)
