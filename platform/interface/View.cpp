@@ -83,15 +83,6 @@ QRect BViewPrivate::ToDevice(const QRect& r) const
         QPoint(ToDevicePixel(r.right() + 1, scale) - 1, ToDevicePixel(r.bottom() + 1, scale) - 1));
 }
 
-QRect BViewPrivate::FromDevice(const QRect& r) const
-{
-    if (scale == 1 || r.isEmpty())
-        return r;
-    return QRect(QPoint(int(std::floor(r.left() / scale)), int(std::floor(r.top() / scale))),
-                 QPoint(int(std::ceil((r.right() + 1) / scale)) - 1,
-                        int(std::ceil((r.bottom() + 1) / scale)) - 1));
-}
-
 qreal BViewPrivate::DeviceRatio() const
 {
     // A view's widget knows its screen; a view without one draws for the

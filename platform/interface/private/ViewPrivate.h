@@ -102,11 +102,9 @@ struct BViewPrivate
     // Pixel extents of a float frame, rounded half up.
     static QRect PixelRect(BRect r);
     QSize ImageSize() const;
-    // The image in points, and parts of it from points to device pixels and
-    // back (the device pixels a point covers; the points a device part touches).
+    // The image in points, and the device pixels that points of it cover.
     QRect Area() const { return QRect(QPoint(0, 0), imageSize); }
     QRect ToDevice(const QRect& points) const;
-    QRect FromDevice(const QRect& device) const;
     // The device pixel ratio the image should have now.
     qreal DeviceRatio() const;
     // Fills points of the image with an opaque colour, device pixel exact.
