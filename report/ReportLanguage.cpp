@@ -12,6 +12,7 @@
 
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
+#include "report/CopyShort.h"
 #include "report/ResultStream.h"
 
 namespace {
@@ -127,7 +128,7 @@ void LineEvaluator::Emit(const char* bytes, size_t length)
             return;
         }
     }
-    memcpy(fOutBuf + fOutLength, bytes, length);
+    CopyShort(fOutBuf + fOutLength, bytes, length);
     fOutLength += length;
 }
 

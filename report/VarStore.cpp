@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/ProgramFolder.h"
 #include "platform/storage/FindDirectory.h"
@@ -16,6 +19,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/Locker.h"
 #include "platform/support/StringUtil.h"
+#include "report/CopyShort.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include <sys/stat.h>
@@ -62,8 +66,9 @@ const int32 kLastUnknown = -2;
 
 VarStore::VarStore()
     : fCapacity(0), fData(nullptr), fOk(false), fCurValueLength(0), fUsed(0), fLastPos(0),
-      fRecCount(0), fLock(nullptr), fEntries(nullptr), fEntryCount(0), fEntryMax(0),
-      fSlots(nullptr), fSlotMask(0), fSlotShift(64), fIndexed(false), fLastRecord(-1)
+      fRecCount(0), fLock(nullptr), fKeys(nullptr), fFirsts(nullptr), fCounts(nullptr),
+      fEntryCount(0), fEntryMax(0), fSlots(nullptr), fSlotMask(0), fSlotShift(64), fIndexed(false),
+      fLastRecord(-1)
 {
     fName[0] = '\0';
     fCurName[0] = '\0';
@@ -77,7 +82,7 @@ VarStore::~VarStore()
 {
     delete fLock;
     free(fData);
-    free(fEntries);
+    free(fKeys);
     free(fSlots);
 }
 
@@ -107,9 +112,10 @@ bool VarStore::Init(const char* storeName, unsigned long size)
     fCapacity = static_cast<uint32>(size);
     fLock = new BLocker("lop");
     // The index is made here, once: lookups and changes allocate nothing.
-    free(fEntries);
+    free(fKeys);
     free(fSlots);
-    fEntries = nullptr;
+    fKeys = nullptr;
+    fFirsts = fCounts = nullptr;
     fSlots = nullptr;
     unsigned long names = size / 10 + 1;
     fEntryMax = names < static_cast<unsigned long>(kIndexNamesMax) ? static_cast<int32>(names)
@@ -121,7 +127,11 @@ bool VarStore::Init(const char* storeName, unsigned long size)
         fSlotShift--;
     }
     fSlotMask = slots - 1;
-    fEntries = static_cast<NameEntry*>(malloc(sizeof(NameEntry) * fEntryMax));
+    fKeys = static_cast<uint64*>(malloc((sizeof(uint64) + 2 * sizeof(int32)) * fEntryMax));
+    if (fKeys != nullptr) {
+        fFirsts = reinterpret_cast<int32*>(fKeys + fEntryMax);
+        fCounts = fFirsts + fEntryMax;
+    }
     fSlots = static_cast<int32*>(malloc(sizeof(int32) * slots));
     ClearIndex();
     return true;
@@ -131,7 +141,7 @@ void VarStore::ClearIndex()
 {
     fEntryCount = 0;
     fLastRecord = -1;
-    fIndexed = fEntries != nullptr && fSlots != nullptr;
+    fIndexed = fKeys != nullptr && fSlots != nullptr;
     if (fIndexed)
         memset(fSlots, 0xff, sizeof(int32) * (fSlotMask + 1));
 }
@@ -145,6 +155,18 @@ uint64 VarStore::NameKey(const char* name, size_t length)
     return key;
 }
 
+uint64 VarStore::NameKeyOf8(const char* name, size_t length)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // One load: the name's buffer holds eight bytes.
+    uint64 word;
+    memcpy(&word, name, sizeof(word));
+    return length >= 8 ? word : word & ((uint64(1) << (8 * length)) - 1);
+#else
+    return NameKey(name, length);
+#endif
+}
+
 uint32 VarStore::HomeSlot(uint64 key) const
 {
     return static_cast<uint32>((key * 0x9E3779B97F4A7C15ull) >> fSlotShift) & fSlotMask;
@@ -154,14 +176,14 @@ int32 VarStore::FindEntry(uint64 key) const
 {
     for (uint32 s = HomeSlot(key);; s = (s + 1) & fSlotMask) {
         int32 entry = fSlots[s];
-        if (entry < 0 || fEntries[entry].key == key)
+        if (entry < 0 || fKeys[entry] == key)
             return entry;
     }
 }
 
 uint32 VarStore::SlotOf(int32 entry) const
 {
-    uint32 s = HomeSlot(fEntries[entry].key);
+    uint32 s = HomeSlot(fKeys[entry]);
     while (fSlots[s] != entry)
         s = (s + 1) & fSlotMask;
     return s;
@@ -171,7 +193,7 @@ void VarStore::IndexAppend(uint64 key, int32 off)
 {
     int32 entry = FindEntry(key);
     if (entry >= 0) {
-        fEntries[entry].count++;
+        fCounts[entry]++;
         return;
     }
     if (fEntryCount == fEntryMax) {
@@ -182,7 +204,9 @@ void VarStore::IndexAppend(uint64 key, int32 off)
     while (fSlots[s] >= 0)
         s = (s + 1) & fSlotMask;
     fSlots[s] = fEntryCount;
-    fEntries[fEntryCount++] = {key, off, 1};
+    fKeys[fEntryCount] = key;
+    fFirsts[fEntryCount] = off;
+    fCounts[fEntryCount++] = 1;
 }
 
 void VarStore::RemoveEntry(int32 entry)
@@ -191,7 +215,7 @@ void VarStore::RemoveEntry(int32 entry)
     // every name stays reachable from its home slot.
     uint32 hole = SlotOf(entry);
     for (uint32 s = (hole + 1) & fSlotMask; fSlots[s] >= 0; s = (s + 1) & fSlotMask) {
-        uint32 home = HomeSlot(fEntries[fSlots[s]].key);
+        uint32 home = HomeSlot(fKeys[fSlots[s]]);
         if (((s - home) & fSlotMask) >= ((s - hole) & fSlotMask)) {
             fSlots[hole] = fSlots[s];
             hole = s;
@@ -201,31 +225,48 @@ void VarStore::RemoveEntry(int32 entry)
     int32 last = --fEntryCount;
     if (entry != last) {
         fSlots[SlotOf(last)] = entry;
-        fEntries[entry] = fEntries[last];
+        fKeys[entry] = fKeys[last];
+        fFirsts[entry] = fFirsts[last];
+        fCounts[entry] = fCounts[last];
     }
+}
+
+void VarStore::ShiftEntriesBehind(int32 off, int32 length)
+{
+    int32* firsts = fFirsts;
+    int32 i = 0;
+    const int32 count = fEntryCount;
+#if defined(__SSE2__)
+    // Every card moves its variables: four offsets at a time.
+    const __m128i at = _mm_set1_epi32(off);
+    const __m128i by = _mm_set1_epi32(length);
+    for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firsts + i));
+        v = _mm_sub_epi32(v, _mm_and_si128(_mm_cmpgt_epi32(v, at), by));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(firsts + i), v);
+    }
+#endif
+    for (; i < count; i++)
+        firsts[i] -= firsts[i] > off ? length : 0;
 }
 
 void VarStore::IndexErase(uint64 key, int32 off, int32 length)
 {
     // Called after the records behind off have moved forward by length.
     int32 erased = FindEntry(key);
-    for (int32 i = 0; i < fEntryCount; i++) {
-        if (fEntries[i].first > off)
-            fEntries[i].first -= length;
-    }
+    ShiftEntriesBehind(off, length);
     if (erased < 0)
         return;
-    NameEntry& entry = fEntries[erased];
-    if (--entry.count == 0) {
+    if (--fCounts[erased] == 0) {
         RemoveEntry(erased);
-    } else if (entry.first == off) {
+    } else if (fFirsts[erased] == off) {
         // The next record of the name is behind the erased one.
         int32 next = off;
         for (int32 recLen; (recLen = RecordLengthAt(fData, fUsed, next)) != 0; next += recLen) {
             if (NameKey(fData + next + 3, static_cast<unsigned char>(fData[next + 1])) == key)
                 break;
         }
-        entry.first = next;
+        fFirsts[erased] = next;
     }
 }
 
@@ -321,7 +362,7 @@ int32 VarStore::FindRecord(const char* varName, size_t length)
         }
         return -1;
     }
-    int32 off = fEntries[entry].first;
+    int32 off = fFirsts[entry];
     LoadFound(off);
     return off;
 }
@@ -331,9 +372,9 @@ void VarStore::LoadFound(int32 off)
     const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
     int n = r[1];
     int v = r[4 + n];
-    memcpy(fCurName, r + 3, n);
+    CopyShort(fCurName, r + 3, static_cast<size_t>(n));
     fCurName[n] = '\0';
-    memcpy(fCurValue, r + 6 + n, v);
+    CopyShort(fCurValue, r + 6 + n, static_cast<size_t>(v));
     fCurValue[v] = '\0';
     fCurValueLength = v;
     fLastPos = static_cast<uint32>(off);
@@ -421,11 +462,11 @@ void VarStore::FormatRecord(char* r, const char* varName, size_t n, const char* 
     r[0] = 0x01;
     r[1] = static_cast<char>(n);
     r[2] = '[';
-    memcpy(r + 3, varName, n);
+    CopyShort(r + 3, varName, n);
     r[3 + n] = ']';
     r[4 + n] = static_cast<char>(v);
     r[5 + n] = '[';
-    memcpy(r + 6 + n, value, v);
+    CopyShort(r + 6 + n, value, v);
     r[6 + n + v] = ']';
     r[7 + n + v] = '\0';
 }
@@ -476,9 +517,8 @@ bool VarStore::SetVariable(const char* newName, size_t n, const char* newValue, 
     // A variable set again and again (every card's): one lookup, and its
     // record moves to the end in one step.
     if (fIndexed && newName[n - 1] == '$') {
-        int32 entry = FindEntry(NameKey(newName, n));
-        if (entry >= 0 && fEntries[entry].count == 1 &&
-            ReplaceRecord(entry, newName, n, newValue, v))
+        int32 entry = FindEntry(NameKeyOf8(newName, n));
+        if (entry >= 0 && fCounts[entry] == 1 && ReplaceRecord(entry, newName, n, newValue, v))
             return true;
     }
     // The lookup of IsVaria finds the same first record FindeID would.
@@ -490,7 +530,7 @@ bool VarStore::SetVariable(const char* newName, size_t n, const char* newValue, 
 bool VarStore::ReplaceRecord(int32 entry, const char* varName, size_t n, const char* value,
                              size_t v)
 {
-    int32 off = fEntries[entry].first;
+    int32 off = fFirsts[entry];
     const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
     int32 oldLength = r[1] + r[4 + r[1]] + 8;
     size_t newLength = n + v + 8;
@@ -500,12 +540,9 @@ bool VarStore::ReplaceRecord(int32 entry, const char* varName, size_t n, const c
     LoadFound(off);
     memmove(fData + off, fData + off + oldLength, fUsed - off - oldLength);
     fUsed -= oldLength;
-    for (int32 i = 0; i < fEntryCount; i++) {
-        if (fEntries[i].first > off)
-            fEntries[i].first -= oldLength;
-    }
+    ShiftEntriesBehind(off, oldLength);
     FormatRecord(fData + fUsed, varName, n, value, v);
-    fEntries[entry].first = fUsed;
+    fFirsts[entry] = fUsed;
     fLastRecord = fUsed;
     fUsed += static_cast<int32>(newLength);
     fRecCount++;

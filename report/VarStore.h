@@ -80,14 +80,6 @@ class VarStore
     uint32 LastPos() const { return fLastPos; }
 
   private:
-    // One name of the index: its first record and how many records it has.
-    struct NameEntry
-    {
-        uint64 key;
-        int32 first;
-        int32 count;
-    };
-
     // Offset of the record that starts at record, or -1 when record is no
     // record boundary of the used area.
     int32 RecordOffset(const char* record) const;
@@ -96,8 +88,9 @@ class VarStore
     int32 FindRecord(const char* varName, size_t length);
     int32 FindRecordByWalk(const char* varName, size_t length);
     void EraseRecordAt(int32 off);
-    // AddVar of a name of n bytes (1 to 8) and a value of v bytes (1 to 240),
-    // both terminated there and neither inside this store's buffers.
+    // AddVar of a name of n bytes (1 to 8, in a buffer of at least 8) and a
+    // value of v bytes (1 to 240), both terminated there and neither inside
+    // this store's buffers.
     bool SetVariable(const char* newName, size_t n, const char* newValue, size_t v);
     // The record found at off into curName, curValue and lastPos.
     void LoadFound(int32 off);
@@ -110,12 +103,16 @@ class VarStore
 
     // The index: a name of at most 8 bytes without NULs is its own key.
     static uint64 NameKey(const char* name, size_t length);
+    // The same for a name whose buffer holds at least eight bytes.
+    static uint64 NameKeyOf8(const char* name, size_t length);
     uint32 HomeSlot(uint64 key) const;
     int32 FindEntry(uint64 key) const;
     uint32 SlotOf(int32 entry) const;
     void IndexAppend(uint64 key, int32 off);
     void IndexErase(uint64 key, int32 off, int32 length);
     void RemoveEntry(int32 entry);
+    // The records behind off moved forward by length.
+    void ShiftEntriesBehind(int32 off, int32 length);
     void ClearIndex();
     // False when length bytes from record would leave this store's buffers.
     bool Fits(const char* record, size_t length) const;
@@ -135,10 +132,13 @@ class VarStore
     BLocker* fLock;
     char fDumpFolder[kStreamPathSize];
 
-    // Dense entries, and open-addressed slots (entry numbers, -1 empty) at
-    // most half full. A store with more names than the index was made for
-    // is walked instead, until the next Init.
-    NameEntry* fEntries;
+    // Dense entries (a name's key, its first record, how many records it
+    // has), and open-addressed slots (entry numbers, -1 empty) at most half
+    // full. A store with more names than the index was made for is walked
+    // instead, until the next Init.
+    uint64* fKeys;
+    int32* fFirsts;
+    int32* fCounts;
     int32 fEntryCount;
     int32 fEntryMax;
     int32* fSlots;
