@@ -1,6 +1,7 @@
 // The variable store under a sequence of set, find and erase steps read from
 // the input; after every step the area must still be whole records that
-// fill exactly the used bytes, below the capacity.
+// fill exactly the used bytes, below the capacity, and a lookup of the
+// step's name must find the record a walk over the area finds.
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,34 @@ void CheckArea(const VyVarRam& store)
         abort();
 }
 
+// The first record named name, found by walking the area; -1 when none.
+int32 LinearFind(const VyVarRam& store, const std::string& name)
+{
+    for (int32 off = 0; off < store.Used();) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(store.Data()) + off;
+        if (r[1] == name.size() && memcmp(r + 3, name.data(), name.size()) == 0)
+            return off;
+        off += r[1] + r[4 + r[1]] + 8;
+    }
+    return -1;
+}
+
+// The store's lookup (through its name index) finds what the walk finds.
+void CheckLookup(VyVarRam& store, const std::string& name)
+{
+    int32 want = LinearFind(store, name);
+    bool found = store.FindeID(name.c_str());
+    if (found != (want >= 0))
+        abort();
+    if (!found)
+        return;
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(store.Data()) + want;
+    if (store.LastPos() != static_cast<uint32>(want) ||
+        std::string(store.CurValue()) !=
+            std::string(reinterpret_cast<const char*>(r) + 6 + r[1], r[4 + r[1]]))
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -70,22 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // Small areas fill up quickly, so the full-area paths are reached.
     store.Init("fuzz", 16 + in.Byte() * 8u);
     while (!in.Done()) {
+        std::string name;
         switch (in.Byte() % 8) {
         case 0:
         case 1: {
-            std::string name = in.Text(12);
+            name = in.Text(12);
             std::string value = in.Text(300);
             store.AddVar(name.c_str(), value.c_str());
             break;
         }
         case 2: {
-            std::string name = in.Text(12);
+            name = in.Text(12);
             if (store.FindeID(name.c_str()) && strcmp(store.CurName(), name.c_str()) != 0)
                 abort();
             break;
         }
         case 3: {
-            std::string name = in.Text(12);
+            name = in.Text(12);
             store.IsVaria(name.c_str());
             break;
         }
@@ -96,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             break;
         }
         case 5: {
-            std::string name = in.Text(12);
+            name = in.Text(12);
             std::string value = in.Text(300);
             store.PutVarToEnd(name.c_str(), value.c_str());
             break;
         }
         case 6: {
-            std::string name = in.Text(12);
+            name = in.Text(12);
             if (store.IsVaria(name.c_str()) && store.FindeID(name.c_str()))
                 store.EraseVarFrom(store.Data() + store.LastPos());
             break;
@@ -111,9 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             // The names every job sets, replaced again and again.
             store.AddVar("REC_NR$", in.Text(6).c_str());
             store.AddVar("JOB_INIT", "x");
+            name = "REC_NR$";
             break;
         }
         CheckArea(store);
+        CheckLookup(store, name.substr(0, kVarNameMax));
     }
     return 0;
 }
