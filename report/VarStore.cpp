@@ -43,6 +43,22 @@ int32 RecordLengthAt(const char* area, int32 fUsed, int32 off)
     return off + length <= fUsed ? length : 0;
 }
 
+// Adds one to the decimal number of length digits at text; answers its new
+// length (one more when it was all nines).
+size_t CountUp(char* text, size_t length)
+{
+    size_t i = length;
+    while (i > 0 && text[i - 1] == '9')
+        text[--i] = '0';
+    if (i > 0) {
+        text[i - 1]++;
+        return length;
+    }
+    memmove(text + 1, text, length);
+    text[0] = '1';
+    return length + 1;
+}
+
 // Writes the decimal digits of value at out; answers the end.
 char* PutDecimal(char* out, unsigned long value)
 {
@@ -578,17 +594,26 @@ void VarStore::SetIdVarsB(ListHead* list, unsigned long index)
     // Runs once for every card of a job: the names are made without printf.
     // Names and values lie outside the store and are not cut (a field holds
     // at most 180 bytes): they are set without copying them first.
-    char* end = PutDecimal(fNumBuf, index + 1);
-    *end = '\0';
-    SetVariable("REC_NR$", 7, fNumBuf, static_cast<size_t>(end - fNumBuf));
-    char varName[32] = "ID";
+    // A job counts its cards up: the number of the next card is the last
+    // one's counted up by one.
+    if (fRecNrLength > 0 && index == fRecNrIndex + 1) {
+        fRecNrLength = CountUp(fNumBuf, fRecNrLength);
+    } else {
+        fRecNrLength = static_cast<size_t>(PutDecimal(fNumBuf, index + 1) - fNumBuf);
+    }
+    fNumBuf[fRecNrLength] = '\0';
+    fRecNrIndex = index;
+    SetVariable("REC_NR$", 7, fNumBuf, fRecNrLength);
+    char varName[32] = "ID0";
+    size_t digits = 1;
     for (int32 n = 0; n < list->AnzCells; n++) {
-        end = PutDecimal(varName + 2, static_cast<unsigned long>(n));
-        end[0] = '$';
-        end[1] = '\0';
+        if (n > 0)
+            digits = CountUp(varName + 2, digits);
+        varName[2 + digits] = '$';
+        varName[3 + digits] = '\0';
         const char* value =
             GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n));
-        size_t nameLength = static_cast<size_t>(end + 1 - varName);
+        size_t nameLength = 3 + digits;
         if (nameLength > kVarNameMax) {
             AddVar(varName, value);
             continue;

@@ -129,6 +129,9 @@ class VarStore
     uint32 fLastPos;
     int32 fRecCount;
     char fNumBuf[32];
+    // The card number whose text (fRecNrLength digits) fNumBuf holds.
+    unsigned long fRecNrIndex = 0;
+    size_t fRecNrLength = 0;
     BLocker* fLock;
     char fDumpFolder[kStreamPathSize];
 

@@ -193,6 +193,42 @@ TEST_F(Store, CardVariables)
     ListDelAll(list);
 }
 
+TEST_F(Store, CardNumbersAndFieldNamesCountOn)
+{
+    ListHead* list = ListCreate();
+    std::string card;
+    for (int f = 0; f < 12; f++)
+        card += "f" + std::to_string(f) + "\x02";
+    for (int i = 0; i < 1001; i++)
+        ASSERT_EQ(ListInputC(list, card.c_str()), 1);
+    list->AnzCells = CountFelder(list);
+    ASSERT_EQ(list->AnzCells, 12);
+    // in order, across the tens, and jumping as tagged and single jobs do;
+    // the area as setting each variable by AddVar leaves it
+    VyVarRam byHand;
+    ASSERT_TRUE(byHand.Init("SELECTOR.vvr", 10240));
+    for (unsigned long index :
+         {0ul, 1ul, 8ul, 9ul, 10ul, 98ul, 99ul, 100ul, 999ul, 3ul, 4ul, 1000ul}) {
+        store.SetIdVarsB(list, index);
+        byHand.AddVar("REC_NR$", std::to_string(index + 1).c_str());
+        for (int f = 0; f < 12; f++)
+            byHand.AddVar(("ID" + std::to_string(f) + "$").c_str(),
+                          GetFieldFromIndex(list, static_cast<uint32>(index), f));
+        ASSERT_EQ(memcmp(store.Data(), byHand.Data(), 10240), 0);
+        EXPECT_STREQ(store.CurName(), byHand.CurName());
+        EXPECT_STREQ(store.CurValue(), byHand.CurValue());
+        EXPECT_EQ(store.LastPos(), byHand.LastPos());
+        ASSERT_TRUE(store.FindeID("REC_NR$"));
+        EXPECT_EQ(std::string(store.CurValue()), std::to_string(index + 1));
+    }
+    for (int f = 0; f < 12; f++) {
+        std::string name = "ID" + std::to_string(f) + "$";
+        ASSERT_TRUE(store.FindeID(name.c_str())) << name;
+        EXPECT_EQ(std::string(store.CurValue()), "f" + std::to_string(f));
+    }
+    ListDelAll(list);
+}
+
 TEST_F(Store, DumpIsTheWholeAreaAndFollowsNoLink)
 {
     std::string folder = testenv::MakeTempDir("dump") + "/";
