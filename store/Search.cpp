@@ -266,7 +266,7 @@ const size_t kLeastCardsPerThread = 32768;
 // Cards a thread takes at a time.
 const size_t kPiece = 1024;
 // The most cards matched between two replays.
-const size_t kMostRound = size_t(1) << 20;
+const size_t kMostRound = size_t(1) << 18;
 
 // Cards [0, anzahl) matched on the threads of group, round by round. After
 // each round the calling thread alone gets replay(begin, end, found), where
@@ -281,7 +281,7 @@ bool MatchInRounds(WorkGroup& group, ListHead* list, const char* pattern, Replay
     const size_t count = list->anzahl;
     Knot* const* index = list->index;
     const size_t most = count < kMostRound ? count : kMostRound;
-    void** found = static_cast<void**>(AllocateLarge(sizeof(void*) * most));
+    void** found = static_cast<void**>(malloc(sizeof(void*) * most));
     if (found == nullptr)
         return false;
     const size_t least = group.Threads() * kPiece;
