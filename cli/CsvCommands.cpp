@@ -145,10 +145,19 @@ int ExportCsvCommand(int argc, char** argv)
     if (memory != nullptr && fclose(memory) != 0)
         ok = false;
     ListDelAll(list);
+    // A CSV file is text: what a data file at that name carried (its type,
+    // its cell layout) does not belong to it.
+    safe_write_options options;
+    options.attributes = B_SAFE_FRESH_ATTRIBUTES;
+    options.type = "text/csv";
+    const bool existed = FileIdentityOf(out).exists;
     SafeFileWriter writer;
-    if (!ok || !writer.Open(out) || !writer.Write(bytes, length) || !writer.Commit()) {
-        fprintf(stderr, "dravo-cli export-csv: cannot write %s%s%s\n", out, ok ? ": " : "",
-                ok ? writer.Error() : "");
+    if (!ok || !writer.Open(out, options) || !writer.Write(bytes, length) || !writer.Commit()) {
+        const char* state = writer.Replaced() ? "the new file is in place, but may not last a crash"
+                            : existed         ? "the old file is unchanged"
+                                              : "no file was made";
+        fprintf(stderr, "dravo-cli export-csv: cannot write %s%s%s (%s)\n", out, ok ? ": " : "",
+                ok ? writer.Error() : "", state);
         status = 1;
     }
     free(bytes);

@@ -7,9 +7,26 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
+
+bool HasAttribute(const std::string& path, const char* name)
+{
+    BNode node(path.c_str());
+    attr_info info;
+    return node.InitCheck() == B_OK && node.GetAttrInfo(name, &info) == B_OK;
+}
+
+std::string TypeOf(const std::string& path)
+{
+    BNode node(path.c_str());
+    BNodeInfo info(&node);
+    char type[256] = "";
+    return info.GetType(type) == B_OK ? type : "";
+}
 
 testenv::ProgramResult Cli(const std::vector<std::string>& args)
 {
@@ -40,6 +57,15 @@ TEST(CsvCommands, ImportAndExport)
     EXPECT_EQ(testenv::ReadFile(csv).substr(0, 32),
               "Ort,Notiz\r\nZ\xc3\xbcrich,a;b\r\n" + std::string(8, 'y'));
     EXPECT_EQ(Cli({"export-csv", data}).out, testenv::ReadFile(csv));
+    // written over a data file, the CSV is text and keeps no cell layout
+    std::string over = dir + "/over";
+    ASSERT_EQ(Cli({"import-csv", in, over, "--delimiter", ";", "--encoding", "CP1252"}).status, 0);
+    ASSERT_TRUE(HasAttribute(over, "dv_cell/ID0"));
+    run = Cli({"export-csv", data, "--out", over});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testenv::ReadFile(over), testenv::ReadFile(csv));
+    EXPECT_EQ(TypeOf(over), "text/csv");
+    EXPECT_FALSE(HasAttribute(over, "dv_cell/ID0"));
     run = Cli({"import-csv", csv, dir + "/again"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testenv::ReadFile(dir + "/again"), testenv::ReadFile(data));
