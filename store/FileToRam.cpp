@@ -37,28 +37,33 @@ bool IsControl(char c)
 
 } // namespace
 
-const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable, char mark,
-                             char fieldEnd)
+namespace {
+
+// MarkAndFieldEnds; the scanner's copy, which the compiler may fold into it.
+inline const char* FindMark(char* from, const char* limit, const char* readable, char mark,
+                            char fieldEnd)
 {
     char* f = from;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while they lie in the buffer; bits at or
-    // beyond limit count for nothing.
+    // Sixteen bytes at a time while they lie in the buffer; bytes at or
+    // beyond limit stay as they are.
     const __m128i marks = _mm_set1_epi8(mark);
     const __m128i ends = _mm_set1_epi8(fieldEnd);
+    const __m128i two = _mm_set1_epi8(2);
     while (f < limit && readable - f >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
         unsigned atMark = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, marks)));
-        unsigned atEnd = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ends)));
-        if (limit - f < 16) {
+        const __m128i atEnd = _mm_cmpeq_epi8(v, ends);
+        if (limit - f >= 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f),
+                             _mm_or_si128(_mm_andnot_si128(atEnd, v), _mm_and_si128(atEnd, two)));
+        } else {
             const unsigned valid = (1u << (limit - f)) - 1;
             atMark &= valid;
-            atEnd &= valid;
+            for (unsigned bits = unsigned(_mm_movemask_epi8(atEnd)) & valid; bits != 0;
+                 bits &= bits - 1)
+                f[__builtin_ctz(bits)] = 2;
         }
-        if (atMark != 0)
-            atEnd &= (atMark & (0u - atMark)) - 1; // only those before the mark
-        for (; atEnd != 0; atEnd &= atEnd - 1)
-            f[__builtin_ctz(atEnd)] = 2;
         if (atMark != 0)
             return f + __builtin_ctz(atMark);
         f += 16;
@@ -73,6 +78,14 @@ const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable
             *f = 2;
     }
     return limit;
+}
+
+} // namespace
+
+const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable, char mark,
+                             char fieldEnd)
+{
+    return FindMark(from, limit, readable, mark, fieldEnd);
 }
 
 FileToRam::FileToRam(const char* fromPath) : flag(0), data(nullptr), size(0), pos(0), lastLen(0)
@@ -263,6 +276,45 @@ char* FileToRam::ScanDaten()
     fInPlace = true;
     if (p >= size)
         return nullptr;
+    // A text import's card that ends at its mark before the limit, with no
+    // byte to drop before the mark: found in one pass. Every other card
+    // takes the whole way below, which finds the same mark again.
+    if (send < 128 && fend < 128 && fend != 2 && fend != send &&
+        (dnicht >= 128 || (dnicht != 2 && fDropAt >= p))) {
+        char* const start = data + p;
+        const char* const end = data + size;
+        const char* limit = end - start > kMaxCardScan ? start + kMaxCardScan : end;
+        if (dnicht < 128 && data + fDropAt < limit)
+            limit = data + fDropAt;
+        char* found = const_cast<char*>(FindMark(start, limit, end + 1, char(send), char(fend)));
+        if (found < limit) {
+            *found = '\0';
+            fMarkAt = static_cast<int32>(found - data);
+            fLastCut = wasCut;
+            lastLen = fMarkAt - pos;
+            pos = fMarkAt;
+            return start;
+        }
+    } else if (send < 128 && (fend == 2 || fend >= 128) && fMarkAt < p) {
+        // A data file's card: its text is the bytes up to the mark, unless
+        // a byte to drop comes first.
+        char* const start = data + p;
+        const int32 room = size - p > kMaxCardScan ? kMaxCardScan : size - p;
+        char* found = static_cast<char*>(memchr(start, send, static_cast<size_t>(room)));
+        if (found != nullptr && (dnicht >= 128 || (fDropAt >= p && data + fDropAt >= found))) {
+            *found = '\0';
+            fMarkAt = static_cast<int32>(found - data);
+            fLastCut = wasCut;
+            lastLen = fMarkAt - pos;
+            pos = fMarkAt;
+            return start;
+        }
+    }
+    return ScanCard(p, wasCut);
+}
+
+char* FileToRam::ScanCard(int32 p, bool wasCut)
+{
     char* const start = data + p;
     const char* const end = data + size;
     // The card is rewritten in place: what is stored never outgrows what was
@@ -282,13 +334,13 @@ char* FileToRam::ScanDaten()
     }
     const char* cardEnd = nullptr;
     const char* stop = nullptr;
-    if (send < 128 && fend < 128 && fend != 2 && dnicht != 2) {
+    if (send < 128 && fend < 128 && fend != 2 && fend != send && dnicht != 2) {
         // A text import: one pass finds the mark and turns the field ends
         // into 2, as far as the limit or the first byte to drop.
         const char* limit = end - start > kMaxCardScan ? start + kMaxCardScan : end;
         if (dnicht < 128 && data + fDropAt < limit)
             limit = data + fDropAt;
-        const char* found = MarkAndFieldEnds(start, limit, end + 1, char(send), char(fend));
+        const char* found = FindMark(start, limit, end + 1, char(send), char(fend));
         if (found < limit || limit == end) {
             cardEnd = found;
             fMarkAt = static_cast<int32>(found - data);

@@ -10,8 +10,9 @@
 static const int32 kMaxCardScan = 5119;
 
 // The first mark byte in [from, limit), or limit when there is none; every
-// fieldEnd byte before it becomes 2. Bytes up to readable may be read (not
-// written). The scanner's one pass over a text import's card.
+// fieldEnd byte before it becomes 2, and those after it up to limit may
+// (they would in the cards that follow: the mark is no fieldEnd). Bytes up
+// to readable may be read. The scanner's one pass over a text import's card.
 const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable, char mark,
                              char fieldEnd);
 
@@ -33,7 +34,8 @@ class FileToRam
     // text lives in the buffer (the scan rewrites the bytes it has passed)
     // and stays valid until the object is deleted or gives its buffer away,
     // except a cut card that had no room in place (LastCardInPlace() false):
-    // that one is valid until the next call.
+    // that one is valid until the next call. The settings stay as they are
+    // while one buffer is scanned: the scan may rewrite field ends ahead.
     char* ScanDaten();
     bool LastCardInPlace() const { return fInPlace; }
     // True when the last card returned is a piece of a longer card: its
@@ -77,6 +79,9 @@ class FileToRam
     static int32 anzahl;
 
   private:
+    // ScanDaten's whole way, from offset p on.
+    char* ScanCard(int32 p, bool wasCut);
+
     bool fCutAtPos = false; // the last card was cut: the rest begins at pos
     bool fInPlace = true;
     bool fLastCut = false;

@@ -299,7 +299,8 @@ TEST(FileToRam, ScanAgreesWithTheByteByByteScanOnRandomFiles)
 }
 
 // The block search against a plain loop, at every offset of limit and of
-// the end of what may be read.
+// the end of what may be read: the same mark, the field ends before it
+// turned into 2, those after it up to limit either way, nothing beyond.
 TEST(FileToRam, MarkAndFieldEndsAgreesWithAPlainLoop)
 {
     std::mt19937 random(9);
@@ -307,22 +308,27 @@ TEST(FileToRam, MarkAndFieldEndsAgreesWithAPlainLoop)
         std::string bytes(1 + random() % 70, 'a');
         for (char& c : bytes)
             c = "ab\n,,"[random() % 5];
+        const std::string original = bytes;
         const size_t readable = 1 + random() % bytes.size();
         const size_t limit = random() % (readable + 1);
-        std::string expected = bytes;
         size_t mark = limit;
-        for (size_t i = 0; i < limit; i++) {
-            if (expected[i] == '\n') {
+        for (size_t i = 0; i < limit && mark == limit; i++) {
+            if (original[i] == '\n')
                 mark = i;
-                break;
-            }
-            if (expected[i] == ',')
-                expected[i] = 2;
         }
         const char* found = MarkAndFieldEnds(bytes.data(), bytes.data() + limit,
                                              bytes.data() + readable, '\n', ',');
         ASSERT_EQ(size_t(found - bytes.data()), mark) << round;
-        ASSERT_EQ(bytes, expected) << round;
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const char converted = original[i] == ',' ? char(2) : original[i];
+            if (i < mark)
+                ASSERT_EQ(bytes[i], converted) << round << " at " << i;
+            else if (i < limit)
+                ASSERT_TRUE(bytes[i] == original[i] || bytes[i] == converted)
+                    << round << " at " << i;
+            else
+                ASSERT_EQ(bytes[i], original[i]) << round << " at " << i;
+        }
     }
 }
 
