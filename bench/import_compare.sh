@@ -1,17 +1,45 @@
 #!/usr/bin/env bash
-# Times the imports against other readers of the same files, one run each:
-#   a dBase table of 100,000 records: dravo-cli import-dbase, dbfdump, dbfread
+# Times the imports against other readers of the same files, each command
+# RUNS times, alternating with its peers; the median wall time counts:
+#   a dBase table of 100,000 records: dravo-cli import-dbase, dbfread (dbfdump)
 #   a comma file of 1,000,000 lines:  dravo-cli import-text, sqlite3 .import
 #   quoted CSV of 1,000,000 lines:    dravo-cli import-csv, sqlite3 .import, python3 csv
-# usage: import_compare.sh BIN_DIR [--check]
-#   BIN_DIR holds dravo-cli and import_gendata; --check fails when an import
-#   is not the fastest.
+# Each import's ratio (its time over the first peer's) is printed with its
+# goal and the run's own noise: half the spread of the ratios of adjacent
+# runs.
+# usage: import_compare.sh BIN_DIR [--check] [--base OLD_BIN_DIR]
+#   BIN_DIR holds dravo-cli and import_gendata.
+#   --check fails when a ratio misses its goal by more than the noise, or
+#   when an import's data file is not the bytes it has always been (known
+#   for the default sizes).
+#   --base times the dravo-cli of OLD_BIN_DIR too, alternating with the
+#   others, and its data files must be the same bytes.
+# IMPORT_BENCH_RECORDS, IMPORT_BENCH_LINES and IMPORT_BENCH_RUNS (5) change
+# the sizes and the runs.
 set -euo pipefail
 
-bin=${1:?usage: import_compare.sh BIN_DIR [--check]}
-check=${2:-}
+usage="usage: import_compare.sh BIN_DIR [--check] [--base OLD_BIN_DIR]"
+bin=${1:?$usage}
+shift
+check=
+base=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --check) check=1 ;;
+    --base)
+        base=${2:?$usage}
+        shift
+        ;;
+    *)
+        echo "$usage" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
 records=${IMPORT_BENCH_RECORDS:-100000}
 lines=${IMPORT_BENCH_LINES:-1000000}
+runs=${IMPORT_BENCH_RUNS:-5}
 python=/usr/bin/python3
 
 work=$(mktemp -d)
@@ -23,54 +51,117 @@ mkdir -p "$DRAVO_PROGRAM_DIR"
 "$bin/import_gendata" text "$work/lines.csv" "$lines"
 "$bin/import_gendata" csv "$work/quoted.csv" "$lines"
 
-# seconds taken by a command; its output goes to a file, as the imports write one
-timed() {
-    local out=$1 start end
-    shift
-    start=$(date +%s%N)
-    "$@" >"$out"
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
-
 # drop the page cache's advantage for whoever comes first
 cat "$work/table.dbf" "$work/lines.csv" "$work/quoted.csv" >/dev/null
 
-dravo_dbf=$(timed "$work/dravo-dbf.out" "$bin/dravo-cli" import-dbase "$work/table.dbf" "$work/table-data")
-dbfdump_t=$(timed "$work/dbfdump.out" dbfdump -m -r "$work/table.dbf")
-dbfread_t=$(timed "$work/dbfread.out" "$python" -c 'import sys, dbfread
+# Commands by name; their output goes to a file, as the imports write one.
+declare -A command
+cli_dbf() { "$1/dravo-cli" import-dbase "$work/table.dbf" "$2"; }
+cli_text() { "$1/dravo-cli" import-text "$work/lines.csv" "$2" --card-end LF --field-end , --filter '"'; }
+cli_csv() { "$1/dravo-cli" import-csv "$work/quoted.csv" "$2"; }
+command[dbfread]="$python -c 'import sys, dbfread
 for record in dbfread.DBF(sys.argv[1], load=False):
-    pass' "$work/table.dbf")
-
-dravo_txt=$(timed "$work/dravo-text.out" "$bin/dravo-cli" import-text "$work/lines.csv" "$work/lines-data" \
-    --card-end LF --field-end , --filter '"')
-sqlite_t=$(timed "$work/sqlite.out" sqlite3 :memory: '.mode csv' ".import $work/lines.csv t" \
-    'select count(*) from t;')
-
-dravo_csv=$(timed "$work/dravo-csv.out" "$bin/dravo-cli" import-csv "$work/quoted.csv" "$work/quoted-data")
-sqlite_csv=$(timed "$work/sqlite-csv.out" sqlite3 :memory: '.mode csv' ".import $work/quoted.csv t" \
-    'select count(*) from t;')
-python_csv=$(timed "$work/python-csv.out" "$python" -c 'import csv, sys
-with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    pass' $work/table.dbf"
+command[dbfdump]="dbfdump -m -r $work/table.dbf"
+command[sqlite]="sqlite3 :memory: '.mode csv' '.import $work/lines.csv t' 'select count(*) from t;'"
+command[sqlite_csv]="sqlite3 :memory: '.mode csv' '.import $work/quoted.csv t' 'select count(*) from t;'"
+command[python_csv]="$python -c 'import csv, sys
+with open(sys.argv[1], newline=\"\", encoding=\"utf-8\") as f:
     rows = list(csv.reader(f))
-print(len(rows) - 1)' "$work/quoted.csv")
+print(len(rows) - 1)' $work/quoted.csv"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }'; }
+# milliseconds taken by one run of a named command
+declare -A times
+timed() {
+    local name=$1 start end
+    start=$(date +%s%N)
+    case $name in
+    dravo_dbf) cli_dbf "$bin" "$work/table-data" >"$work/$name.out" ;;
+    dravo_text) cli_text "$bin" "$work/lines-data" >"$work/$name.out" ;;
+    dravo_csv) cli_csv "$bin" "$work/quoted-data" >"$work/$name.out" ;;
+    base_dbf) cli_dbf "$base" "$work/table-base" >"$work/$name.out" ;;
+    base_text) cli_text "$base" "$work/lines-base" >"$work/$name.out" ;;
+    base_csv) cli_csv "$base" "$work/quoted-base" >"$work/$name.out" ;;
+    *) eval "${command[$name]}" >"$work/$name.out" ;;
+    esac
+    end=$(date +%s%N)
+    times[$name]="${times[$name]:-} $(((end - start) / 1000))"
+}
 
-printf '%-44s %8s %8s\n' "run" "seconds" "ratio"
-printf '%-44s %8s %8s\n' "dravo-cli import-dbase ($records records)" "$dravo_dbf" "1.00"
-printf '%-44s %8s %8s\n' "dbfdump -m -r" "$dbfdump_t" "$(ratio "$dbfdump_t" "$dravo_dbf")"
-printf '%-44s %8s %8s\n' "python3 dbfread" "$dbfread_t" "$(ratio "$dbfread_t" "$dravo_dbf")"
-printf '%-44s %8s %8s\n' "dravo-cli import-text ($lines lines)" "$dravo_txt" "1.00"
-printf '%-44s %8s %8s\n' "sqlite3 .import (in memory)" "$sqlite_t" "$(ratio "$sqlite_t" "$dravo_txt")"
-printf '%-44s %8s %8s\n' "dravo-cli import-csv ($lines quoted lines)" "$dravo_csv" "1.00"
-printf '%-44s %8s %8s\n' "sqlite3 .import (in memory)" "$sqlite_csv" "$(ratio "$sqlite_csv" "$dravo_csv")"
-printf '%-44s %8s %8s\n' "python3 csv (all rows in a list)" "$python_csv" "$(ratio "$python_csv" "$dravo_csv")"
-echo "(ratio: the peer's time over dravo-cli's; above 1 means dravo-cli is faster)"
-echo "import-csv takes $(ratio "$dravo_csv" "$sqlite_csv") x sqlite3's time (goal: at most 0.3)"
+# one group of commands, run after run in turn
+group() {
+    local run name
+    for ((run = 0; run < runs; run++)); do
+        for name in "$@"; do
+            timed "$name"
+        done
+    done
+}
 
-if [ "$check" = "--check" ]; then
-    awk -v d="$dravo_dbf" -v a="$dbfdump_t" -v b="$dbfread_t" -v t="$dravo_txt" -v s="$sqlite_t" \
-        -v c="$dravo_csv" -v q="$sqlite_csv" -v p="$python_csv" \
-        'BEGIN { exit !(d < a && d < b && t < s && c < q && c < p) }' || { echo "an import is not the fastest" >&2; exit 1; }
+with_base() { [ -n "$base" ] && echo "$1"; }
+has_dbfdump=$(command -v dbfdump >/dev/null && echo dbfdump || true)
+group dravo_dbf dbfread $has_dbfdump $(with_base base_dbf)
+group dravo_text sqlite $(with_base base_text)
+group dravo_csv sqlite_csv python_csv $(with_base base_csv)
+
+failed=0
+# The data files are what they have always been: the first bytes of these
+# imports at the default sizes, before any change to their speed.
+declare -A known=(
+    [table-data]=54f107c0ceebc4bd03f8d3d49c9d67b238e9bb120821ac9e950af72ce66bac74
+    [lines-data]=dbcf1aab9db5124e5d6eee27d5461a67cbdf7819d284bc104d4af5a550f12d44
+    [quoted-data]=9dba13fe8142f697a202b95ad5b68d3d67a7ef1fa1b8d32093b9061ec0588a47
+)
+if [ -n "$check" ] && [ "$records" = 100000 ] && [ "$lines" = 1000000 ]; then
+    for file in table-data lines-data quoted-data; do
+        sum=$(sha256sum "$work/$file" | cut -d' ' -f1)
+        if [ "$sum" != "${known[$file]}" ]; then
+            echo "the bytes of $file changed: $sum" >&2
+            failed=1
+        fi
+    done
+elif [ -n "$check" ]; then
+    echo "(the data files are checked only at the default sizes)"
 fi
+if [ -n "$base" ]; then
+    for pair in table-data:table-base lines-data:lines-base quoted-data:quoted-base; do
+        cmp "$work/${pair%%:*}" "$work/${pair##*:}" || failed=1
+    done
+fi
+
+# median, ratio of medians and noise from the times of two commands
+report() {
+    local title=$1 mine=$2 peer=$3 goal=${4:-}
+    "$python" - "$title" "${times[$mine]}" "${times[$peer]}" "$goal" <<'EOF' || failed=1
+import statistics, sys
+title, mine, peer, goal = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
+mine = [int(t) / 1000 for t in mine]
+peer = [int(t) / 1000 for t in peer]
+ratio = statistics.median(mine) / statistics.median(peer)
+pairs = [a / b for a, b in zip(mine, peer)]
+noise = (max(pairs) - min(pairs)) / 2
+line = f"{title:44} {statistics.median(mine):8.1f} {statistics.median(peer):8.1f} {ratio:6.3f} {noise:6.3f}"
+if goal:
+    state = "ok" if ratio <= float(goal) else "ok within noise" if ratio <= float(goal) + noise else "MISSED"
+    print(f"{line}  goal <= {goal}: {state}")
+    sys.exit(1 if state == "MISSED" else 0)
+print(line)
+EOF
+}
+
+echo "$runs runs each, alternating; median milliseconds; ratio: the first over the second"
+printf '%-44s %8s %8s %6s %6s\n' "" "first" "second" "ratio" "noise"
+report "import-dbase ($records records) / dbfread" dravo_dbf dbfread 0.1
+[ -n "$has_dbfdump" ] && report "import-dbase / dbfdump -m -r" dravo_dbf dbfdump
+report "import-text ($lines lines) / sqlite3 .import" dravo_text sqlite 0.15
+report "import-csv ($lines lines) / sqlite3 .import" dravo_csv sqlite_csv 0.3
+report "import-csv / python3 csv" dravo_csv python_csv
+if [ -n "$base" ]; then
+    report "import-dbase: this build / the old" dravo_dbf base_dbf
+    report "import-text: this build / the old" dravo_text base_text
+    report "import-csv: this build / the old" dravo_csv base_csv
+    report "old import-dbase / dbfread" base_dbf dbfread
+    report "old import-text / sqlite3 .import" base_text sqlite
+fi
+[ -z "$check" ] && exit 0
+exit $failed
