@@ -261,6 +261,11 @@ void FileToRam::getblock()
     pos = p;
 }
 
+bool FileToRam::TurnsFieldEndsAhead()
+{
+    return send < 128 && send != 2 && fend < 128 && fend != 2 && fend != send && dnicht != 2;
+}
+
 char* FileToRam::ScanDaten()
 {
     if (data == nullptr)
@@ -278,9 +283,10 @@ char* FileToRam::ScanDaten()
         return nullptr;
     // A text import's card that ends at its mark before the limit, with no
     // byte to drop before the mark: found in one pass. Every other card
-    // takes the whole way below, which finds the same mark again.
-    if (send < 128 && fend < 128 && fend != 2 && fend != send &&
-        (dnicht >= 128 || (dnicht != 2 && fDropAt >= p))) {
+    // takes the whole way below, which finds the same mark again. (A mark
+    // or a dropped byte of 2 would take the field ends turned into 2 for
+    // its own.)
+    if (TurnsFieldEndsAhead() && (dnicht >= 128 || fDropAt >= p)) {
         char* const start = data + p;
         const char* const end = data + size;
         const char* limit = end - start > kMaxCardScan ? start + kMaxCardScan : end;
@@ -334,7 +340,7 @@ char* FileToRam::ScanCard(int32 p, bool wasCut)
     }
     const char* cardEnd = nullptr;
     const char* stop = nullptr;
-    if (send < 128 && fend < 128 && fend != 2 && fend != send && dnicht != 2) {
+    if (TurnsFieldEndsAhead()) {
         // A text import: one pass finds the mark and turns the field ends
         // into 2, as far as the limit or the first byte to drop.
         const char* limit = end - start > kMaxCardScan ? start + kMaxCardScan : end;

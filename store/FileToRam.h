@@ -81,6 +81,9 @@ class FileToRam
   private:
     // ScanDaten's whole way, from offset p on.
     char* ScanCard(int32 p, bool wasCut);
+    // Whether the settings let a scan turn field ends into 2 before it
+    // knows the card they belong to: the 2 must stay a plain field end.
+    static bool TurnsFieldEndsAhead();
 
     bool fCutAtPos = false; // the last card was cut: the rest begins at pos
     bool fInPlace = true;

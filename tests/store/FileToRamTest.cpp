@@ -260,8 +260,9 @@ TEST(FileToRam, ScanAgreesWithTheByteByByteScanOnRandomFiles)
     const Settings settings[] = {
         {'\n', ',', '"'},  {'\n', ',', 255}, {'\n', ',', 2}, {'\n', '\n', '"'}, {'\n', ',', ','},
         {'\n', ',', '\n'}, {1, 2, 0},        {'\n', 0, '"'}, {'\n', 200, '"'},  {'|', ';', 'Q'},
+        {2, 0, 1},         {2, ',', 255},    {'\n', ',', 1},
     };
-    for (int round = 0; round < 400; round++) {
+    for (int round = 0; round < 520; round++) {
         const Settings s = settings[round % std::size(settings)];
         const char alphabet[] = {char(s.send), char(s.fend), char(s.dnicht), '\0',
                                  'x',          'y',          '\x02'};
