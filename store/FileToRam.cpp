@@ -353,8 +353,9 @@ char* FileToRam::ScanCard(int32 p, bool wasCut)
         } else if (Matches(send, *limit)) {
             cardEnd = limit;
             fMarkAt = static_cast<int32>(limit - data);
-        } else if (limit == start + kMaxCardScan) {
-            // cut: the mark lies further on
+        } else if (limit == start + kMaxCardScan && !(dnicht < 128 && Matches(dnicht, *limit))) {
+            // cut: the mark lies further on (bytes to drop right after the
+            // cut are passed over below)
             cardEnd = limit + 1;
             fMarkAt = -1;
         }

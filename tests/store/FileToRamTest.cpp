@@ -278,6 +278,11 @@ TEST(FileToRam, ScanAgreesWithTheByteByByteScanOnRandomFiles)
         if (round < 30) {
             data = std::string(1, char(s.send)) + std::string(5118 + round % 3, ',') +
                    std::string(1, char(s.send)) + "b" + std::string(round % 5, char(s.dnicht));
+        } else if (round < 60) {
+            // bytes to drop just after the limit
+            data = std::string(1, char(s.send)) + std::string(5118 + round % 3, 'x') +
+                   std::string(1 + round % 3, char(s.dnicht)) + "tail" +
+                   std::string(1, char(s.send)) + "b";
         }
         SCOPED_TRACE(testing::Message() << "round " << round);
         std::string path = WriteTemp(data);
