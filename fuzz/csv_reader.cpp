@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzFolder.h"
 #include "import/Csv.h"
 #include "platform/support/Diagnostics.h"
 #include "store/FileToRam.h"
@@ -22,16 +23,9 @@ std::string gIn, gOut;
 
 void Prepare()
 {
-    // A folder in memory where there is one: every input is written as a file.
-    char dir[] = "/dev/shm/csv_fuzz.XXXXXX";
-    char fallback[] = "/tmp/csv_fuzz.XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    gIn = std::string(made) + "/input.csv";
-    gOut = std::string(made) + "/output.csv";
+    const std::string made = fuzz::MakeFolder("csv_fuzz");
+    gIn = made + "/input.csv";
+    gOut = made + "/output.csv";
     SetDiagnosticsStream(nullptr);
 }
 

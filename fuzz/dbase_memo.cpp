@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/FuzzFolder.h"
 #include "import/xBase.h"
 #include "platform/support/Diagnostics.h"
 #include "store/FileToRam.h"
@@ -30,17 +31,10 @@ class QuietNotices : public NoticeReceiver
 
 void Prepare()
 {
-    // A folder in memory where there is one: every input is written as files.
-    char dir[] = "/dev/shm/memo_fuzz.XXXXXX";
-    char fallback[] = "/tmp/memo_fuzz.XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    gTable = std::string(made) + "/table.dbf";
-    gDbt = std::string(made) + "/table.dbt";
-    gFpt = std::string(made) + "/table.fpt";
+    const std::string made = fuzz::MakeFolder("memo_fuzz");
+    gTable = made + "/table.dbf";
+    gDbt = made + "/table.dbt";
+    gFpt = made + "/table.fpt";
     SetDiagnosticsStream(nullptr);
     static QuietNotices quiet;
     SetNoticeReceiver(&quiet);

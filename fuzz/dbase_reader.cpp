@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/FuzzFolder.h"
 #include "import/xBase.h"
 #include "platform/support/Diagnostics.h"
 #include "store/ListOps.h"
@@ -26,16 +27,9 @@ class QuietNotices : public NoticeReceiver
 
 void Prepare()
 {
-    // A folder in memory where there is one: every input is written as a file.
-    char dir[] = "/dev/shm/dbase_fuzz.XXXXXX";
-    char fallback[] = "/tmp/dbase_fuzz.XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    gTable = std::string(made) + "/table.dbf";
-    gData = std::string(made) + "/data";
+    const std::string made = fuzz::MakeFolder("dbase_fuzz");
+    gTable = made + "/table.dbf";
+    gData = made + "/data";
     FILE* data = fopen(gData.c_str(), "wb");
     if (data == nullptr)
         abort();

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/FuzzFolder.h"
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
 #include "platform/support/Diagnostics.h"
@@ -28,15 +29,8 @@ class QuietNotices : public NoticeReceiver
 
 void Prepare()
 {
-    // A folder in memory where there is one: every input is written as a file.
-    char dir[] = "/dev/shm/import_fuzz.XXXXXX";
-    char fallback[] = "/tmp/import_fuzz.XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    gFile = std::string(made) + "/input.txt";
+    const std::string made = fuzz::MakeFolder("import_fuzz");
+    gFile = made + "/input.txt";
     SetDiagnosticsStream(nullptr);
     static QuietNotices quiet;
     SetNoticeReceiver(&quiet);

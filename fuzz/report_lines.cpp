@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/FuzzFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "report/ReportJob.h"
 #include "report/VyVarRam.h"
@@ -33,14 +34,8 @@ class QuietNotices : public NoticeReceiver
 void Prepare()
 {
     // The store's dump is written for every unknown token: keep it in memory.
-    char dir[] = "/dev/shm/report_fuzz.XXXXXX";
-    char fallback[] = "/tmp/report_fuzz.XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    gFolder = std::string(made) + "/";
+    const std::string made = fuzz::MakeFolder("report_fuzz");
+    gFolder = made + "/";
     SetDiagnosticsStream(nullptr);
     static QuietNotices quiet;
     SetNoticeReceiver(&quiet);

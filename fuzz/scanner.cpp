@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
@@ -101,16 +102,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetDiagnosticsStream(getenv("FUZZ_VERBOSE") != nullptr ? stderr : nullptr);
     static QuietNotices quiet;
     SetNoticeReceiver(&quiet);
-    // A folder in memory where there is one: every input is written as a file.
-    char folder[] = "/dev/shm/fuzz-scanner-XXXXXX";
-    char fallback[] = "/tmp/fuzz-scanner-XXXXXX";
-    const char* made = mkdtemp(folder);
-    if (made == nullptr)
-        made = mkdtemp(fallback);
-    if (made == nullptr)
-        abort();
-    sInput = std::string(made) + "/cards";
-    sSaved = std::string(made) + "/saved";
+    const std::string made = fuzz::MakeFolder("fuzz-scanner");
+    sInput = made + "/cards";
+    sSaved = made + "/saved";
     return 0;
 }
 
