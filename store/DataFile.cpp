@@ -130,18 +130,26 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
     return ListSave(list, path, problem, nullptr, nullptr);
 }
 
-int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
-                      bool (*finish)(const char* tempPath, void* data), void* data)
+// A path the loader can read again: within the path limit, its leaf a list
+// name. What cannot be loaded again is not written.
+static bool CanSaveTo(const char* path, ListFileProblem* problem)
 {
     if (path == nullptr || strlen(path) >= B_PATH_NAME_LENGTH) {
         Note(problem, path == nullptr ? EINVAL : ENAMETOOLONG);
-        return 0;
+        return false;
     }
-    // What cannot be loaded again is not written.
     if (!IsPlainListName(LeafOf(path))) {
         Note(problem, EINVAL, kBadName);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
+                      bool (*finish)(const char* tempPath, void* data), void* data)
+{
+    if (!CanSaveTo(path, problem))
+        return 0;
     SafeFileWriter writer;
     if (writer.Open(path, {.beforeRename = finish, .beforeRenameData = data}) &&
         writer.Commit(kDataType))
@@ -168,15 +176,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         Note(problem, ENODATA, "the list holds no cards");
         return 0;
     }
-    if (path == nullptr || strlen(path) >= B_PATH_NAME_LENGTH) {
-        Note(problem, path == nullptr ? EINVAL : ENAMETOOLONG);
+    if (!CanSaveTo(path, problem))
         return 0;
-    }
-    // What cannot be loaded again is not written.
-    if (!IsPlainListName(LeafOf(path))) {
-        Note(problem, EINVAL, kBadName);
-        return 0;
-    }
     // The attributes come from the file the list was read from; that file
     // is replaced only while it is still what was read.
     safe_write_options options{.beforeRename = finish, .beforeRenameData = data};
