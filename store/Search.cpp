@@ -429,8 +429,13 @@ static void SaveTagged(ListHead* list)
     }
     if (ok)
         ok = writer.Commit();
-    if (!ok)
-        DiagPrintf("Save Tag: not written: '%s' (%s)\n", path, writer.Error());
+    if (!ok) {
+        // A full disk or a folder in the way must not pass for a saved list.
+        char text[B_PATH_NAME_LENGTH + 160];
+        snprintf(text, sizeof(text), "Save Tag: '%s' was not written: %s", path, writer.Error());
+        DiagPrintf("%s\n", text);
+        UserNotice(text);
+    }
 }
 
 int DoWithTagger(ListHead* list, int32 mode, const char* pattern)

@@ -336,6 +336,16 @@ TEST(Search, SaveTagWritesTheTaggedCardsAsLines)
     list->last->tag = 1;
     ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
     EXPECT_EQ(testenv::ReadFile(path), "Walnut\x02Oslo\x02\nOak\x02Lima\x02\n");
+
+    // a folder in the way: the user is told, nothing else changes
+    AlertRecorder alerts;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_EQ(alerts.texts()[0].rfind("Save Tag: '" + path + "' was not written: ", 0), 0u)
+        << alerts.texts()[0];
+    EXPECT_EQ(rmdir(path.c_str()), 0);
     ListDelAll(list);
 }
 
