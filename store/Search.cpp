@@ -431,7 +431,7 @@ static void SaveTagged(ListHead* list)
         ok = writer.Commit();
     if (!ok) {
         // A full disk or a folder in the way must not pass for a saved list.
-        char text[B_PATH_NAME_LENGTH + 160];
+        char text[sizeof(path) + 320];
         snprintf(text, sizeof(text), "Save Tag: '%s' was not written: %s", path, writer.Error());
         DiagPrintf("%s\n", text);
         UserNotice(text);
