@@ -6,9 +6,6 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
@@ -16,36 +13,11 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListStorage.h"
+#include "store/ParallelWork.h"
 #include "store/SafeFile.h"
 
 namespace {
 const char kCardMark = 0x01;
-
-// How many times byte occurs in the size bytes at data, many at a time: a
-// load counts its cards first so that their nodes come in one piece.
-size_t CountByte(const char* data, size_t size, char byte)
-{
-    size_t count = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= size) {
-        // Byte counters, summed before they can pass 255.
-        __m128i counters = zero;
-        for (int blocks = 0; blocks < 255 && i + 16 <= size; blocks++, i += 16) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, wanted));
-        }
-        __m128i sums = _mm_sad_epu8(counters, zero);
-        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; i < size; i++)
-        count += data[i] == byte;
-    return count;
-}
 
 const char* const kDataType = "text/x-dv_data";
 
@@ -305,7 +277,7 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         if (FileToRam::send < 128 && buffer->size > 0) {
             const size_t size = static_cast<size_t>(buffer->size);
             const char mark = static_cast<char>(FileToRam::send);
-            ListReserveWhileLoading(list, CountByte(buffer->data, size, mark) +
+            ListReserveWhileLoading(list, CountByteInPieces(buffer->data, size, mark) +
                                               (buffer->data[0] != mark ? 1 : 0));
         }
         char* text;

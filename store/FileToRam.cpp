@@ -14,8 +14,8 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
-#include "store/LargeAlloc.h"
 #include "store/NoticeReceiver.h"
+#include "store/ParallelWork.h"
 
 int32 FileToRam::anzahl = 0;
 unsigned char FileToRam::send = 1;
@@ -149,29 +149,22 @@ void FileToRam::load(const char* fromPath)
         loadError = EFBIG;
         return;
     }
-    char* buffer = static_cast<char*>(AllocateLarge(static_cast<size_t>(fileSize) + 1));
+    char* buffer = static_cast<char*>(malloc(static_cast<size_t>(fileSize) + 1));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
         close(fd);
         loadError = ENOMEM;
         return;
     }
-    size_t done = 0;
-    while (done < static_cast<size_t>(fileSize)) {
-        ssize_t got = read(fd, buffer + done, static_cast<size_t>(fileSize) - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            loadError = errno;
-            close(fd);
-            DiagPrintf(" DATEIFEHLER! OOPPS...\n");
-            free(buffer);
-            return;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
+    const ssize_t got = ReadFileInPieces(fd, buffer, static_cast<size_t>(fileSize));
+    if (got < 0) {
+        loadError = errno;
+        close(fd);
+        DiagPrintf(" DATEIFEHLER! OOPPS...\n");
+        free(buffer);
+        return;
     }
+    const size_t done = static_cast<size_t>(got);
     // A file that changes while it is read is not taken in part.
     struct stat after;
     if (done != static_cast<size_t>(fileSize) || fstat(fd, &after) != 0 ||

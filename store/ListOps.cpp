@@ -9,6 +9,7 @@
 #include "store/Fields.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
+#include "store/ParallelWork.h"
 
 ListHead* liste = nullptr;
 
@@ -238,6 +239,7 @@ bool ListBuildIndexAfterLoading(ListHead* list)
     Knot** index = static_cast<Knot**>(calloc(list->anzahl, sizeof(Knot*)));
     if (index == nullptr)
         return false;
+    PrefaultInPieces(index, list->anzahl * sizeof(Knot*));
     uint32 i = 0;
     for (Knot* node = list->first; node != nullptr && i < list->anzahl; node = node->next)
         index[i++] = node;

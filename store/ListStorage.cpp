@@ -1,6 +1,6 @@
 #include "store/ListStorage.h"
 
-#include "store/LargeAlloc.h"
+#include "store/ParallelWork.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +34,7 @@ struct ListStorage::KeptBuffer
 
 static ListStorage::Chunk* NewChunk(size_t payload)
 {
-    void* memory = AllocateLarge(offsetof(ListStorage::Chunk, bytes) + payload);
+    void* memory = malloc(offsetof(ListStorage::Chunk, bytes) + payload);
     if (memory == nullptr)
         return nullptr;
     auto* chunk = static_cast<ListStorage::Chunk*>(memory);
@@ -84,7 +84,9 @@ void ListStorage::Pool::Reserve(size_t count)
         return;
     // The untouched rest of the newest chunk stays unused: it was never
     // written, so it takes no memory. Without room the pool grows as usual.
-    Grow(count);
+    // The reserved slots will all be used: their pages are made at once.
+    if (Grow(count))
+        PrefaultInPieces(fresh, static_cast<size_t>(end - fresh));
 }
 
 void ListStorage::Pool::Give(void* memory)

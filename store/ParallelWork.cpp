@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <system_error>
 
 namespace {
@@ -10,6 +15,9 @@ namespace {
 const uint32 kMostThreads = 64;
 // Past this many threads the memory is the limit, not the cores.
 const uint32 kMostByDefault = 8;
+
+// Files below two pieces are read on the calling thread alone.
+const size_t kReadPiece = size_t(4) << 20;
 
 // The cores this process may run on (its affinity, not the whole machine).
 uint32 Cores()
@@ -22,6 +30,32 @@ uint32 Cores()
     }
     unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? count : 1;
+}
+
+// How many times byte occurs in the size bytes at data, many at a time: a
+// load counts its cards first so that their nodes come in one piece.
+size_t CountByte(const char* data, size_t size, char byte)
+{
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        // Byte counters, summed before they can pass 255.
+        __m128i counters = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= size; blocks++, i += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, wanted));
+        }
+        __m128i sums = _mm_sad_epu8(counters, zero);
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < size; i++)
+        count += data[i] == byte;
+    return count;
 }
 
 } // namespace
@@ -158,4 +192,96 @@ bool IndexListsChain(WorkGroup& group, const ListHead* list)
     };
     group.Run(0, list->anzahl, 16384, check);
     return !broken.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Reads [begin, end) of fd into to + begin, up to the end of the file.
+// Result: the bytes read, or -1 with errno set.
+ssize_t ReadRange(int fd, char* to, size_t begin, size_t end)
+{
+    size_t at = begin;
+    while (at < end) {
+        ssize_t got = pread(fd, to + at, end - at, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        at += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(at - begin);
+}
+
+} // namespace
+
+ssize_t ReadFileInPieces(int fd, char* to, size_t size)
+{
+    if (size > static_cast<size_t>(SSIZE_MAX)) {
+        errno = EFBIG;
+        return -1;
+    }
+    WorkGroup group(WorkThreads(size, kReadPiece));
+    std::atomic<size_t> done{0};
+    std::atomic<int> failure{0};
+    auto read = [&](size_t begin, size_t end) {
+        const int saved = errno;
+        const ssize_t got = ReadRange(fd, to, begin, end);
+        if (got < 0) {
+            int expected = 0;
+            failure.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+        } else {
+            done.fetch_add(static_cast<size_t>(got), std::memory_order_relaxed);
+        }
+        errno = saved;
+    };
+    group.Run(0, size, kReadPiece, read);
+    if (failure.load() != 0) {
+        errno = failure.load();
+        return -1;
+    }
+    return static_cast<ssize_t>(done.load());
+}
+
+void PrefaultInPieces(void* memory, size_t size)
+{
+    const uint32 threads = WorkThreads(size, kReadPiece);
+    if (threads < 2 || size < 2 * kReadPiece)
+        return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+    WorkGroup group(threads);
+    auto make = [&](size_t begin, size_t end) {
+        const uintptr_t from = (start + begin + page - 1) / page * page;
+        const uintptr_t to = (start + end) / page * page;
+        if (from >= to)
+            return;
+        const int saved = errno;
+#ifdef MADV_POPULATE_WRITE
+        if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) {
+            errno = saved;
+            return;
+        }
+#endif
+        // Older kernels: a write per page makes it.
+        for (uintptr_t at = from; at < to; at += page)
+            *reinterpret_cast<volatile char*>(at) = 0;
+        errno = saved;
+    };
+    group.Run(0, size, kReadPiece, make);
+}
+
+size_t CountByteInPieces(const char* data, size_t size, char byte)
+{
+    const uint32 threads = WorkThreads(size, kReadPiece);
+    if (threads < 2)
+        return CountByte(data, size, byte);
+    WorkGroup group(threads);
+    std::atomic<size_t> count{0};
+    auto counting = [&](size_t begin, size_t end) {
+        count.fetch_add(CountByte(data + begin, end - begin, byte), std::memory_order_relaxed);
+    };
+    group.Run(0, size, kReadPiece, counting);
+    return count.load();
 }

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,24 @@ class WorkGroup
     uint32 fBusy = 0;   // helpers inside the round
     bool fStop = false;
 };
+
+// Reads the first size bytes of the file fd into to, a large file in pieces
+// on several threads: the pages of a fresh buffer are then made and filled
+// on all of them at once, which costs far less than one thread faulting them
+// in. Result: the bytes read, fewer when the file ends early (a piece is
+// then short, so a caller comparing with size sees a change), or -1 with
+// errno set when a read fails. Reads at offsets and leaves the file offset
+// as it was.
+ssize_t ReadFileInPieces(int fd, char* to, size_t size);
+
+// Makes the pages of fresh memory (whose bytes do not matter yet) on several
+// threads, before one thread fills it in order: each page fault then costs
+// a helper, not the filler. Below two pieces nothing is done.
+void PrefaultInPieces(void* memory, size_t size);
+
+// The bytes equal to byte in data[0, size), counted on several threads when
+// there are many.
+size_t CountByteInPieces(const char* data, size_t size, char byte);
 
 // True when the index of list stands for its chain exactly: entry 0 is the
 // first node, each entry's next is the entry after it, the last one ends the

@@ -11,7 +11,6 @@
 
 #include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
-#include "store/LargeAlloc.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
 #include "store/ParallelWork.h"
@@ -689,11 +688,11 @@ struct DuplicateTable
         capacity = 16;
         while (capacity < static_cast<size_t>(count) * 2)
             capacity *= 2;
-        texts = static_cast<const char**>(AllocateLarge(sizeof(char*) * count));
-        later = static_cast<uint32*>(AllocateLarge(sizeof(uint32) * count));
-        tail = static_cast<uint32*>(AllocateLarge(sizeof(uint32) * count));
-        slots = static_cast<uint64_t*>(AllocateLarge(sizeof(uint64_t) * capacity));
-        hashes = static_cast<uint64_t*>(AllocateLarge(sizeof(uint64_t) * count));
+        texts = static_cast<const char**>(malloc(sizeof(char*) * count));
+        later = static_cast<uint32*>(malloc(sizeof(uint32) * count));
+        tail = static_cast<uint32*>(malloc(sizeof(uint32) * count));
+        slots = static_cast<uint64_t*>(malloc(sizeof(uint64_t) * capacity));
+        hashes = static_cast<uint64_t*>(malloc(sizeof(uint64_t) * count));
         if (texts == nullptr || later == nullptr || tail == nullptr || slots == nullptr ||
             hashes == nullptr)
             return false;

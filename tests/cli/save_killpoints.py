@@ -155,7 +155,8 @@ def main():
     growing = os.path.join(work, "Growing")
     open(growing, "wb").write(b"\x01a\x02" * 1000)
     reader = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", growing,
-                               "-e", "trace=read", "-e", "inject=read:delay_exit=400000",
+                               "-e", "trace=read,pread64",
+                               "-e", "inject=read,pread64:delay_exit=400000",
                                "--", cli, "info", growing],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     time.sleep(0.2)

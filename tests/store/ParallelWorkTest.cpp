@@ -1,10 +1,18 @@
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "store/ParallelWork.h"
 #include "tests/store/StoreTestUtil.h"
+#include "tests/support/TestEnv.h"
 
 using namespace storetest;
 
@@ -89,4 +97,46 @@ TEST(ParallelWork, IndexCheckFindsAStaleIndex)
     EXPECT_FALSE(IndexListsChain(group, empty));
     ListDelAll(empty);
     ListDelAll(list);
+}
+
+// A large file read in pieces on several threads is its bytes, whatever the
+// threads; a file shorter than asked for gives fewer bytes, a bad handle -1.
+// Counting a byte in pieces gives the plain count; prefaulted memory is
+// usable and keeps what it holds.
+TEST(ParallelWork, PiecesOfALargeFile)
+{
+    const size_t size = (size_t(9) << 20) + 12345; // more than two pieces, uneven
+    std::string bytes(size, '\0');
+    uint32 seed = 7;
+    size_t marks = 0;
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+        marks += c == '\x01';
+    }
+    const std::string path = testenv::MakeTempDir("pieces") + "/big";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, size, file), size);
+    fclose(file);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (const char* threads : {"1", "3", "8"}) {
+        ThreadsSetting setting(threads);
+        std::vector<char> to(size + 100, 'x');
+        EXPECT_EQ(ReadFileInPieces(fd, to.data(), size), static_cast<ssize_t>(size)) << threads;
+        EXPECT_EQ(memcmp(to.data(), bytes.data(), size), 0) << threads;
+        EXPECT_EQ(ReadFileInPieces(fd, to.data(), size + 100), static_cast<ssize_t>(size));
+        EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0); // the offset is left alone
+        EXPECT_EQ(CountByteInPieces(bytes.data(), size, '\x01'), marks) << threads;
+        EXPECT_EQ(CountByteInPieces(bytes.data() + 3, size - 5, bytes[3]),
+                  static_cast<size_t>(std::count(bytes.begin() + 3, bytes.end() - 2, bytes[3])));
+        PrefaultInPieces(to.data(), size);
+        EXPECT_EQ(memcmp(to.data(), bytes.data(), size), 0) << threads;
+    }
+    close(fd);
+    errno = 0;
+    char small[16];
+    EXPECT_EQ(ReadFileInPieces(-1, small, sizeof(small)), -1);
+    EXPECT_EQ(errno, EBADF);
 }
