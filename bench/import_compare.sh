@@ -72,8 +72,13 @@ print(len(rows) - 1)' $work/quoted.csv"
 
 # milliseconds taken by one run of a named command
 declare -A times
+declare -A written=([dravo_dbf]=table-data [dravo_text]=lines-data [dravo_csv]=quoted-data
+    [base_dbf]=table-base [base_text]=lines-base [base_csv]=quoted-base)
 timed() {
     local name=$1 start end
+    # each run writes new files, as an import into the program does; the last
+    # run's go first, untimed (replacing them would time the freeing of blocks)
+    rm -f "$work/$name.out" ${written[$name]:+"$work/${written[$name]}"}
     start=$(date +%s%N)
     case $name in
     dravo_dbf) cli_dbf "$bin" "$work/table-data" >"$work/$name.out" ;;

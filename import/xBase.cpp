@@ -18,6 +18,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
 
 namespace {
@@ -652,6 +653,7 @@ char* xBase::RecordToCard(const char* record, const int32* lengths, bool slack)
         }
     }
     fCard[used] = '\0';
+    fCardLength = used;
     if (cut)
         fCutRecords++;
     return fCard;
@@ -702,6 +704,17 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
             end = 0;
         }
     }
+    if (first <= end) {
+        // A card is its record's flag and shown fields, a separator each
+        // and its NUL, unless a code page, a number or a memo makes it
+        // longer: the usual text comes in one piece.
+        const uint64 records = end - first + 1;
+        uint64 perCard = 2;
+        for (int32 i = 0; i < fFieldCount; i++)
+            perCard += fFields[i].hidden ? 0 : uint64(fFieldLengths[i]) + 1;
+        ListReserveWhileLoading(list, size_t(records),
+                                size_t(records * (perCard < kCardLimit ? perCard : kCardLimit)));
+    }
     if (first <= end &&
         fseeko(fFile, off_t(headerLength + (first - 1) * recordLength), SEEK_SET) != 0) {
         Refuse("cannot seek to record %lu", first);
@@ -718,7 +731,7 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
             if (fCutRecords != cutBefore)
                 DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n,
                            kCardLimit);
-            if (!ListInputWhileLoading(list, card)) {
+            if (!ListInputWhileLoading(list, card, fCardLength)) {
                 DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
                 Refuse("no memory for the card of record %llu", (unsigned long long)n);
                 whole = false;

@@ -83,6 +83,7 @@ class xBase
 
     // SatzDaten; with slack, 15 bytes after the record may be read (the
     // card buffer always has as many to spare).
+    // The card's length is then in fCardLength.
     char* RecordToCard(const char* record, const int32* lengths, bool slack);
     bool CheckStructure();
     void OpenMemoFile();
@@ -101,6 +102,7 @@ class xBase
     char* fRecord = nullptr; // fChunk records, then kCopySlack zeros
     uint64 fChunk = 0;       // records read at once
     char* fCard = nullptr;   // one card and its NUL, and kCopySlack bytes
+    size_t fCardLength = 0;  // of the last card made, without its NUL
     int32* fFieldLengths = nullptr;
     FieldInfo* fFields = nullptr;
     int32 fFieldCount = 0;

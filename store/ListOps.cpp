@@ -140,8 +140,15 @@ int ListInputWhileLoading(ListHead* list, const char* text)
 {
     if (list == nullptr || text == nullptr)
         return 0;
-    return AppendPooled(list, list->fStorage->NewArenaCard(text, strlen(text)),
-                        ListStorage::kCardPooled, true);
+    return ListInputWhileLoading(list, text, strlen(text));
+}
+
+int ListInputWhileLoading(ListHead* list, const char* text, size_t length)
+{
+    if (list == nullptr || text == nullptr)
+        return 0;
+    return AppendPooled(list, list->fStorage->NewArenaCard(text, length), ListStorage::kCardPooled,
+                        true);
 }
 
 int ListKeepWhileLoading(ListHead* list, char* text)
@@ -149,10 +156,13 @@ int ListKeepWhileLoading(ListHead* list, char* text)
     return AppendPooled(list, list->fStorage->NewKeptCard(text), ListStorage::kCardPooled, true);
 }
 
-void ListReserveWhileLoading(ListHead* list, size_t cards)
+void ListReserveWhileLoading(ListHead* list, size_t cards, size_t textBytes)
 {
-    if (list != nullptr)
-        list->fStorage->Reserve(cards);
+    if (list == nullptr)
+        return;
+    list->fStorage->Reserve(cards);
+    if (textBytes > 0)
+        list->fStorage->ReserveText(textBytes);
 }
 
 int ListReplaceCard(ListHead* list, Knot* node, const char* text)

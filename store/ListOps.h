@@ -90,6 +90,8 @@ ListHead* ListCreate();
 int InitNewList(ListHead* list, const char* name);
 int ListInputC(ListHead* list, const char* text);
 int ListInputWhileLoading(ListHead* list, const char* text);
+// The same for a text whose length (without its NUL) the caller knows.
+int ListInputWhileLoading(ListHead* list, const char* text, size_t length);
 int ListAppend(ListHead* list, Telefon* card);
 int ListAppendWhileLoading(ListHead* list, Telefon* card);
 int ListRemove(ListHead* list, Knot* node);

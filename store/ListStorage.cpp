@@ -145,6 +145,20 @@ void ListStorage::Reserve(size_t cards)
     fCards.Reserve(cards);
 }
 
+void ListStorage::ReserveText(size_t bytes)
+{
+    if (fArena != nullptr && fArenaSize - fArenaUsed >= bytes)
+        return;
+    Chunk* chunk = NewChunk(bytes);
+    if (chunk == nullptr)
+        return; // the arena grows as usual
+    PrefaultInPieces(chunk->bytes, bytes);
+    chunk->next = fArena;
+    fArena = chunk;
+    fArenaUsed = 0;
+    fArenaSize = bytes;
+}
+
 Telefon* ListStorage::NewCard(const char* text)
 {
     size_t length = strlen(text);

@@ -27,6 +27,9 @@ struct ListStorage
     // Room for cards more nodes and cards before the pools grow again: a
     // load that knows how many cards come takes them in one piece each.
     void Reserve(size_t cards);
+    // Room for bytes more bytes of arena texts in one piece, made at once:
+    // for an import that knows how much text comes.
+    void ReserveText(size_t bytes);
 
     // A pooled card holding a copy of text in its own allocation (kind
     // kCardPooled | kTextOwned).
@@ -83,9 +86,9 @@ struct ListStorage
 
 // Appends a card whose text lies in a buffer the list keeps (loading).
 int ListKeepWhileLoading(ListHead* list, char* text);
-// Room for cards more cards (loading and importing); without it the list
-// grows as usual.
-void ListReserveWhileLoading(ListHead* list, size_t cards);
+// Room for cards more cards (loading and importing), and for textBytes more
+// bytes of card texts copied in; without it the list grows as usual.
+void ListReserveWhileLoading(ListHead* list, size_t cards, size_t textBytes = 0);
 // Gives the node a new card holding a copy of text; the old card goes.
 // Result 0 (and nothing changed) when no memory can be had.
 int ListReplaceCard(ListHead* list, Knot* node, const char* text);
