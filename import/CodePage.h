@@ -28,6 +28,9 @@ class CodePageConverter
     // "UTF-8" (any case) opens nothing and answers true: no work to do.
     bool Open(const char* name);
     bool IsOpen() const { return fOpen; }
+    // Whether Convert may be called from several threads at once (no code
+    // page, or one converted by a table).
+    bool Shareable() const { return !fOpen || fByTable; }
     const char* Name() const { return fName; }
 
     // Appends the UTF-8 form of length bytes to out (the bytes themselves

@@ -18,6 +18,7 @@
 #include "platform/support/SupportDefs.h"
 
 struct ListHead;
+class WorkGroup;
 
 class xBase
 {
@@ -85,6 +86,22 @@ class xBase
     // card buffer always has as many to spare).
     // The card's length is then in fCardLength.
     char* RecordToCard(const char* record, const int32* lengths, bool slack);
+    // Makes the card of one record in card (kCardLimit + 1 + kCopySlack
+    // bytes), converting fields in scratch; returns its length without the
+    // NUL and sets *cut when it had to be cut. Changes nothing of the
+    // table's but the position in the memo file: without a memo file and
+    // with a code page converter that may be shared, several threads may
+    // make cards at once.
+    size_t MakeCard(const char* record, const int32* lengths, bool slack, char* card,
+                    std::string* scratch, bool* cut);
+    bool CardsInParallel() const { return fMemo == nullptr && fConverter.Shareable(); }
+    // Reads count records from record number first on and appends their
+    // cards, making them on the threads of group in pieces that hold the
+    // memory for it; false (Problem() tells why) when not all could be
+    // appended.
+    struct CardPieces;
+    bool AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, WorkGroup& group,
+                                 CardPieces& pieces);
     bool CheckStructure();
     void OpenMemoFile();
     // Whether FieldText gives a field of this type and length as its bytes.

@@ -18,6 +18,8 @@ const uint32 kMostByDefault = 8;
 
 // Files below two pieces are read on the calling thread alone.
 const size_t kReadPiece = size_t(4) << 20;
+// Memory below two pieces has its pages made on the calling thread.
+const size_t kPrefaultPiece = size_t(1) << 20;
 
 // The cores this process may run on (its affinity, not the whole machine).
 uint32 Cores()
@@ -246,8 +248,8 @@ ssize_t ReadFileInPieces(int fd, char* to, size_t size)
 
 void PrefaultInPieces(void* memory, size_t size)
 {
-    const uint32 threads = WorkThreads(size, kReadPiece);
-    if (threads < 2 || size < 2 * kReadPiece)
+    const uint32 threads = WorkThreads(size, kPrefaultPiece);
+    if (threads < 2 || size < 2 * kPrefaultPiece)
         return;
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
@@ -269,7 +271,7 @@ void PrefaultInPieces(void* memory, size_t size)
             *reinterpret_cast<volatile char*>(at) = 0;
         errno = saved;
     };
-    group.Run(0, size, kReadPiece, make);
+    group.Run(0, size, kPrefaultPiece, make);
 }
 
 size_t CountByteInPieces(const char* data, size_t size, char byte)

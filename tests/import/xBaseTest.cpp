@@ -16,6 +16,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "tests/import/DbfFixture.h"
+#include "tests/store/StoreTestUtil.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
 
@@ -654,5 +655,65 @@ TEST_F(XBaseTest, CardsAgreeWithThePlainReadingOnRandomTables)
         for (size_t n = 0; n < rows.size() && n < 5; n++)
             ASSERT_EQ(reader.SatzDaten(rows[n].data(), reader.FieldLengths()), expected[n]);
         ListDelAll(list);
+    }
+}
+
+// Cards made on several threads are those of one thread, in the same order,
+// with the same cut records and diagnostics: plain and converted text, many
+// blocks of records, records longer than a card.
+TEST_F(XBaseTest, CardsOfSeveralThreadsAreThoseOfOne)
+{
+    std::mt19937 random(5);
+    struct Case
+    {
+        unsigned char driver; // 0: bytes stay, 0x03: a code page by table
+        unsigned fieldLength;
+        int fieldCount;
+        size_t records;
+    } cases[] = {
+        {0, 40, 3, 70000},    // more than one 4 MiB block
+        {0x03, 30, 4, 45000}, // converted
+        {0x03, 255, 25, 900}, // every record cut (and a cut inside a character)
+        {0, 9, 1, 20001},     // pieces that do not come out even
+    };
+    for (const Case& c : cases) {
+        std::vector<dbf::TypedField> fields;
+        for (int i = 0; i < c.fieldCount; i++)
+            fields.push_back({"F" + std::to_string(i), i % 3 == 1 ? 'N' : 'C', c.fieldLength});
+        std::vector<std::string> rows;
+        for (size_t n = 0; n < c.records; n++) {
+            std::string row(1 + fields.size() * c.fieldLength, ' ');
+            for (char& ch : row)
+                ch = random() % 7 == 0 ? char(random() % 256) : char('a' + random() % 26);
+            rows.push_back(row);
+        }
+        const std::string path =
+            Write("threads.dbf", dbf::TypedTable(fields, rows, 0x03, c.driver));
+        SCOPED_TRACE(c.records);
+        std::vector<std::string> first;
+        uint32 firstCut = 0;
+        std::string firstDiag;
+        for (const char* threads : {"1", "3", "8"}) {
+            storetest::ThreadsSetting setting(threads);
+            storetest::DiagCapture diag;
+            xBase reader(path.c_str());
+            ASSERT_TRUE(reader.CheckDBF()) << reader.Problem();
+            ListHead* list = ListCreate();
+            ASSERT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 1);
+            ASSERT_EQ(list->anzahl, c.records);
+            if (first.empty()) {
+                first = Cards(list);
+                firstCut = reader.CutRecords();
+                firstDiag = diag.text();
+            } else {
+                EXPECT_EQ(Cards(list), first) << threads;
+                EXPECT_EQ(reader.CutRecords(), firstCut) << threads;
+                EXPECT_EQ(diag.text(), firstDiag) << threads;
+            }
+            ListDelAll(list);
+        }
+        if (c.fieldLength == 255) {
+            EXPECT_EQ(firstCut, c.records);
+        }
     }
 }
