@@ -5,6 +5,8 @@
 
 #include <vector>
 
+struct ListHead;
+
 // Runs a command with the words after its name (argv[0] is the first of
 // them, --verbose already taken out); answers the exit status: 0 done,
 // 1 failed (message on standard error), 2 usage error.
@@ -24,6 +26,12 @@ bool RegisterCliCommand(const char* name, const char* usage, CliCommandFunction 
 const CliCommand* FindCliCommand(const char* name);
 // Every registered command, sorted by name.
 std::vector<CliCommand> CliCommands();
+
+// Instead of deleting a command's list: dravo-cli ends right after its
+// command, and the system takes the memory of a large list back at once,
+// faster than the list can free it piece by piece. The list stays
+// reachable until then, so leak checkers take it for no leak.
+void EndWithProcess(ListHead* list);
 
 #define DRAVO_CLI_CONCAT2(a, b) a##b
 #define DRAVO_CLI_CONCAT(a, b) DRAVO_CLI_CONCAT2(a, b)

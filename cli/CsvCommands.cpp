@@ -102,7 +102,7 @@ int ImportCsvCommand(int argc, char** argv)
         if (!result.read.names.empty() && !result.layoutWritten)
             fprintf(stderr, "dravo-cli import-csv: the captions of %s were not written\n", out);
     }
-    ListDelAll(result.list);
+    EndWithProcess(result.list);
     return Finish(status);
 }
 
@@ -127,14 +127,14 @@ int ExportCsvCommand(int argc, char** argv)
         return 1;
     if (OpenFileInList(list, file, 0) != 1) {
         fprintf(stderr, "dravo-cli export-csv: cannot read %s\n", file);
-        ListDelAll(list);
+        EndWithProcess(list);
         return 1;
     }
     int status = 0;
     if (out == nullptr) {
         if (!WriteCsv(list, file, delimiter, stdout))
             status = 1;
-        ListDelAll(list);
+        EndWithProcess(list);
         return Finish(status);
     }
     // into memory first: the file is then written safely, whole or not at all
@@ -144,7 +144,7 @@ int ExportCsvCommand(int argc, char** argv)
     bool ok = memory != nullptr && WriteCsv(list, file, delimiter, memory);
     if (memory != nullptr && fclose(memory) != 0)
         ok = false;
-    ListDelAll(list);
+    EndWithProcess(list);
     // A CSV file is text: what a data file at that name carried (its type,
     // its cell layout) does not belong to it.
     safe_write_options options;

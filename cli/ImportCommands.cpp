@@ -108,7 +108,7 @@ int ImportTextCommand(int argc, char** argv)
     ListFileProblem problem;
     if (!ImportDelimited(list, in, cardEnd, fieldEnd, filter, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot read %s: %s\n", in, problem.text);
-        ListDelAll(list);
+        EndWithProcess(list);
         return 1;
     }
     BoundedCopy(list->DFName, LeafOf(out), sizeof(list->DFName));
@@ -122,7 +122,7 @@ int ImportTextCommand(int argc, char** argv)
     } else {
         printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
     }
-    ListDelAll(list);
+    EndWithProcess(list);
     return Finish(status);
 }
 
@@ -164,7 +164,7 @@ int ImportDBaseCommand(int argc, char** argv)
         if (!result.layoutWritten)
             fprintf(stderr, "dravo-cli import-dbase: the layout of %s was not written\n", out);
     }
-    ListDelAll(list);
+    EndWithProcess(list);
     return Finish(status);
 }
 

@@ -119,7 +119,7 @@ int ReportCommand(int argc, char** argv)
     if (!LoadFileInList(list, args.file, &loadProblem)) {
         fprintf(stderr, "dravo-cli report: cannot read the list '%s': %s\n", args.file,
                 loadProblem.text);
-        ListDelAll(list);
+        EndWithProcess(list);
         return 1;
     }
 
@@ -202,7 +202,7 @@ int ReportCommand(int argc, char** argv)
         }
     }
     delete store;
-    ListDelAll(list);
+    EndWithProcess(list);
     return status;
 }
 

@@ -31,7 +31,7 @@ int Fail(const char* format, const char* what)
     return 1;
 }
 
-// A list loaded from a file, deleted with the scope.
+// A list loaded from a file; it goes with the process (EndWithProcess).
 class LoadedList
 {
   public:
@@ -41,7 +41,7 @@ class LoadedList
         if (fList == nullptr)
             BoundedCopy(fProblem.text, "no memory");
     }
-    ~LoadedList() { ListDelAll(fList); }
+    ~LoadedList() { EndWithProcess(fList); }
     LoadedList(const LoadedList&) = delete;
     LoadedList& operator=(const LoadedList&) = delete;
 

@@ -89,6 +89,14 @@ std::vector<CliCommand> CliCommands()
     return commands;
 }
 
+void EndWithProcess(ListHead* list)
+{
+    // never destroyed: the lists go with the process
+    static std::vector<ListHead*>* lists = new std::vector<ListHead*>;
+    if (list != nullptr)
+        lists->push_back(list);
+}
+
 DRAVO_CLI_COMMAND("help", "help", HelpCommand);
 
 int main(int argc, char** argv)
