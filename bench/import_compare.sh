@@ -79,7 +79,8 @@ timed() {
     # each run writes new files, as an import into the program does; the last
     # run's go first, untimed (replacing them would time the freeing of blocks)
     rm -f "$work/$name.out" ${written[$name]:+"$work/${written[$name]}"}
-    start=$(date +%s%N)
+    # the shell's own clock: a date process would be timed with the command
+    start=${EPOCHREALTIME//[!0-9]/}
     case $name in
     dravo_dbf) cli_dbf "$bin" "$work/table-data" >"$work/$name.out" ;;
     dravo_text) cli_text "$bin" "$work/lines-data" >"$work/$name.out" ;;
@@ -89,8 +90,8 @@ timed() {
     base_csv) cli_csv "$base" "$work/quoted-base" >"$work/$name.out" ;;
     *) eval "${command[$name]}" >"$work/$name.out" ;;
     esac
-    end=$(date +%s%N)
-    times[$name]="${times[$name]:-} $(((end - start) / 1000))"
+    end=${EPOCHREALTIME//[!0-9]/}
+    times[$name]="${times[$name]:-} $((end - start))"
 }
 
 # one group of commands, run after run in turn

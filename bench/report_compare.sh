@@ -31,10 +31,11 @@ mkdir -p "$DRAVO_PROGRAM_DIR"
 timed() {
     local out=$1 start end
     shift
-    start=$(date +%s%N)
+    # the shell's own clock: a date process would be timed with the command
+    start=${EPOCHREALTIME//[!0-9]/}
     "$@" >"$out"
-    end=$(date +%s%N)
-    echo $((end - start))
+    end=${EPOCHREALTIME//[!0-9]/}
+    echo $(((end - start) * 1000))
 }
 
 # the page cache holds every input before the first run
