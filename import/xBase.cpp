@@ -702,7 +702,6 @@ struct xBase::CardPieces
         std::vector<char> card; // the card being made
         std::string scratch;
         uint64 read = 0;     // whole records read
-        int error = 0;       // of a failed read
         bool failed = false; // more memory was needed and there was none
     };
     std::vector<Piece> pieces;
@@ -752,7 +751,6 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         piece.textsUsed = 0;
         piece.cards.clear();
         piece.read = 0;
-        piece.error = 0;
         piece.failed = false;
     }
     const int fd = fileno(fFile);
@@ -766,10 +764,8 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
             ssize_t n = pread(fd, piece.records.get() + got, want - got, at + off_t(got));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                piece.error = n < 0 ? errno : 0;
-                break;
-            }
+            if (n <= 0)
+                break; // the records from here on count as not read
             got += size_t(n);
         }
         piece.read = got / recordLength;

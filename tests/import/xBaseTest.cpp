@@ -711,6 +711,12 @@ TEST_F(XBaseTest, CardsOfSeveralThreadsAreThoseOfOne)
                 EXPECT_EQ(diag.text(), firstDiag) << threads;
             }
             ListDelAll(list);
+            // a range from the middle of the table
+            ListHead* part = ListCreate();
+            ASSERT_EQ(reader.Daten4DV(part, 777, c.records - 5), 1);
+            EXPECT_EQ(Cards(part), std::vector<std::string>(first.begin() + 776, first.end() - 5))
+                << threads;
+            ListDelAll(part);
         }
         if (c.fieldLength == 255) {
             EXPECT_EQ(firstCut, c.records);
