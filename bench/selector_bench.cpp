@@ -52,7 +52,8 @@ int RunCli(const std::string& cli, const std::string& cards, const std::string& 
 {
     pid_t pid = fork();
     if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
+        if (freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(127);
         setenv("DRAVO_OPENER", "/bin/true", 1);
         execl(cli.c_str(), cli.c_str(), "report", cards.c_str(), report.c_str(), "--cards", "all",
               "--results", results.c_str(), static_cast<char*>(nullptr));
