@@ -759,16 +759,9 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         CardPieces::Piece& piece = pieces.pieces[begin / per];
         const size_t want = size_t((end - begin) * recordLength);
         const off_t at = off_t(headerLength + (first - 1 + begin) * recordLength);
-        size_t got = 0;
-        while (got < want) {
-            ssize_t n = pread(fd, piece.records.get() + got, want - got, at + off_t(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // the records from here on count as not read
-            got += size_t(n);
-        }
-        piece.read = got / recordLength;
+        // a failed or short read leaves the records after it unread
+        const ssize_t got = ReadAllAt(fd, piece.records.get(), want, at);
+        piece.read = got > 0 ? uint64(got) / recordLength : 0;
         memset(piece.records.get() + piece.read * recordLength, 0, kCopySlack);
         for (uint64 k = 0; k < piece.read; k++) {
             bool cut = false;

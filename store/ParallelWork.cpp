@@ -1,5 +1,7 @@
 #include "store/ParallelWork.h"
 
+#include "platform/support/FileIO.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sched.h>
@@ -196,28 +198,6 @@ bool IndexListsChain(WorkGroup& group, const ListHead* list)
     return !broken.load(std::memory_order_relaxed);
 }
 
-namespace {
-
-// Reads [begin, end) of fd into to + begin, up to the end of the file.
-// Result: the bytes read, or -1 with errno set.
-ssize_t ReadRange(int fd, char* to, size_t begin, size_t end)
-{
-    size_t at = begin;
-    while (at < end) {
-        ssize_t got = pread(fd, to + at, end - at, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        at += static_cast<size_t>(got);
-    }
-    return static_cast<ssize_t>(at - begin);
-}
-
-} // namespace
-
 ssize_t ReadFileInPieces(int fd, char* to, size_t size)
 {
     if (size > static_cast<size_t>(SSIZE_MAX)) {
@@ -229,7 +209,7 @@ ssize_t ReadFileInPieces(int fd, char* to, size_t size)
     std::atomic<int> failure{0};
     auto read = [&](size_t begin, size_t end) {
         const int saved = errno;
-        const ssize_t got = ReadRange(fd, to, begin, end);
+        const ssize_t got = ReadAllAt(fd, to + begin, end - begin, static_cast<off_t>(begin));
         if (got < 0) {
             int expected = 0;
             failure.compare_exchange_strong(expected, errno != 0 ? errno : EIO);

@@ -35,6 +35,23 @@ status_t WriteAll(int fd, const void* data, size_t size)
     return B_OK;
 }
 
+ssize_t ReadAllAt(int fd, void* data, size_t size, off_t at)
+{
+    char* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, bytes + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
 int OpenRegularFile(const char* path, struct stat* st)
 {
     if (path == nullptr || st == nullptr) {
