@@ -4,25 +4,22 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/Helpers.h"
-#include "app/ProgramFolder.h"
 #include "platform/app/Application.h"
-#include "platform/interface/Bitmap.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
-#include "platform/translation/BitmapStream.h"
-#include "platform/translation/TranslatorRoster.h"
+#include "store/NoticeReceiver.h"
+#include "store/ProgramFolder.h"
 
 float GetsetWIN_X = 100;
 float GetsetWIN_Y = 100;
 float GetsetWIN_W = 550;
 float GetsetWIN_H = 220;
 rgb_color Getsetbackcolor = {39, 139, 139, 255};
-char Getsetbackimage[1024] = "";
+char Getsetbackimage[B_PATH_NAME_LENGTH] = "";
 
 namespace {
 // The program file: the running executable (links not followed), or the
@@ -63,7 +60,7 @@ bool Getsettings(const char*)
         return false;
     BNode node(path.Path());
     if (node.InitCheck() != B_OK) {
-        DoAlert("can't set Setings from Node..\n");
+        UserNotice("can't set Setings from Node..\n");
         return false;
     }
     // Left, top, height, width: the stored order.
@@ -98,7 +95,7 @@ void Setsettings(const char*)
 {
     BPath path;
     if (!ProgramPath(&path)) {
-        DoAlert("can't set Setings in Node..\n");
+        UserNotice("can't set Setings in Node..\n");
         return;
     }
     BNode node(path.Path());
@@ -116,29 +113,6 @@ void Setsettings(const char*)
     memcpy(image, Getsetbackimage, length);
     image[length] = 0;
     node.WriteAttr("dv_image", B_STRING_TYPE, 0, image, length + 1);
-}
-
-BBitmap* GetImage(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    BFile file(path, B_READ_ONLY);
-    BBitmapStream stream;
-    if (file.InitCheck() != B_OK || !file.IsReadable() ||
-        BTranslatorRoster::Default()->Translate(&file, nullptr, nullptr, &stream,
-                                                B_TRANSLATOR_BITMAP) != B_OK) {
-        DiagPrintf("\xC2\xA0"
-                   "can't translate '%s'\n",
-                   path);
-        return nullptr;
-    }
-    BBitmap* bitmap = nullptr;
-    if (stream.DetachBitmap(&bitmap) != B_OK)
-        return nullptr;
-    // A path too long for the setting is not remembered rather than cut.
-    if (strlen(path) < sizeof(Getsetbackimage))
-        BoundedCopy(Getsetbackimage, path);
-    return bitmap;
 }
 
 void ShowAktTime()

@@ -2,9 +2,8 @@
 // The few global settings (main window frame, background colour and
 // picture), kept as attributes of the program file, and the picture loader.
 
-#include "platform/interface/GraphicsDefs.h"
-
-class BBitmap;
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/SupportDefs.h"
 
 extern float GetsetWIN_X;
 extern float GetsetWIN_Y;
@@ -12,7 +11,7 @@ extern float GetsetWIN_W;
 extern float GetsetWIN_H;
 extern rgb_color Getsetbackcolor;
 // Path of the background picture; empty for none.
-extern char Getsetbackimage[1024];
+extern char Getsetbackimage[B_PATH_NAME_LENGTH];
 
 // Reads "dv_rect", "dv_color" and "dv_image" of the program file; an
 // attribute that is missing (or of the wrong size) leaves its value as it is.
@@ -20,9 +19,6 @@ extern char Getsetbackimage[1024];
 bool Getsettings(const char* name = nullptr);
 // Writes the three attributes; what cannot be written is lost silently.
 void Setsettings(const char* name = nullptr);
-// The picture of any format the image readers know, owned by the caller;
-// null when it cannot be read. Remembers the path in Getsetbackimage.
-BBitmap* GetImage(const char* path);
 // Time-stamp diagnostics.
 void ShowAktTime();
 void ShowAktTime(const char* text);

@@ -23,8 +23,6 @@
 #include <vector>
 
 #include "GenData.h"
-#include "app/ProgramFolder.h"
-#include "app/ProgramSetup.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/TabView.h"
@@ -35,9 +33,11 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/VyDbWindow.h"
+#include "ui/shell/ProgramSetup.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

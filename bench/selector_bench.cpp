@@ -18,16 +18,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/ProgramFolder.h"
-#include "app/ProgramSetup.h"
 #include "platform/app/Looper.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "platform/tracker/Opener.h"
-#include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
+#include "ui/report/SelectorWin.h"
+#include "ui/shell/ProgramSetup.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/ProgramFolder.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "report/ReportJob.h"
@@ -16,6 +15,7 @@
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "store/Search.h"
 
 namespace {

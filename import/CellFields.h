@@ -2,7 +2,7 @@
 // The layout record of one editor cell and its form as a data file attribute
 // ("dv_cell/ID%d", type B_STRING_TYPE, always 48 bytes).
 
-#include "platform/interface/Rect.h"
+#include "platform/support/Rect.h"
 #include "platform/support/SupportDefs.h"
 
 class BNode;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "import/CodePage.h"
 #include "platform/storage/Node.h"
@@ -15,6 +14,7 @@
 #include "store/ListOps.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
+#include "store/ProgramFolder.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/ProgramFolder.h"
 #include "import/ImportDefs.h"
 #include "import/xBase.h"
 #include "platform/support/Diagnostics.h"
@@ -16,6 +15,7 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 
 const char kDBasePreviewRefused[] = "No valid DBase-File..";
 const char kDBaseImportRefused[] = "no valid 'DBASE II'-File :(";

@@ -13,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
@@ -24,6 +23,7 @@
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
 #include "store/ParallelWork.h"
+#include "store/ProgramFolder.h"
 
 namespace {
 

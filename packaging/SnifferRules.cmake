@@ -1,7 +1,7 @@
 # The content rules of the installed MIME package are the ones the program
-# puts into its own package at a first start (app/ProgramSetup.cpp): the
+# puts into its own package at a first start (ui/shell/ProgramSetup.cpp): the
 # <magic> element of each type, taken from dravo-mime.xml into a header.
-# Included by app/, as every build (the fuzz build too) compiles the program.
+# Included by ui/.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/dravo-mime.xml)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/dravo-mime.xml mime_package)

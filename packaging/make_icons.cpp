@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/FileTypeIcons.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/ColorMap.h"
+#include "ui/shell/FileTypeIcons.h"
 
 namespace {
 

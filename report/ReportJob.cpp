@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/Locker.h"
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "store/Search.h"
 #include "store/StatusReceiver.h"
 

@@ -13,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/ProgramFolder.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/support/Diagnostics.h"
@@ -22,6 +21,7 @@
 #include "report/CopyShort.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include <sys/stat.h>
 
 namespace {

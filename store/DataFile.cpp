@@ -7,13 +7,13 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListStorage.h"
 #include "store/ParallelWork.h"
+#include "store/ProgramFolder.h"
 #include "store/SafeFile.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/ProgramFolder.h"
 #include "platform/support/Diagnostics.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
 #include "store/ParallelWork.h"
+#include "store/ProgramFolder.h"
 #include "store/SafeFile.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/app/AppDefs.h"
-#include "platform/interface/Point.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/Point.h"
+#include "platform/support/Rect.h"
 #include "platform/support/SupportDefs.h"
 
 struct entry_ref;

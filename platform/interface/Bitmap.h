@@ -4,8 +4,8 @@
 // the bytes blue, green, red, alpha; B_RGB24 blue, green, red; B_CMAP8 an
 // index into the system colour map (ColorMap.h); B_GRAY8 a grey level.
 
-#include "platform/interface/GraphicsDefs.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/Rect.h"
 
 class BBitmap
 {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/interface/GraphicsDefs.h"
+#include "platform/support/GraphicsDefs.h"
 
 class BBitmap;
 class QImage;

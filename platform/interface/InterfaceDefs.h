@@ -2,7 +2,7 @@
 // Constants of the interface kit: resizing modes, view flags, borders, window
 // kinds, mouse buttons, modifier keys, the system colours and tints.
 
-#include "platform/interface/GraphicsDefs.h"
+#include "platform/support/GraphicsDefs.h"
 #include "platform/support/SupportDefs.h"
 
 // Resizing modes: how a view follows its parent's size. Each side takes two

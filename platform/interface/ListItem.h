@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/interface/Font.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/Rect.h"
 #include "platform/support/SupportDefs.h"
 
 class BView;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/GraphicsDefs.h"
-#include "platform/interface/Point.h"
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/Point.h"
 #include "platform/support/SupportDefs.h"
 
 class BView;

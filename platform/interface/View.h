@@ -11,10 +11,10 @@
 
 #include "platform/app/Handler.h"
 #include "platform/interface/Font.h"
-#include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/interface/Point.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/Point.h"
+#include "platform/support/Rect.h"
 
 class BBitmap;
 class BMessage;

@@ -12,7 +12,7 @@
 
 #include "platform/app/Looper.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/Rect.h"
 
 class BView;
 class WindowWidget;

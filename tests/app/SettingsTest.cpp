@@ -1,5 +1,5 @@
 // The settings on the program file's attributes, with and without a file
-// system that keeps attributes, and the picture loader.
+// system that keeps attributes.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "app/Settings.h"
 #include "platform/app/Application.h"
 #include "platform/interface/Alert.h"
-#include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
@@ -174,35 +173,6 @@ TEST_P(SettingsTest, LongPicturePathIsStoredWhole)
 
 INSTANTIATE_TEST_SUITE_P(Attributes, SettingsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sidecar" : "Xattr"; });
-
-TEST(GetImage, ReadsAnyKnownFormatAndRemembersThePath)
-{
-    Getsetbackimage[0] = 0;
-    // A 2 x 1 picture in the portable pixmap format, written here.
-    std::string dir = testenv::MakeTempDir("img");
-    std::string ppm = dir + "/two.ppm";
-    testenv::WriteFile(ppm,
-                       std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\x00\xff", 6));
-    BBitmap* bitmap = GetImage(ppm.c_str());
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 1, 0));
-    EXPECT_EQ(bitmap->ColorAt(0, 0), make_color(255, 0, 0));
-    EXPECT_EQ(bitmap->ColorAt(1, 0), make_color(0, 0, 255));
-    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
-    delete bitmap;
-
-    // Not a picture: null, a diagnostic, and the setting unchanged.
-    std::string text = dir + "/notes.txt";
-    testenv::WriteFile(text, "just words");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GetImage(text.c_str()), nullptr);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "\xC2\xA0"
-                   "can't translate '" +
-                       text + "'\n");
-    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
-    EXPECT_EQ(GetImage((dir + "/missing.png").c_str()), nullptr);
-}
 
 TEST(ShowAktTime, PrintsTheTimeInQuotes)
 {

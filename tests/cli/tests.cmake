@@ -14,3 +14,11 @@ if(NOT DRAVO_SANITIZE)
         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/save_killpoints.py $<TARGET_FILE:dravo-cli> --quick)
     set_tests_properties(cli_save_killpoints PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+# dravo-cli as the shell runs it: commands, usage and exit codes.
+add_test(NAME cli_dispatch
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_dispatch.sh $<TARGET_FILE:dravo-cli>)
+# The report and store commands are tested on the real dravo-cli program.
+foreach(name cli_ReportCommands cli_StoreCommands)
+    target_compile_definitions(${name} PRIVATE DRAVO_CLI_PATH="$<TARGET_FILE:dravo-cli>")
+    add_dependencies(${name} dravo-cli)
+endforeach()

@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
@@ -16,6 +15,7 @@
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "tests/import/DbfFixture.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"

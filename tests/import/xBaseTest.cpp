@@ -8,13 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/ProgramFolder.h"
 #include "import/CellFields.h"
 #include "import/xBase.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/Node.h"
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "tests/import/DbfFixture.h"
 #include "tests/store/StoreTestUtil.h"
 #include "tests/support/AlertRecorder.h"

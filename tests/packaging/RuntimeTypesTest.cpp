@@ -8,10 +8,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/ProgramSetup.h"
 #include "platform/storage/MimeType.h"
 #include "tests/packaging/TypeCases.h"
 #include "tests/support/TestEnv.h"
+#include "ui/shell/ProgramSetup.h"
 
 namespace {
 

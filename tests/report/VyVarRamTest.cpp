@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/ProgramFolder.h"
 #include "report/VyVarRam.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "tests/report/ReportCapture.h"
 #include "tests/support/TestEnv.h"
 

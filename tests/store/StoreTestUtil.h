@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/ProgramFolder.h"
 #include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "store/StatusReceiver.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"

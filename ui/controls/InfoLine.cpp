@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/Helpers.h"
 #include "app/Settings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/InterfaceDefs.h"
@@ -12,6 +11,7 @@
 #include "platform/support/Locker.h"
 #include "platform/support/OS.h"
 #include "platform/support/StringUtil.h"
+#include "ui/controls/Helpers.h"
 
 namespace {
 const rgb_color kShade = {152, 152, 152, 255};

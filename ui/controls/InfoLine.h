@@ -3,8 +3,8 @@
 // left edge that switches the status bar on and off, and the status bar that
 // long runs over a list report their progress to.
 
-#include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/View.h"
+#include "platform/support/GraphicsDefs.h"
 #include "store/StatusReceiver.h"
 
 class BLocker;

@@ -1,6 +1,5 @@
 #include "ui/controls/VyButA.h"
 
-#include "app/Helpers.h"
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
@@ -8,6 +7,7 @@
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/OS.h"
+#include "ui/controls/Helpers.h"
 
 int32 VyButA::sStyle = 0;
 int32 VyButA::sStyleCount = 7;

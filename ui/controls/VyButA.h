@@ -3,7 +3,7 @@
 
 #include "platform/interface/Control.h"
 #include "platform/interface/Font.h"
-#include "platform/interface/GraphicsDefs.h"
+#include "platform/support/GraphicsDefs.h"
 
 class BMessageRunner;
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/Helpers.h"
 #include "platform/app/Message.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
+#include "ui/controls/Helpers.h"
 
 int32 VyByteBox::sStyle = 0;
 int32 VyByteBox::sStyleCount = 4;

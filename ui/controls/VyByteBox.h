@@ -3,7 +3,7 @@
 // caption above or below; a primary click toggles the bit under the pointer.
 
 #include "platform/interface/Control.h"
-#include "platform/interface/GraphicsDefs.h"
+#include "platform/support/GraphicsDefs.h"
 
 class BBitmap;
 

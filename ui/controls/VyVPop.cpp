@@ -1,6 +1,5 @@
 #include "ui/controls/VyVPop.h"
 
-#include "app/Helpers.h"
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
@@ -9,6 +8,7 @@
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
+#include "ui/controls/Helpers.h"
 
 VyVPop::VyVPop(BRect frame, const char* name, const char* label, unsigned long command,
                const char* const* items)

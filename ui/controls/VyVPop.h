@@ -3,8 +3,8 @@
 // fixed choices just above it, and a choice posts the entry's text and
 // number to the window.
 
-#include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/View.h"
+#include "platform/support/GraphicsDefs.h"
 
 class BPopUpMenu;
 

@@ -1,8 +1,8 @@
 // The main window's rows that open card editors.
 
-#include "app/Helpers.h"
 #include "platform/app/Message.h"
 #include "store/ListOps.h"
+#include "ui/controls/Helpers.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/VyDbWindow.h"

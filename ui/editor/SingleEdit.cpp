@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/Helpers.h"
-#include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
@@ -21,16 +19,18 @@
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
-#include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/ListOps.h"
 #include "store/NoticeReceiver.h"
+#include "store/ProgramFolder.h"
 #include "store/SafeFile.h"
 #include "store/Search.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 #include "ui/editor/VyTextBox.h"
+#include "ui/report/SelectorWin.h"
 
 int32 SingleEdit::sOpenWindows = 0;
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "import/CellFields.h"
-#include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Node.h"
+#include "platform/support/GraphicsDefs.h"
 #include "ui/main/MainPart.h"
 
 class BBox;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Helpers.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/interface/StringView.h"
@@ -14,6 +13,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/OS.h"
 #include "platform/support/StringUtil.h"
+#include "ui/controls/Helpers.h"
 
 int32 VyTextBox::sCount = 0;
 const rgb_color VyTextBox::kIdModeColor = {100, 150, 250, 255};

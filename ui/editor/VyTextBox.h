@@ -5,8 +5,8 @@
 // grid of 10) and renames it with a secondary click, which turns it into an
 // ID editor and back. A file dropped on it puts the file's path into it.
 
-#include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/View.h"
+#include "platform/support/GraphicsDefs.h"
 
 class BStringView;
 class BTextControl;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/Helpers.h"
 #include "app/Settings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Font.h"
@@ -17,6 +16,7 @@
 #include "platform/support/Diagnostics.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 

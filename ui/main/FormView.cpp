@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/Helpers.h"
 #include "app/Settings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Box.h"
@@ -11,6 +10,7 @@
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
 #include "store/ListOps.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyByteBox.h"
 

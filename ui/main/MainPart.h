@@ -6,7 +6,8 @@
 // tool window opened from it (card editor, report selector). The window asks
 // every part, in the order of MakeMainParts(), for its page, offers it the
 // messages of its two tables, and tells it of the four page notifications.
-// Adding a part means one line in MainParts.cpp; the switchboard stays as it is.
+// Adding a part means one line in ui/shell/MainParts.cpp; the switchboard
+// stays as it is.
 //
 // The window consults the parts after its own rows of each table: first-table
 // rows for every message, second-table rows only while a current list exists
@@ -26,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/interface/Rect.h"
+#include "platform/support/Rect.h"
 
 class BMessage;
 class BView;
@@ -60,8 +61,12 @@ class MainPart
     virtual void CountChanged(VyDbWindow* /*window*/, ListHead* /*current*/) {}
 };
 
-// Every part of the main window, in tab order first, then the tool windows.
+// Every part of the main window, in tab order first, then the tool windows
+// (the program assembles them: ui/shell/MainParts.cpp).
 std::vector<std::unique_ptr<MainPart>> MakeMainParts();
+// The main window's own pages.
+std::unique_ptr<MainPart> MakeTablePart();
+std::unique_ptr<MainPart> MakeInfoPart();
 
 class ListUser
 {

@@ -1,25 +1,21 @@
-// The parts of the main window, in tab order first, then the tool windows,
+// The main window's own pages as parts ("Tabelle", "Infos/Button-Style"),
 // and the registry of windows that hold a list.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "app/Helpers.h"
-#include "import/FormPView.h"
 #include "platform/app/Message.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
-#include "report/FormBView.h"
-#include "report/SelectorWin.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
-#include "ui/editor/SingleEdit.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/FormView.h"
 #include "ui/main/MainPart.h"
@@ -182,16 +178,14 @@ std::vector<ListUser*>& Users()
 
 } // namespace
 
-std::vector<std::unique_ptr<MainPart>> MakeMainParts()
+std::unique_ptr<MainPart> MakeTablePart()
 {
-    std::vector<std::unique_ptr<MainPart>> parts;
-    parts.push_back(std::make_unique<TablePart>());
-    parts.push_back(std::make_unique<InfoPart>());
-    parts.push_back(MakeFormBPart());
-    parts.push_back(MakeImporterPart());
-    parts.push_back(MakeSelectorPart());
-    parts.push_back(MakeEditorPart());
-    return parts;
+    return std::make_unique<TablePart>();
+}
+
+std::unique_ptr<MainPart> MakeInfoPart()
+{
+    return std::make_unique<InfoPart>();
 }
 
 void AddListUser(ListUser* user)

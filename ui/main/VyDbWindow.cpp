@@ -7,8 +7,6 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/Helpers.h"
-#include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -28,7 +26,9 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/NoticeReceiver.h"
+#include "store/ProgramFolder.h"
 #include "store/Search.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/MainPart.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/interface/Font.h"
-#include "platform/interface/GraphicsDefs.h"
-#include "platform/interface/Rect.h"
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/Rect.h"
 
 class QImage;
 

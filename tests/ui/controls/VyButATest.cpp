@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Helpers.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/support/OS.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
 
 using namespace controltest;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/Helpers.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/VyByteBox.h"
 
 using namespace controltest;

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/Helpers.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/PopUpMenu.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/VyVPop.h"
 
 using namespace controltest;

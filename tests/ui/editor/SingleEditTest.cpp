@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Helpers.h"
-#include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "import/CellFields.h"
 #include "platform/app/Looper.h"
@@ -21,16 +19,18 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
-#include "report/SelectorWin.h"
 #include "store/DataFile.h"
 #include "store/Fields.h"
+#include "store/ProgramFolder.h"
 #include "tests/store/StoreTestUtil.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/editor/VyTextBox.h"
+#include "ui/report/SelectorWin.h"
 
 using namespace storetest;
 using controltest::Str;

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Helpers.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/controls/Helpers.h"
 #include "ui/editor/VyTextBox.h"
 
 using namespace controltest;

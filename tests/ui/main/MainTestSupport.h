@@ -7,9 +7,6 @@
 #include <string>
 #include <sys/xattr.h>
 
-#include "app/Helpers.h"
-#include "app/ProgramFolder.h"
-#include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/ListView.h"
@@ -18,10 +15,13 @@
 #include "platform/interface/TestInput.h"
 #include "platform/storage/Entry.h"
 #include "store/ListOps.h"
+#include "store/ProgramFolder.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/VyDbWindow.h"
+#include "ui/shell/ProgramSetup.h"
 
 namespace maintest {
 

@@ -1,0 +1,131 @@
+#include "ui/shell/VyDbApplication.h"
+
+#include <string>
+
+#include "app/Settings.h"
+#include "platform/app/Message.h"
+#include "platform/app/MessageRunner.h"
+#include "platform/app/Messenger.h"
+#include "platform/storage/Entry.h"
+#include "platform/support/Diagnostics.h"
+#include "report/VyVarRam.h"
+#include "store/ProgramFolder.h"
+#include "ui/controls/Helpers.h"
+#include "ui/main/VyDbWindow.h"
+#include "ui/shell/ProgramSetup.h"
+
+namespace {
+// A handed-over file whose wait is over.
+const uint32 kTakeFile = 'vyRf';
+} // namespace
+
+VyDbApplication::VyDbApplication() : BApplication("application/x-vnd.VY-Dravo")
+{
+    StartUp();
+}
+
+VyDbApplication::VyDbApplication(int argc, const char* const* argv, uint32 flags)
+    : BApplication("application/x-vnd.VY-Dravo", argc, argv, flags)
+{
+    StartUp();
+}
+
+void VyDbApplication::StartUp()
+{
+    ShowNoticesAsAlerts();
+    GetPath2APP();
+    CheckNeededFolders();
+    if (!Getsettings("VYDravo.Settings")) {
+        Setsettings("VYDravo.Settings");
+        Getsettings("VYDravo.Settings");
+    }
+    DiagPrintf("dravo: program folder %s ready, with _DATA, _RESULTS and the file types\n",
+               path2app);
+    if (!HasWindows())
+        return;
+    BRect frame(GetsetWIN_X, GetsetWIN_Y, GetsetWIN_X + GetsetWIN_W, GetsetWIN_Y + GetsetWIN_H);
+    fMainWindow = new VyDbWindow(frame);
+    fMainWindow->SetSizeLimits(550, 780, 220, 420);
+    fMainWindow->Show();
+}
+
+VyDbApplication::~VyDbApplication()
+{
+    for (int i = 0; i < 4; i++) {
+        delete vvr[i];
+        vvr[i] = nullptr;
+    }
+}
+
+BWindow* VyDbApplication::MainWindow() const
+{
+    return BLooper::IsAlive(fMainWindow) ? fMainWindow : nullptr;
+}
+
+void VyDbApplication::ReadyToRun()
+{
+    // Without a main window there is nothing to wait for.
+    if (MainWindow() == nullptr)
+        PostMessage(B_QUIT_REQUESTED);
+}
+
+bool VyDbApplication::QuitRequested()
+{
+    // The settings are written whatever the window answers.
+    Setsettings("VYDravo.Settings");
+    BWindow* window = MainWindow();
+    if (window == nullptr)
+        return true;
+    // The window saves its lists and, when they are safe, asks again; it
+    // is gone by then. Until it agrees the program goes on.
+    window->PostMessage(B_QUIT_REQUESTED);
+    return false;
+}
+
+void VyDbApplication::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case 'vy_P':
+        DoAlert("MR: PRNT_SEL pressed !");
+        break;
+    case kTakeFile:
+        TakeFile(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void VyDbApplication::RefsReceived(BMessage* message)
+{
+    Lock();
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) == B_OK) {
+        // The file may still be being written: its type is read a moment
+        // later, without holding up the windows meanwhile.
+        BMessage later(kTakeFile);
+        later.AddRef("refs", &ref);
+        BMessageRunner::StartSending(BMessenger(this), &later, kRefsDelay);
+    }
+    Unlock();
+}
+
+void VyDbApplication::TakeFile(BMessage* message)
+{
+    Lock();
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) == B_OK) {
+        const std::string path = ref.Path();
+        if (IsNodeTypeOk(path.c_str(), "text/x-dv_data")) {
+            const std::string text = "load:'" + path + "'";
+            BWindow* window = MainWindow();
+            MsgToWin('vy2V', text.c_str(), window);
+            if (window != nullptr) {
+                BMessage open('vy_p');
+                open.AddRef("refs", &ref);
+                window->PostMessage(&open);
+            }
+        }
+    }
+    Unlock();
+}
