@@ -14,13 +14,6 @@
 #include "store/NoticeReceiver.h"
 #include "store/ProgramFolder.h"
 
-float GetsetWIN_X = 100;
-float GetsetWIN_Y = 100;
-float GetsetWIN_W = 550;
-float GetsetWIN_H = 220;
-rgb_color Getsetbackcolor = {39, 139, 139, 255};
-char Getsetbackimage[B_PATH_NAME_LENGTH] = "";
-
 namespace {
 // The program file: the running executable (links not followed), or the
 // settings file standing in for it when the program is installed.
@@ -55,6 +48,7 @@ float GetFloat(const unsigned char* at)
 
 bool Getsettings(const char*)
 {
+    ProgramSettings& settings = TheSettings();
     BPath path;
     if (!ProgramPath(&path))
         return false;
@@ -65,34 +59,35 @@ bool Getsettings(const char*)
     }
     // Left, top, height, width: the stored order.
     unsigned char rect[16];
-    PutFloat(rect, GetsetWIN_X);
-    PutFloat(rect + 4, GetsetWIN_Y);
-    PutFloat(rect + 8, GetsetWIN_H);
-    PutFloat(rect + 12, GetsetWIN_W);
+    PutFloat(rect, settings.GetsetWIN_X);
+    PutFloat(rect + 4, settings.GetsetWIN_Y);
+    PutFloat(rect + 8, settings.GetsetWIN_H);
+    PutFloat(rect + 12, settings.GetsetWIN_W);
     unsigned char read[16];
     if (node.ReadAttr("dv_rect", B_RECT_TYPE, 0, read, sizeof(read)) == ssize_t(sizeof(read)))
         memcpy(rect, read, sizeof(rect));
-    GetsetWIN_X = GetFloat(rect);
-    GetsetWIN_Y = GetFloat(rect + 4);
-    GetsetWIN_H = GetFloat(rect + 8);
-    GetsetWIN_W = GetFloat(rect + 12);
+    settings.GetsetWIN_X = GetFloat(rect);
+    settings.GetsetWIN_Y = GetFloat(rect + 4);
+    settings.GetsetWIN_H = GetFloat(rect + 8);
+    settings.GetsetWIN_W = GetFloat(rect + 12);
 
     rgb_color color;
     if (node.ReadAttr("dv_color", B_RGB_COLOR_TYPE, 0, &color, sizeof(color)) ==
         ssize_t(sizeof(color)))
-        Getsetbackcolor = color;
+        settings.Getsetbackcolor = color;
 
     // The path is stored whole (with its NUL), also when it is longer than
     // 255 bytes; one without its NUL is not taken.
-    char image[sizeof(Getsetbackimage)];
+    char image[sizeof(settings.Getsetbackimage)];
     ssize_t n = node.ReadAttr("dv_image", B_STRING_TYPE, 0, image, sizeof(image));
     if (n > 0 && memchr(image, 0, size_t(n)) != nullptr)
-        BoundedCopy(Getsetbackimage, image);
+        BoundedCopy(settings.Getsetbackimage, image);
     return true;
 }
 
 void Setsettings(const char*)
 {
+    const ProgramSettings& settings = TheSettings();
     BPath path;
     if (!ProgramPath(&path)) {
         UserNotice("can't set Setings in Node..\n");
@@ -102,15 +97,16 @@ void Setsettings(const char*)
     if (node.InitCheck() != B_OK)
         return;
     unsigned char rect[16];
-    PutFloat(rect, GetsetWIN_X);
-    PutFloat(rect + 4, GetsetWIN_Y);
-    PutFloat(rect + 8, GetsetWIN_H);
-    PutFloat(rect + 12, GetsetWIN_W);
+    PutFloat(rect, settings.GetsetWIN_X);
+    PutFloat(rect + 4, settings.GetsetWIN_Y);
+    PutFloat(rect + 8, settings.GetsetWIN_H);
+    PutFloat(rect + 12, settings.GetsetWIN_W);
     node.WriteAttr("dv_rect", B_RECT_TYPE, 0, rect, sizeof(rect));
-    node.WriteAttr("dv_color", B_RGB_COLOR_TYPE, 0, &Getsetbackcolor, sizeof(Getsetbackcolor));
-    size_t length = strnlen(Getsetbackimage, sizeof(Getsetbackimage) - 1);
-    char image[sizeof(Getsetbackimage)];
-    memcpy(image, Getsetbackimage, length);
+    node.WriteAttr("dv_color", B_RGB_COLOR_TYPE, 0, &settings.Getsetbackcolor,
+                   sizeof(settings.Getsetbackcolor));
+    size_t length = strnlen(settings.Getsetbackimage, sizeof(settings.Getsetbackimage) - 1);
+    char image[sizeof(settings.Getsetbackimage)];
+    memcpy(image, settings.Getsetbackimage, length);
     image[length] = 0;
     node.WriteAttr("dv_image", B_STRING_TYPE, 0, image, length + 1);
 }

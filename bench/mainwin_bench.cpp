@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "GenData.h"
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/TabView.h"
@@ -175,8 +176,11 @@ int main(int argc, char** argv)
         entry_ref ref(file.c_str());
         open.AddRef("refs", &ref);
         window->PostMessage(&open);
-        process_messages_until([&] { return liste != nullptr && liste->anzahl == count; },
-                               120000000);
+        process_messages_until(
+            [&] {
+                return TheWorkspace().liste() != nullptr && TheWorkspace().liste()->anzahl == count;
+            },
+            120000000);
         testinput::Settle(window);
 
         const long loaded = Status("VmRSS:");
@@ -186,7 +190,7 @@ int main(int argc, char** argv)
         sShown = false;
         Clock::time_point start = Clock::now();
         testinput::Type(page->FindField(), "\n");
-        process_messages_until([&] { return liste->treffer == count; }, 120000000);
+        process_messages_until([&] { return TheWorkspace().liste()->treffer == count; }, 120000000);
         double search = Ms(start, UntilShown());
         long peak = Status("VmHWM:");
         long shown = Status("VmRSS:");
@@ -203,7 +207,7 @@ int main(int argc, char** argv)
             last--;
         text->Select(last, last);
         start = Clock::now();
-        uint32 card = CardOfSelectedLine(liste, text);
+        uint32 card = CardOfSelectedLine(TheWorkspace().liste(), text);
         double edit = Ms(start, Clock::now());
         if (card != count - 1)
             fprintf(stderr, "the last line gave card %u\n", card);

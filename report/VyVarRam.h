@@ -102,6 +102,3 @@ class VyVarRam
     ResultStream fResult;
     LineEvaluator fEvaluator;
 };
-
-// The stores of the main window; only index 1 is used.
-extern VyVarRam* vvr[5];

@@ -11,8 +11,6 @@
 #include "store/NoticeReceiver.h"
 #include "store/ParallelWork.h"
 
-ListHead* liste = nullptr;
-
 char Telefon::sNoText[1] = {'\0'};
 
 Telefon::Telefon(const char* from)
@@ -235,8 +233,6 @@ void ListDelAll(ListHead* list)
     }
     free(list->index);
     delete list->fStorage;
-    if (liste == list)
-        liste = nullptr;
     delete list;
 }
 

@@ -83,9 +83,6 @@ struct ListHead
     file_identity loadedIdentity;
 };
 
-// The current list.
-extern ListHead* liste;
-
 ListHead* ListCreate();
 int InitNewList(ListHead* list, const char* name);
 int ListInputC(ListHead* list, const char* text);

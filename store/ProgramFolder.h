@@ -11,7 +11,7 @@
 #include "platform/support/SupportDefs.h"
 
 // The program folder with a trailing "/"; every data, report and result path
-// starts here. Kept for the windows; the engine reads ProgramFolder().
+// starts here. Read it through ProgramFolder(); tests point it elsewhere.
 extern char path2app[B_PATH_NAME_LENGTH];
 
 // Finds the program folder again; when it cannot be found, tells the user

@@ -47,12 +47,12 @@ void ForgetSettings()
     BNode node(ProgramFile().c_str());
     for (const char* name : {"dv_rect", "dv_color", "dv_image"})
         node.RemoveAttr(name);
-    GetsetWIN_X = 100;
-    GetsetWIN_Y = 100;
-    GetsetWIN_W = 550;
-    GetsetWIN_H = 220;
-    Getsetbackcolor = make_color(39, 139, 139);
-    Getsetbackimage[0] = 0;
+    TheSettings().GetsetWIN_X = 100;
+    TheSettings().GetsetWIN_Y = 100;
+    TheSettings().GetsetWIN_W = 550;
+    TheSettings().GetsetWIN_H = 220;
+    TheSettings().Getsetbackcolor = make_color(39, 139, 139);
+    TheSettings().Getsetbackimage[0] = 0;
 }
 
 float LittleEndianFloat(const unsigned char* at)
@@ -71,13 +71,13 @@ class FrameWindow : public BWindow
     FrameWindow() : BWindow(BRect(100, 100, 650, 320), "frame", B_DOCUMENT_WINDOW, 0) {}
     void FrameMoved(BPoint origin) override
     {
-        GetsetWIN_X = origin.x;
-        GetsetWIN_Y = origin.y;
+        TheSettings().GetsetWIN_X = origin.x;
+        TheSettings().GetsetWIN_Y = origin.y;
     }
     void FrameResized(float width, float height) override
     {
-        GetsetWIN_W = width;
-        GetsetWIN_H = height;
+        TheSettings().GetsetWIN_W = width;
+        TheSettings().GetsetWIN_H = height;
     }
 };
 
@@ -101,12 +101,12 @@ struct SettingsTest : public ::testing::TestWithParam<bool>
 TEST_P(SettingsTest, WithoutAttributesTheBuiltInValuesStay)
 {
     EXPECT_TRUE(Getsettings("VYDravo.Settings"));
-    EXPECT_EQ(GetsetWIN_X, 100);
-    EXPECT_EQ(GetsetWIN_Y, 100);
-    EXPECT_EQ(GetsetWIN_W, 550);
-    EXPECT_EQ(GetsetWIN_H, 220);
-    EXPECT_EQ(Getsetbackcolor, make_color(39, 139, 139, 255));
-    EXPECT_STREQ(Getsetbackimage, "");
+    EXPECT_EQ(TheSettings().GetsetWIN_X, 100);
+    EXPECT_EQ(TheSettings().GetsetWIN_Y, 100);
+    EXPECT_EQ(TheSettings().GetsetWIN_W, 550);
+    EXPECT_EQ(TheSettings().GetsetWIN_H, 220);
+    EXPECT_EQ(TheSettings().Getsetbackcolor, make_color(39, 139, 139, 255));
+    EXPECT_STREQ(TheSettings().Getsetbackimage, "");
 }
 
 TEST_P(SettingsTest, MovedAndResizedWindowIsStoredInTheFileOrder)
@@ -115,11 +115,11 @@ TEST_P(SettingsTest, MovedAndResizedWindowIsStoredInTheFileOrder)
     window->Show();
     window->MoveTo(300, 200);
     window->ResizeTo(600, 300);
-    process_messages_until([] { return GetsetWIN_W == 600; }, 2000000);
+    process_messages_until([] { return TheSettings().GetsetWIN_W == 600; }, 2000000);
     window->Lock();
     window->Quit();
-    Getsetbackcolor = make_color(1, 2, 3, 4);
-    BoundedCopy(Getsetbackimage, "/pictures/sky.png");
+    TheSettings().Getsetbackcolor = make_color(1, 2, 3, 4);
+    BoundedCopy(TheSettings().Getsetbackimage, "/pictures/sky.png");
     Setsettings();
 
     BNode node(ProgramFile().c_str());
@@ -140,26 +140,27 @@ TEST_P(SettingsTest, MovedAndResizedWindowIsStoredInTheFileOrder)
     EXPECT_EQ(info.size, off_t(strlen("/pictures/sky.png") + 1));
 
     // Read back at the next start.
-    GetsetWIN_X = GetsetWIN_Y = GetsetWIN_W = GetsetWIN_H = 0;
-    Getsetbackcolor = make_color(0, 0, 0);
-    Getsetbackimage[0] = 0;
+    TheSettings().GetsetWIN_X = TheSettings().GetsetWIN_Y = TheSettings().GetsetWIN_W =
+        TheSettings().GetsetWIN_H = 0;
+    TheSettings().Getsetbackcolor = make_color(0, 0, 0);
+    TheSettings().Getsetbackimage[0] = 0;
     ASSERT_TRUE(Getsettings("VYDravo.Settings"));
-    EXPECT_EQ(GetsetWIN_X, 300);
-    EXPECT_EQ(GetsetWIN_Y, 200);
-    EXPECT_EQ(GetsetWIN_W, 600);
-    EXPECT_EQ(GetsetWIN_H, 300);
-    EXPECT_EQ(Getsetbackcolor, make_color(1, 2, 3, 4));
-    EXPECT_STREQ(Getsetbackimage, "/pictures/sky.png");
+    EXPECT_EQ(TheSettings().GetsetWIN_X, 300);
+    EXPECT_EQ(TheSettings().GetsetWIN_Y, 200);
+    EXPECT_EQ(TheSettings().GetsetWIN_W, 600);
+    EXPECT_EQ(TheSettings().GetsetWIN_H, 300);
+    EXPECT_EQ(TheSettings().Getsetbackcolor, make_color(1, 2, 3, 4));
+    EXPECT_STREQ(TheSettings().Getsetbackimage, "/pictures/sky.png");
 }
 
 TEST_P(SettingsTest, LongPicturePathIsStoredWhole)
 {
     std::string path = "/" + std::string(400, 'p') + "/picture.png";
-    BoundedCopy(Getsetbackimage, path.c_str());
+    BoundedCopy(TheSettings().Getsetbackimage, path.c_str());
     Setsettings();
-    Getsetbackimage[0] = 0;
+    TheSettings().Getsetbackimage[0] = 0;
     ASSERT_TRUE(Getsettings());
-    EXPECT_EQ(std::string(Getsetbackimage), path);
+    EXPECT_EQ(std::string(TheSettings().Getsetbackimage), path);
 
     // A stored path without its NUL (or a colour of the wrong size) is
     // not taken.
@@ -167,8 +168,8 @@ TEST_P(SettingsTest, LongPicturePathIsStoredWhole)
     node.WriteAttr("dv_image", B_STRING_TYPE, 0, "abc", 3);
     node.WriteAttr("dv_color", B_RGB_COLOR_TYPE, 0, "ab", 2);
     Getsettings();
-    EXPECT_EQ(std::string(Getsetbackimage), path);
-    EXPECT_EQ(Getsetbackcolor, make_color(39, 139, 139, 255));
+    EXPECT_EQ(std::string(TheSettings().Getsetbackimage), path);
+    EXPECT_EQ(TheSettings().Getsetbackcolor, make_color(39, 139, 139, 255));
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, SettingsTest, ::testing::Values(false, true),

@@ -140,7 +140,7 @@ BBitmap* GetImage(const char* path)
     if (stream.DetachBitmap(&bitmap) != B_OK)
         return nullptr;
     // A path too long for the setting is not remembered rather than cut.
-    if (strlen(path) < sizeof(Getsetbackimage))
-        BoundedCopy(Getsetbackimage, path);
+    if (strlen(path) < sizeof(TheSettings().Getsetbackimage))
+        BoundedCopy(TheSettings().Getsetbackimage, path);
     return bitmap;
 }

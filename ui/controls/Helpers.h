@@ -28,5 +28,5 @@ rgb_color HasMsgColor(BMessage* message, rgb_color fallback);
 void MsgToWin(unsigned long code, const char* text, BWindow* window);
 
 // The picture of any format the image readers know, owned by the caller;
-// null when it cannot be read. Remembers the path in Getsetbackimage.
+// null when it cannot be read. Remembers the path in TheSettings().Getsetbackimage.
 BBitmap* GetImage(const char* path);

@@ -22,8 +22,8 @@ InfoLine::InfoLine(BRect frame, const char* name, const char* initialText)
     : BView(frame, name, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
             B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_FRAME_EVENTS),
       sbLock(new BLocker("iop")), sbStep(0), useStatBar(true), lastQuarter(0), textX(30),
-      defsColor(Getsetbackcolor), viewColor(ui_color(B_MENU_BACKGROUND_COLOR)), statBar(nullptr),
-      optBox(true), textColor{10, 10, 10, 255}, fHiddenText(nullptr)
+      defsColor(TheSettings().Getsetbackcolor), viewColor(ui_color(B_MENU_BACKGROUND_COLOR)),
+      statBar(nullptr), optBox(true), textColor{10, 10, 10, 255}, fHiddenText(nullptr)
 {
     text[0] = 0;
     SetViewColor(viewColor);

@@ -4,24 +4,23 @@
 #include "store/ListOps.h"
 #include "ui/controls/Helpers.h"
 #include "ui/editor/SingleEdit.h"
-#include "ui/main/FormTView.h"
-#include "ui/main/VyDbWindow.h"
+#include "ui/main/MainPart.h"
 
 namespace {
 
 class EditorPart : public MainPart
 {
   public:
-    bool SecondTable(VyDbWindow* window, BMessage* message) override
+    bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
         switch (message->what) {
         case 'vyED':
-            window->ToInfoLine(" SINGLE-Edit");
-            new SingleEdit(BRect(50, 50, 1680, 420), "se", liste, 0);
+            host->ToInfoLine(" SINGLE-Edit");
+            new SingleEdit(BRect(50, 50, 1680, 420), "se", current, 0);
             return true;
         case 'vyTU': {
-            uint32 index = CardOfSelectedLine(liste, window->TablePage()->TextView());
-            new SingleEdit(BRect(25, 25, 800, 340), "se", liste, index);
+            uint32 index = host->CardOfTableSelection(current);
+            new SingleEdit(BRect(25, 25, 800, 340), "se", current, index);
             return true;
         }
         default:

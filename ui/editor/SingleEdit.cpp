@@ -97,12 +97,12 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     fAttrName[0] = '\0';
     fContent[0] = '\0';
     if (fList != nullptr) {
-        AddListUser(this);
+        TheWorkspace().AddListUser(this);
         SetTitle(fList->DFName);
 
         // The layout lives on the data file, so it must exist.
         char path[B_PATH_NAME_LENGTH + 64];
-        int n = snprintf(path, sizeof(path), "%s%s/%s", path2app, "_DATA", fList->DFName);
+        int n = snprintf(path, sizeof(path), "%s%s/%s", ProgramFolder(), "_DATA", fList->DFName);
         // A name that is no plain file name never leads the layout elsewhere.
         if (IsPlainListName(fList->DFName) && n > 0 && size_t(n) < sizeof(path)) {
             if (!IsNodeTypeOk(path, "text/x-dv_data"))
@@ -157,18 +157,18 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     }
 
     fInfoLine = new InfoLine(BRect(260, 0, w, h - 1), "IL_S", "IL_S");
-    fInfoLine->SetOptionals(false, Getsetbackcolor);
+    fInfoLine->SetOptionals(false, TheSettings().Getsetbackcolor);
     fBottomBar->AddChild(fInfoLine);
 
-    if (IsNodeTypeOk(Getsetbackimage, "image/")) {
-        if (BBitmap* picture = GetImage(Getsetbackimage)) {
+    if (IsNodeTypeOk(TheSettings().Getsetbackimage, "image/")) {
+        if (BBitmap* picture = GetImage(TheSettings().Getsetbackimage)) {
             fCellArea->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
             delete picture;
         }
         fHasPicture = true;
         fCellAreaColor = kGrey217;
     } else {
-        fCellAreaColor = Getsetbackcolor;
+        fCellAreaColor = TheSettings().Getsetbackcolor;
     }
 
     CallCells(fMainView);
@@ -189,7 +189,7 @@ SingleEdit::~SingleEdit()
     sOpenWindows--;
     auto& open = OpenEditors();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    RemoveListUser(this);
+    TheWorkspace().RemoveListUser(this);
 }
 
 SingleEdit* SingleEdit::WindowAt(int32 i)
@@ -518,7 +518,7 @@ void SingleEdit::ListGoing(ListHead* list)
         return;
     SaveShown();
     WriteLayoutOnce();
-    RemoveListUser(this);
+    TheWorkspace().RemoveListUser(this);
     fList = nullptr;
     // Closed through the queue: this window may be inside a handler of
     // its own (an alert, a menu) right now.
@@ -565,10 +565,10 @@ void SingleEdit::MessageReceived(BMessage* message)
         BPath path(&ref);
         if (path.InitCheck() == B_OK && IsNodeTypeOk(path.Path(), "image/")) {
             // The picture lasts for this window only, so the setting stays.
-            char setting[sizeof(Getsetbackimage)];
-            BoundedCopy(setting, Getsetbackimage);
+            char setting[sizeof(TheSettings().Getsetbackimage)];
+            BoundedCopy(setting, TheSettings().Getsetbackimage);
             BBitmap* picture = GetImage(path.Path());
-            BoundedCopy(Getsetbackimage, setting);
+            BoundedCopy(TheSettings().Getsetbackimage, setting);
             fCellArea->SetViewColor(kGrey217);
             if (picture != nullptr) {
                 fCellArea->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
@@ -662,31 +662,4 @@ void SingleEdit::MessageReceived(BMessage* message)
 
     if (refresh && fList != nullptr)
         FillLines(fMainView, fList, fCardIndex);
-}
-
-// ---------------------------------------------------------------- table page
-
-uint32 CardOfSelectedLine(ListHead* list, const BTextView* textView)
-{
-    if (list == nullptr || textView == nullptr)
-        return 0;
-    int32 start = 0, end = 0;
-    textView->GetSelection(&start, &end);
-    const char* text = textView->Text();
-    int32 length = textView->TextLength();
-    start = std::clamp(start, int32(0), length);
-    // The whole line that holds the selection's start.
-    int32 lineStart = start;
-    while (lineStart > 0 && text[lineStart - 1] != '\n')
-        lineStart--;
-    const char* line = text + lineStart;
-    const char* newline = strchr(line, '\n');
-    size_t size = newline != nullptr ? size_t(newline - line) : strlen(line);
-    size = std::min(size, kCardBuffer - 1);
-    std::string wanted(line, size);
-    for (uint32 i = 0; i < list->anzahl && list->index != nullptr; i++) {
-        if (wanted == list->index[i]->card->text)
-            return i;
-    }
-    return IndexFindSrch(list, wanted.c_str());
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Workspace.h"
 #include "import/CellFields.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Node.h"
@@ -106,11 +107,6 @@ class SingleEdit : public BWindow, public ListUser
 
     static int32 sOpenWindows;
 };
-
-// The card of a line of the table page's text: the line that holds the
-// selection's start; a card equal to it, else the first that contains it
-// (card 0 when none does).
-uint32 CardOfSelectedLine(ListHead* list, const BTextView* textView);
 
 // The main window's rows "vyED" and "vyTU".
 std::unique_ptr<MainPart> MakeEditorPart();

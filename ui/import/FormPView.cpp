@@ -89,7 +89,7 @@ FormPView::FormPView(BRect frame, const char* name, ListHead* list)
 
     fButton = new VyButA(BRect(L + 10, T + 110, L + 100, T + 130), "pv_ac", "Do it", false, 'vyVA');
     fButton->SetFixFont(be_bold_font, 12, true);
-    fButton->SetColors(Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
+    fButton->SetColors(TheSettings().Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
     fButton->SetStyle(5, false, true);
 
     fDropBox = new InfoDropBox(BRect(L + 110, T + 10, R - 10, T + 130), this);

@@ -14,22 +14,16 @@
 #include "store/ListOps.h"
 #include "ui/import/FormPView.h"
 #include "ui/main/MainPart.h"
-#include "ui/main/VyDbWindow.h"
 
 namespace {
 
-FormPView* ImporterPage(VyDbWindow* window)
-{
-    return dynamic_cast<FormPView*>(window->FindView("form_pv"));
-}
-
 // Shows a text in the page's drop box, or in the info line without a page.
-void Tell(VyDbWindow* window, const char* text)
+void Tell(MainHost* host, FormPView* page, const char* text)
 {
-    if (FormPView* page = ImporterPage(window))
+    if (page != nullptr)
         page->ViewDragInfo(text, false);
     else
-        window->ToInfoLine(text);
+        host->ToInfoLine(text);
 }
 
 bool PathOfRefs(BMessage* message, BPath* path)
@@ -41,14 +35,14 @@ bool PathOfRefs(BMessage* message, BPath* path)
     return entry.GetPath(path) == B_OK && path->Path() != nullptr;
 }
 
-void ImportCsvFile(VyDbWindow* window, BMessage* message)
+void ImportCsvFile(MainHost* host, FormPView* page, BMessage* message)
 {
     BPath path;
     if (!PathOfRefs(message, &path))
         return;
     const char* leaf = path.Leaf() != nullptr ? path.Leaf() : "";
-    if (window->FindLoaded(leaf) != nullptr) {
-        Tell(window, "soon in list.. :(");
+    if (host->FindLoaded(leaf) != nullptr) {
+        Tell(host, page, "soon in list.. :(");
         return;
     }
     CsvOptions options;
@@ -63,17 +57,17 @@ void ImportCsvFile(VyDbWindow* window, BMessage* message)
     char text[252];
     if (!ImportCsvToDataFolder(path.Path(), options, &result)) {
         snprintf(text, sizeof(text), "%.200s :(", result.read.problem);
-        Tell(window, text);
+        Tell(host, page, text);
         return;
     }
     if (result.status == kCsvNotSaved) {
         // nothing on disk: no list that could pass for a saved one
         ListDelAll(result.list);
         snprintf(text, sizeof(text), "not saved: %.190s :(", result.read.problem);
-        Tell(window, text);
+        Tell(host, page, text);
         return;
     }
-    window->AddLoadedList(result.list);
+    host->AddLoadedList(result.list);
     if (result.read.cutRecords > 0)
         snprintf(text, sizeof(text), "Cards:'%u' cut:'%u' from line %u",
                  unsigned(result.list->anzahl), unsigned(result.read.cutRecords),
@@ -81,27 +75,27 @@ void ImportCsvFile(VyDbWindow* window, BMessage* message)
     else
         snprintf(text, sizeof(text), "Cards:'%u' Fields:'%u'", unsigned(result.list->anzahl),
                  unsigned(result.read.maxFields));
-    Tell(window, text);
+    Tell(host, page, text);
 }
 
 class ImporterPart : public MainPart, public ImporterHost
 {
   public:
     const char* TabLabel() const override { return "Importer"; }
-    BView* MakePage(VyDbWindow* window, BRect pageRect) override
+    BView* MakePage(MainHost* host, BRect pageRect) override
     {
-        fWindow = window;
-        fPage = new FormPView(pageRect, "form_pv", liste);
+        fHost = host;
+        fPage = new FormPView(pageRect, "form_pv", host->CurrentList());
         fPage->SetHost(this);
         return fPage;
     }
 
     bool IsLoaded(const char* name) override
     {
-        return fWindow != nullptr && fWindow->FindLoaded(name) != nullptr;
+        return fHost != nullptr && fHost->FindLoaded(name) != nullptr;
     }
 
-    bool FirstTable(VyDbWindow* window, BMessage* message) override
+    bool FirstTable(MainHost* host, BMessage* message) override
     {
         switch (message->what) {
         case 'vyIP':
@@ -124,19 +118,54 @@ class ImporterPart : public MainPart, public ImporterHost
         case 'vy_q': {
             BPath path;
             if (PathOfRefs(message, &path))
-                window->Import_DBase(path);
+                ImportDBase(host, path);
             return true;
         }
         case kImportCsvCode:
-            ImportCsvFile(window, message);
+            ImportCsvFile(host, fPage, message);
             return true;
         default:
             return false;
         }
     }
 
+    // The whole dBase import as the window runs it: a new list, saved at once.
+    bool ImportDBase(MainHost* host, const BPath& path) override
+    {
+        const char* leaf = path.Leaf() != nullptr ? path.Leaf() : "";
+        if (host->FindLoaded(leaf) != nullptr) {
+            Tell(host, fPage, "soon in list.. :(");
+            return true;
+        }
+        DBaseImport result;
+        char text[252];
+        if (!ImportDBaseToDataFolder(path.Path(), &result)) {
+            if (result.status == kDBaseInvalid)
+                BoundedCopy(text, kDBaseImportRefused);
+            else
+                snprintf(text, sizeof(text), "%.200s :(", result.problem);
+            DiagPrintf("Import_DBase: %s\n", result.problem);
+            Tell(host, fPage, text);
+            return true;
+        }
+        if (result.status == kDBaseNotSaved) {
+            // the new list is on no disk: it is not added as if it were
+            ListDelAll(result.list);
+            snprintf(text, sizeof(text), "not saved: %.190s :(", result.problem);
+            Tell(host, fPage, text);
+            return true;
+        }
+        host->AddLoadedList(result.list);
+        if (result.cutRecords > 0) {
+            snprintf(text, sizeof(text), "%u records cut to %d bytes", unsigned(result.cutRecords),
+                     int(kMaxCardScan));
+            Tell(host, fPage, text);
+        }
+        return true;
+    }
+
   private:
-    VyDbWindow* fWindow = nullptr;
+    MainHost* fHost = nullptr;
     FormPView* fPage = nullptr;
 };
 
@@ -145,37 +174,4 @@ class ImporterPart : public MainPart, public ImporterHost
 std::unique_ptr<MainPart> MakeImporterPart()
 {
     return std::make_unique<ImporterPart>();
-}
-
-void VyDbWindow::Import_DBase(BPath path)
-{
-    const char* leaf = path.Leaf() != nullptr ? path.Leaf() : "";
-    if (FindLoaded(leaf) != nullptr) {
-        Tell(this, "soon in list.. :(");
-        return;
-    }
-    DBaseImport result;
-    char text[252];
-    if (!ImportDBaseToDataFolder(path.Path(), &result)) {
-        if (result.status == kDBaseInvalid)
-            BoundedCopy(text, kDBaseImportRefused);
-        else
-            snprintf(text, sizeof(text), "%.200s :(", result.problem);
-        DiagPrintf("Import_DBase: %s\n", result.problem);
-        Tell(this, text);
-        return;
-    }
-    if (result.status == kDBaseNotSaved) {
-        // the new list is on no disk: it is not added as if it were
-        ListDelAll(result.list);
-        snprintf(text, sizeof(text), "not saved: %.190s :(", result.problem);
-        Tell(this, text);
-        return;
-    }
-    AddLoadedList(result.list);
-    if (result.cutRecords > 0) {
-        snprintf(text, sizeof(text), "%u records cut to %d bytes", unsigned(result.cutRecords),
-                 int(kMaxCardScan));
-        Tell(this, text);
-    }
 }

@@ -1,5 +1,6 @@
 #include "ui/main/FormTView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
+#include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
 #include "ui/controls/Helpers.h"
@@ -49,7 +51,7 @@ FormTView::FormTView(BRect frame, const char* name, ListHead* list)
     fCase = new VyButA(fControlRect, "TC", "a=a", false, 'vyCS');
     fCase->SetAltText("a=A");
     fCase->SetFixFont(be_bold_font, 12, true);
-    fCase->SetColors(Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
+    fCase->SetColors(TheSettings().Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
     fCase->SetStyle(5, false, false);
 
     fControlRect = BRect(240, 2, 286, 22);
@@ -103,10 +105,10 @@ void FormTView::AttachedToWindow()
 
 void FormTView::Search()
 {
-    StatusReceiver* status = liste->statusView;
+    StatusReceiver* status = fList->statusView;
     if (status != nullptr)
         status->ShowStatusBar();
-    ViewListWS(liste, fFind->Text());
+    ViewListWS(fList, fFind->Text());
     if (status != nullptr)
         status->HideStatusBar();
 }
@@ -117,23 +119,23 @@ void FormTView::MessageReceived(BMessage* message)
     switch (message->what) {
     case 'vyCS': {
         // Only the current list is ever searched, so a closed one is never touched.
-        if (liste == nullptr)
+        if (fList == nullptr)
             return;
         bool value = false;
         message->FindBool("be:value", &value);
-        liste->treffer = 0;
-        liste->casesense = value ? 1 : 0;
+        fList->treffer = 0;
+        fList->casesense = value ? 1 : 0;
         Search();
-        snprintf(text, sizeof(text), ".Found: %d ", int(liste->treffer));
+        snprintf(text, sizeof(text), ".Found: %d ", int(fList->treffer));
         MsgToWin('vy2V', text, Window());
         break;
     }
     case 'vyST':
-        if (liste == nullptr)
+        if (fList == nullptr)
             return;
-        liste->treffer = 0;
+        fList->treffer = 0;
         Search();
-        snprintf(text, sizeof(text), "Found: %d ", int(liste->treffer));
+        snprintf(text, sizeof(text), "Found: %d ", int(fList->treffer));
         MsgToWin('vy2V', text, Window());
         break;
     case B_SIMPLE_DATA: {
@@ -201,4 +203,29 @@ int32 FormTView::GetLines()
 void FormTView::ResizeFrame(float width, float height)
 {
     ResizeTo(width, height);
+}
+
+uint32 CardOfSelectedLine(ListHead* list, const BTextView* textView)
+{
+    if (list == nullptr || textView == nullptr)
+        return 0;
+    int32 start = 0, end = 0;
+    textView->GetSelection(&start, &end);
+    const char* text = textView->Text();
+    int32 length = textView->TextLength();
+    start = std::clamp(start, int32(0), length);
+    // The whole line that holds the selection's start.
+    int32 lineStart = start;
+    while (lineStart > 0 && text[lineStart - 1] != '\n')
+        lineStart--;
+    const char* line = text + lineStart;
+    const char* newline = strchr(line, '\n');
+    size_t size = newline != nullptr ? size_t(newline - line) : strlen(line);
+    size = std::min(size, size_t(kMaxCardScan));
+    std::string wanted(line, size);
+    for (uint32 i = 0; i < list->anzahl && list->index != nullptr; i++) {
+        if (wanted == list->index[i]->card->text)
+            return i;
+    }
+    return IndexFindSrch(list, wanted.c_str());
 }

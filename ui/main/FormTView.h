@@ -31,6 +31,10 @@ class FormTView : public BView
     void ViewListWS(ListHead* list, const char* pattern);
     void ViewListAll(ListHead* list);
 
+    // The list the page searches (the current list), or null.
+    void SetList(ListHead* list) { fList = list; }
+    ListHead* List() const { return fList; }
+
     // The table text (the card editor reads the selected line from it).
     BTextView* TextView() const { return fTextView; }
     BTextControl* FindField() const { return fFind; }
@@ -55,3 +59,8 @@ class FormTView : public BView
     VyVPop* fTagMenu;
     std::string fLine;
 };
+
+// The card of a line of the table page's text: the line that holds the
+// selection's start; a card equal to it, else the first that contains it
+// (card 0 when none does).
+uint32 CardOfSelectedLine(ListHead* list, const BTextView* textView);

@@ -71,8 +71,8 @@ FormView::FormView(BRect frame, const char* name)
     fButton->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM);
     fByteBox = new VyByteBox(BRect(w * 0.5f, 3, w - 5, h - 3), "ByteBox", "unused Byte-Setting", 6,
                              'vybb');
-    fByteBox->SetColors(nullptr, nullptr, &Getsetbackcolor);
-    fByteBox->SetUserCol(&Getsetbackcolor);
+    fByteBox->SetColors(nullptr, nullptr, &TheSettings().Getsetbackcolor);
+    fByteBox->SetUserCol(&TheSettings().Getsetbackcolor);
 
     fTopBox->AddChild(fName);
     fName->Hide();
@@ -90,8 +90,8 @@ void FormView::Draw(BRect)
 {
     BRect r = fTopBox->Bounds().InsetByCopy(2, 2);
     if (fRefresh) {
-        if (liste != nullptr) {
-            fName->SetText(liste->DFName);
+        if (fList != nullptr) {
+            fName->SetText(fList->DFName);
             if (!fNameShown) {
                 fName->Show();
                 fNameShown = true;
@@ -109,23 +109,23 @@ void FormView::Draw(BRect)
 void FormView::DrawFacts(BView* box)
 {
     BFont font;
-    if (liste != nullptr) {
+    if (fList != nullptr) {
         font = BFont(be_fixed_font);
         font.SetSize(12);
         box->SetFont(&font, B_FONT_ALL);
         box->SetLowColor(box->ViewColor());
         box->SetHighColor(kInk);
-        snprintf(fText, sizeof(fText), "  Pieces : %d", int(liste->anzahl));
+        snprintf(fText, sizeof(fText), "  Pieces : %d", int(fList->anzahl));
         box->DrawString(fText, BPoint(20, 15));
-        snprintf(fText, sizeof(fText), "  Fields : %d", int(liste->AnzCells));
+        snprintf(fText, sizeof(fText), "  Fields : %d", int(fList->AnzCells));
         box->DrawString(fText, BPoint(20, 30));
         box->DrawString("Modified : ", BPoint(20, 45));
-        box->SetHighColor(liste->ismodify ? kRed : kBlue);
-        box->DrawString(liste->ismodify ? "Yes" : "No");
+        box->SetHighColor(fList->ismodify ? kRed : kBlue);
+        box->DrawString(fList->ismodify ? "Yes" : "No");
         box->SetHighColor(kInk);
         box->DrawString("Casesensitiv-Search : ", BPoint(20, 60));
-        box->SetHighColor(liste->casesense ? kBlue : kRed);
-        box->DrawString(liste->casesense ? "False" : "True");
+        box->SetHighColor(fList->casesense ? kBlue : kRed);
+        box->DrawString(fList->casesense ? "False" : "True");
         box->SetHighColor(kInk);
     } else {
         const float h = box->Bounds().Height();

@@ -9,6 +9,7 @@ class BBox;
 class BTextControl;
 class VyButA;
 class VyByteBox;
+struct ListHead;
 
 class FormView : public BView
 {
@@ -21,6 +22,8 @@ class FormView : public BView
 
     virtual void ResizeFrame(float width, float height);
 
+    // The list whose facts the page shows (the current list), or null.
+    void SetList(ListHead* list) { fList = list; }
     // Set by the main window when the current list changed; the next Draw
     // then updates the name field.
     void SetRefresh(bool refresh) { fRefresh = refresh; }
@@ -34,6 +37,7 @@ class FormView : public BView
     void DrawFacts(BView* box);
 
   private:
+    ListHead* fList = nullptr;
     BRect fWorkRect;
     BRect fBoxRect;
     BBox* fTopBox;

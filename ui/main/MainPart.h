@@ -5,34 +5,52 @@
 // the tab view ("Tabelle", "Infos/Button-Style", "Formular", "Importer") or a
 // tool window opened from it (card editor, report selector). The window asks
 // every part, in the order of MakeMainParts(), for its page, offers it the
-// messages of its two tables, and tells it of the four page notifications.
-// Adding a part means one line in ui/shell/MainParts.cpp; the switchboard
-// stays as it is.
+// messages of its two tables, and tells it of the page notifications. A part
+// sees the window only through MainHost. Adding a part means one line in
+// ui/shell/MainParts.cpp; the switchboard stays as it is.
 //
 // The window consults the parts after its own rows of each table: first-table
 // rows for every message, second-table rows only while a current list exists
-// (after the info line has become that list's statusView). The first part
-// that answers true has handled the message.
-//
-// A window that holds a plain pointer to a list (card editor, report selector)
-// registers as a ListUser. Before the main window destroys a list it calls
-// ListGoing(list): every user of that list lets go of it before the call
-// returns (writes back what it must, then closes or forgets the list), so no
-// window is ever left on a destroyed list. At quit the window calls
-// ListGoing for every loaded list before it saves them, so what the users
-// write back is saved too; when a save then fails, the list stays loaded
-// (still modified) and its users have closed: a user must not assume that
-// ListGoing is followed by the list's destruction.
+// (after the info line has become that list's statusView); a second-table row
+// is given that list. The first part that answers true has handled the
+// message.
 
 #include <memory>
 #include <vector>
 
 #include "platform/support/Rect.h"
+#include "platform/support/SupportDefs.h"
 
 class BMessage;
+class BPath;
 class BView;
-class VyDbWindow;
+class InfoLine;
 struct ListHead;
+
+// What a part may ask of the main window.
+class MainHost
+{
+  public:
+    virtual ~MainHost() = default;
+
+    // The current list, or null.
+    virtual ListHead* CurrentList() const = 0;
+    // The loaded list whose DFName is name, or null.
+    virtual ListHead* FindLoaded(const char* name) const = 0;
+    // Takes a list that has just been loaded or imported, makes it current
+    // and selects it.
+    virtual void AddLoadedList(ListHead* list) = 0;
+    // The list's DFName changed: its item shows the new name.
+    virtual void ListRenamed(ListHead* list) = 0;
+    // The card of the table's selected line, of the list the table shows.
+    virtual uint32 CardOfTableSelection(ListHead* list) = 0;
+    // Makes the tab at index the one that takes the focus.
+    virtual void SetFocusTab(int32 index) = 0;
+
+    virtual void ToInfoLine(const char* text) = 0;
+    virtual void ToInfoLineB(const char* text) = 0;
+    virtual InfoLine* InfoLineView() const = 0;
+};
 
 class MainPart
 {
@@ -43,40 +61,32 @@ class MainPart
     virtual const char* TabLabel() const { return nullptr; }
     // Builds the page for the page rectangle; null when the page cannot be
     // built (the tab is then absent). Called once, in tab order.
-    virtual BView* MakePage(VyDbWindow* /*window*/, BRect /*pageRect*/) { return nullptr; }
+    virtual BView* MakePage(MainHost* /*host*/, BRect /*pageRect*/) { return nullptr; }
     // Called once the page's tab has been added (index into the tab view).
-    virtual void PageAdded(VyDbWindow* /*window*/, int32 /*tabIndex*/) {}
+    virtual void PageAdded(MainHost* /*host*/, int32 /*tabIndex*/) {}
 
     // Rows of the first table (any time) and of the second (current list only).
-    virtual bool FirstTable(VyDbWindow* /*window*/, BMessage* /*message*/) { return false; }
-    virtual bool SecondTable(VyDbWindow* /*window*/, BMessage* /*message*/) { return false; }
+    virtual bool FirstTable(MainHost* /*host*/, BMessage* /*message*/) { return false; }
+    virtual bool SecondTable(MainHost* /*host*/, ListHead* /*current*/, BMessage* /*message*/)
+    {
+        return false;
+    }
+    // Imports a dBase table as a new list; false when this part does not.
+    virtual bool ImportDBase(MainHost* /*host*/, const BPath& /*path*/) { return false; }
 
     // Page notifications: (1) the current list changed (it may be null),
     // (2) a list was closed (the current list is already the next one or null),
     // (3) a colour was dropped (the drop message itself), (4) duplicate removal
     // changed the current list's card count.
-    virtual void CurrentListChanged(VyDbWindow* /*window*/, ListHead* /*current*/) {}
-    virtual void ListClosed(VyDbWindow* /*window*/, ListHead* /*current*/) {}
-    virtual void ColorDropped(VyDbWindow* /*window*/, BMessage* /*drop*/) {}
-    virtual void CountChanged(VyDbWindow* /*window*/, ListHead* /*current*/) {}
+    virtual void CurrentListChanged(MainHost* /*host*/, ListHead* /*current*/) {}
+    virtual void ListClosed(MainHost* /*host*/, ListHead* /*current*/) {}
+    virtual void ColorDropped(MainHost* /*host*/, BMessage* /*drop*/) {}
+    virtual void CountChanged(MainHost* /*host*/, ListHead* /*current*/) {}
 };
 
 // Every part of the main window, in tab order first, then the tool windows
-// (the program assembles them: ui/shell/MainParts.cpp).
+// (the program puts them together: ui/shell/MainParts.cpp).
 std::vector<std::unique_ptr<MainPart>> MakeMainParts();
 // The main window's own pages.
 std::unique_ptr<MainPart> MakeTablePart();
 std::unique_ptr<MainPart> MakeInfoPart();
-
-class ListUser
-{
-  public:
-    virtual ~ListUser() = default;
-    // The list is about to be destroyed: let go of it before returning.
-    virtual void ListGoing(ListHead* list) = 0;
-};
-
-void AddListUser(ListUser* user);
-void RemoveListUser(ListUser* user);
-// Tells every user of list (users may remove themselves meanwhile).
-void ListGoing(ListHead* list);

@@ -1,12 +1,9 @@
-// The main window's own pages as parts ("Tabelle", "Infos/Button-Style"),
-// and the registry of windows that hold a list.
+// The main window's own pages as parts: "Tabelle" and "Infos/Button-Style".
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/app/Message.h"
-#include "platform/interface/ListView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
@@ -19,7 +16,6 @@
 #include "ui/main/FormTView.h"
 #include "ui/main/FormView.h"
 #include "ui/main/MainPart.h"
-#include "ui/main/VyDbWindow.h"
 
 namespace {
 
@@ -28,13 +24,13 @@ class TablePart : public MainPart
 {
   public:
     const char* TabLabel() const override { return "Tabelle"; }
-    BView* MakePage(VyDbWindow*, BRect pageRect) override
+    BView* MakePage(MainHost* host, BRect pageRect) override
     {
-        fPage = new FormTView(pageRect, "form_T", liste);
+        fPage = new FormTView(pageRect, "form_T", host->CurrentList());
         return fPage;
     }
 
-    bool SecondTable(VyDbWindow* window, BMessage* message) override
+    bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
         switch (message->what) {
         case 'vyCS':
@@ -47,47 +43,49 @@ class TablePart : public MainPart
                 DiagPrintf("erwarte VyVPop-Meldung\n");
                 return true;
             }
-            DoWithTagger(liste, number, fPage->FindField()->Text());
-            window->ToInfoLineB(" TagMenu: ");
+            DoWithTagger(current, number, fPage->FindField()->Text());
+            host->ToInfoLineB(" TagMenu: ");
             return true;
         }
         case 'vyTV':
-            CheckCards(window);
+            CheckCards(host, current);
             return true;
         default:
             return false;
         }
     }
 
-    void CurrentListChanged(VyDbWindow*, ListHead* current) override
+    void CurrentListChanged(MainHost*, ListHead* current) override
     {
+        fPage->SetList(current);
         if (current != nullptr)
             fPage->CaseButton()->SetBValue(current->casesense != 0);
         fPage->CaseButton()->Invalidate();
     }
-    void ListClosed(VyDbWindow*, ListHead*) override
+    void ListClosed(MainHost*, ListHead* current) override
     {
+        fPage->SetList(current);
         fPage->EraseText();
         fPage->Invalidate();
     }
-    void ColorDropped(VyDbWindow*, BMessage*) override
+    void ColorDropped(MainHost*, BMessage*) override
     {
         // The buttons take the new class-wide colour at their next drawing.
         fPage->Invalidate();
     }
 
   private:
-    void CheckCards(VyDbWindow* window)
+    void CheckCards(MainHost* host, ListHead* list)
     {
-        InfoLine* info = window->InfoLineView();
+        InfoLine* info = host->InfoLineView();
         info->ShowStatusBar();
-        for (uint32 j = 0; j < liste->anzahl; j++) {
-            DiagPrintf("'%d'='%s'\n", 0, GetFieldFromIndex(liste, j, 0));
-            info->UpdateStatusBar(float(j), float(liste->anzahl));
+        for (uint32 j = 0; j < list->anzahl; j++) {
+            DiagPrintf("'%d'='%s'\n", 0, GetFieldFromIndex(list, j, 0));
+            info->UpdateStatusBar(float(j), float(list->anzahl));
         }
         DiagPrintf("\n[OK]\n");
         info->HideStatusBar();
-        window->ToInfoLine(" Testen Durch");
+        host->ToInfoLine(" Testen Durch");
     }
 
     FormTView* fPage = nullptr;
@@ -98,13 +96,13 @@ class InfoPart : public MainPart
 {
   public:
     const char* TabLabel() const override { return "Infos/Button-Style"; }
-    BView* MakePage(VyDbWindow*, BRect pageRect) override
+    BView* MakePage(MainHost*, BRect pageRect) override
     {
         fPage = new FormView(pageRect, "form_a");
         return fPage;
     }
 
-    bool FirstTable(VyDbWindow* window, BMessage* message) override
+    bool FirstTable(MainHost* host, BMessage* message) override
     {
         switch (message->what) {
         case 'vyBB':
@@ -112,29 +110,30 @@ class InfoPart : public MainPart
             fPage->MessageReceived(message);
             return true;
         case 'vyBT':
-            if (liste != nullptr)
-                Rename(window);
+            if (host->CurrentList() != nullptr)
+                Rename(host, host->CurrentList());
             return true;
         default:
             return false;
         }
     }
 
-    void CurrentListChanged(VyDbWindow*, ListHead*) override { Refresh(); }
-    void ListClosed(VyDbWindow*, ListHead*) override { Refresh(); }
-    void CountChanged(VyDbWindow*, ListHead*) override { Refresh(); }
-    void ColorDropped(VyDbWindow*, BMessage* drop) override { fPage->MessageReceived(drop); }
+    void CurrentListChanged(MainHost*, ListHead* current) override { Refresh(current); }
+    void ListClosed(MainHost*, ListHead* current) override { Refresh(current); }
+    void CountChanged(MainHost*, ListHead* current) override { Refresh(current); }
+    void ColorDropped(MainHost*, BMessage* drop) override { fPage->MessageReceived(drop); }
 
   private:
-    void Refresh()
+    void Refresh(ListHead* current)
     {
+        fPage->SetList(current);
         fPage->SetRefresh(true);
         fPage->Invalidate();
     }
 
     // The name becomes the data file's name, so it goes through the same
     // check as every other list name, and no two loaded lists share one.
-    void Rename(VyDbWindow* window)
+    void Rename(MainHost* host, ListHead* list)
     {
         const char* name = fPage->NameField()->Text();
         char text[160];
@@ -143,38 +142,26 @@ class InfoPart : public MainPart
                      " Name refused: a list name is a plain file name of 1 to %d bytes, "
                      "without \"/\"",
                      int(kDFNameSize - 1));
-            window->ToInfoLine(text);
-            fPage->NameField()->SetText(liste->DFName);
+            host->ToInfoLine(text);
+            fPage->NameField()->SetText(list->DFName);
             return;
         }
-        if (strcmp(name, liste->DFName) == 0)
+        if (strcmp(name, list->DFName) == 0)
             return;
-        if (window->FindLoaded(name) != nullptr) {
+        if (host->FindLoaded(name) != nullptr) {
             snprintf(text, sizeof(text), " Name refused: a list '%.51s' is loaded", name);
-            window->ToInfoLine(text);
-            fPage->NameField()->SetText(liste->DFName);
+            host->ToInfoLine(text);
+            fPage->NameField()->SetText(list->DFName);
             return;
         }
-        BoundedCopy(liste->DFName, name);
-        BListView* view = window->ListView();
-        for (int32 i = 0; i < view->CountItems(); i++) {
-            if (!view->IsItemSelected(i))
-                continue;
-            static_cast<BSTList*>(view->ItemAt(i))->SetNewText(liste->DFName);
-            view->InvalidateItem(i);
-        }
-        liste->ismodify = 1;
+        BoundedCopy(list->DFName, name);
+        host->ListRenamed(list);
+        list->ismodify = 1;
         fPage->Invalidate();
     }
 
     FormView* fPage = nullptr;
 };
-
-std::vector<ListUser*>& Users()
-{
-    static std::vector<ListUser*> users;
-    return users;
-}
 
 } // namespace
 
@@ -186,27 +173,4 @@ std::unique_ptr<MainPart> MakeTablePart()
 std::unique_ptr<MainPart> MakeInfoPart()
 {
     return std::make_unique<InfoPart>();
-}
-
-void AddListUser(ListUser* user)
-{
-    if (user != nullptr && std::find(Users().begin(), Users().end(), user) == Users().end())
-        Users().push_back(user);
-}
-
-void RemoveListUser(ListUser* user)
-{
-    auto& users = Users();
-    users.erase(std::remove(users.begin(), users.end(), user), users.end());
-}
-
-void ListGoing(ListHead* list)
-{
-    // A user may remove itself (or others) while it is told.
-    std::vector<ListUser*> snapshot = Users();
-    for (ListUser* user : snapshot) {
-        auto& users = Users();
-        if (std::find(users.begin(), users.end(), user) != users.end())
-            user->ListGoing(list);
-    }
 }

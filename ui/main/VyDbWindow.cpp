@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
@@ -31,7 +32,6 @@
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/FormTView.h"
-#include "ui/main/MainPart.h"
 
 namespace {
 
@@ -163,15 +163,15 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
 
     fInfoRect = BRect(-1, H - 13, W, H + 1);
     fInfoLine = new InfoLine(fInfoRect, "MIL_A", "MIL");
-    fInfoLine->SetOptionals(true, Getsetbackcolor);
+    fInfoLine->SetOptionals(true, TheSettings().Getsetbackcolor);
 
     fListView = new BListView(BRect(5, 7, 75, H - 40), "DbList", B_SINGLE_SELECTION_LIST,
                               B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM,
                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
     fListView->SetSelectionMessage(new BMessage('vyLS'));
     fBackA->AddChild(fListView);
-    fListView->SetViewColor(Getsetbackcolor);
-    fListView->SetLowColor(Getsetbackcolor);
+    fListView->SetViewColor(TheSettings().Getsetbackcolor);
+    fListView->SetLowColor(TheSettings().Getsetbackcolor);
 
     fBackB = new BView(BRect(80, 6, W - 3, H - 40), "VbackB", B_FOLLOW_ALL,
                        B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS);
@@ -204,8 +204,8 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     AddChild(fBackA);
     AddChild(fInfoLine);
 
-    if (IsNodeTypeOk(Getsetbackimage, "image/")) {
-        if (BBitmap* picture = GetImage(Getsetbackimage)) {
+    if (IsNodeTypeOk(TheSettings().Getsetbackimage, "image/")) {
+        if (BBitmap* picture = GetImage(TheSettings().Getsetbackimage)) {
             fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
             delete picture;
         }
@@ -213,7 +213,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
 
     MenuTrigger(false);
 
-    std::string data = std::string(path2app) + "_DATA";
+    std::string data = std::string(ProgramFolder()) + "_DATA";
     entry_ref dataRef(data.c_str());
     BMessenger self(this);
     fOpenPanel = new BFilePanel(B_OPEN_PANEL, &self, &dataRef, B_FILE_NODE, false,
@@ -233,36 +233,51 @@ VyDbWindow::~VyDbWindow()
         BSTList* item = static_cast<BSTList*>(fListView->RemoveItem(fListView->CountItems() - 1));
         if (item == nullptr)
             break;
-        if (liste == item->fList)
-            liste = nullptr;
-        ::ListGoing(item->fList);
-        ListDelAll(item->fList);
+        TheWorkspace().CloseList(item->fList);
         delete item;
     }
     delete fOpenPanel;
     delete fSavePanel;
 }
 
+ListHead* VyDbWindow::CurrentList() const
+{
+    return TheWorkspace().liste();
+}
+
 ListHead* VyDbWindow::FindLoaded(const char* name) const
 {
-    if (name == nullptr)
-        return nullptr;
-    for (int32 i = 0; i < fListView->CountItems(); i++) {
-        BSTList* item = static_cast<BSTList*>(fListView->ItemAt(i));
-        if (strcmp(item->fList->DFName, name) == 0)
-            return item->fList;
-    }
-    return nullptr;
+    return TheWorkspace().FindLoaded(name);
 }
 
 void VyDbWindow::AddLoadedList(ListHead* list)
 {
     if (list == nullptr)
         return;
-    liste = list;
+    TheWorkspace().AddList(list);
+    TheWorkspace().SetCurrent(list);
     fListView->AddItem(new BSTList(list->DFName, list));
     fListView->Select(fListView->CountItems() - 1);
     fListView->Invalidate();
+}
+
+void VyDbWindow::ListRenamed(ListHead* list)
+{
+    int32 index = ItemOfList(list);
+    if (index < 0)
+        return;
+    static_cast<BSTList*>(fListView->ItemAt(index))->SetNewText(list->DFName);
+    fListView->InvalidateItem(index);
+}
+
+uint32 VyDbWindow::CardOfTableSelection(ListHead* list)
+{
+    return CardOfSelectedLine(list, fTableView->TextView());
+}
+
+void VyDbWindow::SetFocusTab(int32 index)
+{
+    fTabView->SetFocusTab(index, true);
 }
 
 int32 VyDbWindow::ItemOfList(const ListHead* list) const
@@ -284,16 +299,16 @@ void VyDbWindow::MenuTrigger(bool on)
 void VyDbWindow::FrameMoved(BPoint origin)
 {
     Lock();
-    GetsetWIN_X = origin.x;
-    GetsetWIN_Y = origin.y;
+    TheSettings().GetsetWIN_X = origin.x;
+    TheSettings().GetsetWIN_Y = origin.y;
     Unlock();
 }
 
 void VyDbWindow::FrameResized(float width, float height)
 {
     Lock();
-    GetsetWIN_W = width;
-    GetsetWIN_H = height;
+    TheSettings().GetsetWIN_W = width;
+    TheSettings().GetsetWIN_H = height;
     DiagPrintf("'%d'|'%d'  '%.2lf' '%.2lf'\n", int(fTabView->CountTabs() - 1),
                int(fTabView->Selection()), double(width), double(height));
     for (int32 i = -1; i < fTabView->CountTabs(); i++) {
@@ -314,6 +329,7 @@ void VyDbWindow::ToInfoLine(const char* text)
 
 void VyDbWindow::ToInfoLineB(const char* text)
 {
+    ListHead* liste = CurrentList();
     if (liste == nullptr)
         return;
     char buffer[256];
@@ -363,10 +379,17 @@ void VyDbWindow::Import_Other(BPath path)
     Load_Dravo(path);
 }
 
+void VyDbWindow::Import_DBase(BPath path)
+{
+    for (auto& part : fParts)
+        if (part->ImportDBase(this, path))
+            return;
+}
+
 void VyDbWindow::HandleDrop(BMessage* message)
 {
-    rgb_color c = HasMsgColor(message, Getsetbackcolor);
-    if (c != Getsetbackcolor) {
+    rgb_color c = HasMsgColor(message, TheSettings().Getsetbackcolor);
+    if (c != TheSettings().Getsetbackcolor) {
         fListView->SetViewColor(c);
         fListView->SetLowColor(c);
         fListView->ClearViewBitmap();
@@ -375,7 +398,7 @@ void VyDbWindow::HandleDrop(BMessage* message)
         for (auto& part : fParts)
             part->ColorDropped(this, message);
         fInfoLine->SetDefsColors(c);
-        Getsetbackcolor = c;
+        TheSettings().Getsetbackcolor = c;
         return;
     }
     entry_ref ref;
@@ -387,10 +410,10 @@ void VyDbWindow::HandleDrop(BMessage* message)
         return;
     if (IsNodeTypeOk(path.Path(), "image/")) {
         // The picture lasts for this run: the setting keeps its own.
-        char kept[sizeof(Getsetbackimage)];
-        BoundedCopy(kept, Getsetbackimage);
+        char kept[sizeof(TheSettings().Getsetbackimage)];
+        BoundedCopy(kept, TheSettings().Getsetbackimage);
         BBitmap* picture = GetImage(path.Path());
-        BoundedCopy(Getsetbackimage, kept);
+        BoundedCopy(TheSettings().Getsetbackimage, kept);
         if (picture != nullptr) {
             fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
             delete picture;
@@ -413,13 +436,15 @@ void VyDbWindow::SelectList(BMessage* message)
     for (int32 i = 0; i < fListView->CountItems(); i++) {
         if (!fListView->IsItemSelected(i))
             continue;
-        liste = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
-        liste->statusView = fInfoLine;
+        ListHead* list = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
+        TheWorkspace().SetCurrent(list);
+        list->statusView = fInfoLine;
     }
     fListView->Invalidate();
+    ListHead* current = CurrentList();
     for (auto& part : fParts)
-        part->CurrentListChanged(this, liste);
-    MenuTrigger(liste != nullptr);
+        part->CurrentListChanged(this, current);
+    MenuTrigger(current != nullptr);
 }
 
 void VyDbWindow::NewList()
@@ -436,10 +461,11 @@ void VyDbWindow::NewList()
 
 void VyDbWindow::CloseList()
 {
-    ListHead* list = liste;
+    Workspace& space = TheWorkspace();
+    ListHead* list = space.liste();
     // Every window on the list lets go of it before it is destroyed; what
     // they write back counts as a change in the warning.
-    ::ListGoing(list);
+    space.ListGoing(list);
     if (list->ismodify)
         DoAlert("Losing Changing's - NoSaving List!");
     int32 index = ItemOfList(list);
@@ -447,19 +473,20 @@ void VyDbWindow::CloseList()
         fSavingList = nullptr;
         fSavingClosed = true;
     }
-    liste = nullptr;
     if (index >= 0)
         delete fListView->RemoveItem(index);
-    ListDelAll(list);
+    space.CloseList(list);
+    ListHead* current = nullptr;
     if (fListView->CountItems() > 0) {
-        liste = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
-        liste->statusView = fInfoLine;
+        current = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
+        space.SetCurrent(current);
+        current->statusView = fInfoLine;
         fListView->Select(0);
     }
     fListView->Invalidate();
     for (auto& part : fParts)
-        part->ListClosed(this, liste);
-    MenuTrigger(liste != nullptr);
+        part->ListClosed(this, current);
+    MenuTrigger(current != nullptr);
 }
 
 void VyDbWindow::SaveUnderName(BMessage* message)
@@ -488,7 +515,7 @@ void VyDbWindow::SaveUnderName(BMessage* message)
         DoAlert("Not Saved!\n\tthe list was closed meanwhile");
         return;
     }
-    ListHead* list = fSavingList != nullptr ? fSavingList : liste;
+    ListHead* list = fSavingList != nullptr ? fSavingList : CurrentList();
     std::string reason;
     switch (SaveList(list, path.c_str(), &reason)) {
     case kSaved:
@@ -563,6 +590,7 @@ void VyDbWindow::MessageReceived(BMessage* message)
             return;
 
     // Second table: only with a current list.
+    ListHead* liste = CurrentList();
     if (liste == nullptr)
         return;
     liste->statusView = fInfoLine;
@@ -598,22 +626,20 @@ void VyDbWindow::MessageReceived(BMessage* message)
         break;
     }
     for (auto& part : fParts)
-        if (part->SecondTable(this, message))
+        if (part->SecondTable(this, liste, message))
             return;
 }
 
 bool VyDbWindow::QuitRequested()
 {
-    ListHead* current = liste;
     // The windows on the lists write back what they hold and let go first.
     for (int32 i = 0; i < fListView->CountItems(); i++)
-        ::ListGoing(static_cast<BSTList*>(fListView->ItemAt(i))->fList);
+        TheWorkspace().ListGoing(static_cast<BSTList*>(fListView->ItemAt(i))->fList);
 
     std::string failures;
     std::set<std::string> saved;
     for (int32 i = 0; i < fListView->CountItems(); i++) {
         ListHead* list = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
-        liste = list;
         if (!list->ismodify) {
             DiagPrintf(" NoModyfied:'%s'\n", list->DFName);
             continue;
@@ -632,7 +658,6 @@ bool VyDbWindow::QuitRequested()
         }
         failures += "\n\t'" + std::string(list->DFName) + "': " + reason;
     }
-    liste = current;
     if (!failures.empty()) {
         // Nothing is lost: the window stays with its lists, still modified.
         std::string text = "Not saved, the program goes on:" + failures +

@@ -10,6 +10,7 @@
 #include "platform/interface/ListItem.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Path.h"
+#include "ui/main/MainPart.h"
 
 class BFilePanel;
 class BListView;
@@ -18,7 +19,6 @@ class BTab;
 class BTabView;
 class FormTView;
 class InfoLine;
-class MainPart;
 struct ListHead;
 
 // One item of "DbList": a loaded list under its name.
@@ -34,7 +34,7 @@ class BSTList : public BStringItem
     ListHead* fList;
 };
 
-class VyDbWindow : public BWindow
+class VyDbWindow : public BWindow, public MainHost
 {
   public:
     explicit VyDbWindow(BRect frame);
@@ -50,19 +50,22 @@ class VyDbWindow : public BWindow
     virtual void Load_Dravo(BPath path);
     virtual void Import_Other(BPath path);
     virtual void Import_DBase(BPath path);
-    virtual void ToInfoLine(const char* text);
-    virtual void ToInfoLineB(const char* text);
 
-    // For the parts.
-    InfoLine* InfoLineView() const { return fInfoLine; }
+    // The host of the parts.
+    ListHead* CurrentList() const override;
+    ListHead* FindLoaded(const char* name) const override;
+    void AddLoadedList(ListHead* list) override;
+    void ListRenamed(ListHead* list) override;
+    uint32 CardOfTableSelection(ListHead* list) override;
+    void SetFocusTab(int32 index) override;
+    void ToInfoLine(const char* text) override;
+    void ToInfoLineB(const char* text) override;
+    InfoLine* InfoLineView() const override { return fInfoLine; }
+
+    // Read by tests.
     BListView* ListView() const { return fListView; }
     BTabView* TabView() const { return fTabView; }
     FormTView* TablePage() const { return fTableView; }
-    // The loaded list whose DFName is name, or null.
-    ListHead* FindLoaded(const char* name) const;
-    // Adds an item for a list that has just been loaded or imported, makes
-    // it current and selects it (which posts "vyLS").
-    void AddLoadedList(ListHead* list);
 
   private:
     int32 ItemOfList(const ListHead* list) const;

@@ -159,6 +159,13 @@ void FormBView::ViewListAll(ListHead* list)
         TextIn(ZeigeIndexNr(list, i), true);
 }
 
+void FormBView::ListSelected(ListHead* list)
+{
+    fList = list;
+    if (fList != nullptr)
+        ViewReport(fList);
+}
+
 void FormBView::ShowNoList()
 {
     fList = nullptr;
@@ -174,8 +181,8 @@ void FormBView::ViewReport(ListHead* list)
     if (!found) {
         DoAlert("Looking for old Report !");
         // The older name had an s after "-report".
-        int n =
-            snprintf(path, sizeof(path), "%s%s/%s%ss", path2app, "_DATA", list->DFName, "-report");
+        int n = snprintf(path, sizeof(path), "%s%s/%s%ss", ProgramFolder(), "_DATA", list->DFName,
+                         "-report");
         found = n > 0 && static_cast<size_t>(n) < sizeof(path) && FileExists(path);
     }
     if (!found) {
@@ -245,20 +252,15 @@ void FormBView::MessageReceived(BMessage* message)
             TextIn(text, false);
         break;
     }
-    case 'vyLS':
-        fList = liste;
+    case 'vyRR':
         if (fList != nullptr)
             ViewReport(fList);
-        break;
-    case 'vyRR':
-        if (liste != nullptr)
-            ViewReport(liste);
         else
             DoAlert("No List Loaded !");
         break;
     case 'vyRS':
-        if (liste != nullptr)
-            SaveReport(liste);
+        if (fList != nullptr)
+            SaveReport(fList);
         else
             DoAlert("No List Loaded !");
         break;

@@ -35,6 +35,11 @@ class FormBView : public BView
     virtual bool SaveReport(ListHead* list);
     virtual const char* RepTopLine(ListHead* list);
     void ViewListAll(ListHead* list);
+    // The current list changed: the page shows its report.
+    void ListSelected(ListHead* list);
+    // The list "Oops-Reload!" and "Use this Report" work on, without
+    // showing its report.
+    void SetList(ListHead* list) { fList = list; }
     // No list is current any more: the page forgets its list.
     void ShowNoList();
 

@@ -1,6 +1,7 @@
 // The report windows' places in the main window: the "Formular" page with
 // the window's report store, and the row "vy_O" that opens the selector.
 
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/TabView.h"
 #include "report/ReportJob.h"
@@ -8,7 +9,7 @@
 #include "store/ListOps.h"
 #include "store/Search.h"
 #include "ui/controls/Helpers.h"
-#include "ui/main/VyDbWindow.h"
+#include "ui/main/MainPart.h"
 #include "ui/report/FormBView.h"
 #include "ui/report/SelectorWin.h"
 
@@ -19,28 +20,19 @@ class FormBPart : public MainPart
   public:
     const char* TabLabel() const override { return "Formular"; }
 
-    BView* MakePage(VyDbWindow*, BRect pageRect) override
+    BView* MakePage(MainHost*, BRect pageRect) override
     {
         // The page exists only with the window's report store.
-        if (vvr[1] == nullptr) {
-            VyVarRam* store = new VyVarRam;
-            if (!store->Init("GUI_eins", 5120)) {
-                delete store;
-                return nullptr;
-            }
-            vvr[1] = store;
-        }
+        if (TheWorkspace().vvr() == nullptr)
+            return nullptr;
         fPage = new FormBView(pageRect, "form_b");
         fPage->TextIn("No List..", true);
         return fPage;
     }
 
-    void PageAdded(VyDbWindow* window, int32 tabIndex) override
-    {
-        window->TabView()->SetFocusTab(tabIndex, true);
-    }
+    void PageAdded(MainHost* host, int32 tabIndex) override { host->SetFocusTab(tabIndex); }
 
-    bool FirstTable(VyDbWindow*, BMessage* message) override
+    bool FirstTable(MainHost*, BMessage* message) override
     {
         switch (message->what) {
         case 'vyPA':
@@ -54,18 +46,20 @@ class FormBPart : public MainPart
         }
     }
 
-    void CurrentListChanged(VyDbWindow*, ListHead*) override
+    void CurrentListChanged(MainHost*, ListHead* current) override
+    {
+        if (fPage != nullptr)
+            fPage->ListSelected(current);
+    }
+
+    void ListClosed(MainHost*, ListHead* current) override
     {
         if (fPage == nullptr)
             return;
-        BMessage selected('vyLS');
-        fPage->MessageReceived(&selected);
-    }
-
-    void ListClosed(VyDbWindow*, ListHead* current) override
-    {
-        if (fPage != nullptr && current == nullptr)
+        if (current == nullptr)
             fPage->ShowNoList();
+        else
+            fPage->SetList(current);
     }
 
   private:
@@ -75,14 +69,14 @@ class FormBPart : public MainPart
 class SelectorPart : public MainPart
 {
   public:
-    bool SecondTable(VyDbWindow* window, BMessage* message) override
+    bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
         if (message->what != 'vy_O')
             return false;
-        window->ToInfoLine("Please wait with changing entrys");
+        host->ToInfoLine("Please wait with changing entrys");
         // The tagged cards when there are any, else all.
-        SelectorWinInit(liste, 0, DefaultCardChoice(liste));
-        window->ToInfoLine("--");
+        SelectorWinInit(current, 0, DefaultCardChoice(current));
+        host->ToInfoLine("--");
         return true;
     }
 };

@@ -103,14 +103,14 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
 
     if (fList != nullptr)
         fList->statusView = fInfoLine;
-    AddListUser(this);
+    TheWorkspace().AddListUser(this);
     Show();
     Sync();
 }
 
 SelectorWin::~SelectorWin()
 {
-    RemoveListUser(this);
+    TheWorkspace().RemoveListUser(this);
     Finish();
     if (sCurrent == this) {
         sCurrent = nullptr;
@@ -132,16 +132,17 @@ void SelectorWin::BuildViews()
 
     fInfoLine = new InfoLine(BRect(b.left - 1, b.bottom - 13, b.right + 2, b.bottom + 1), "IL_A",
                              "Infoline");
-    fInfoLine->SetOptionals(true, Getsetbackcolor);
+    fInfoLine->SetOptionals(true, TheSettings().Getsetbackcolor);
     fBack->AddChild(fInfoLine);
 
     fPanel = new BBox(BRect(b.left, b.top, b.right, b.bottom - 14), "SelVO", 0, B_WILL_DRAW,
                       B_PLAIN_BORDER);
     fPanel->SetViewColor(kPanelGrey);
     fBack->AddChild(fPanel);
-    if (Getsetbackimage[0] != '\0' && access(Getsetbackimage, R_OK) == 0) {
-        char picture[sizeof(Getsetbackimage)];
-        BoundedCopy(picture, Getsetbackimage);
+    if (TheSettings().Getsetbackimage[0] != '\0' &&
+        access(TheSettings().Getsetbackimage, R_OK) == 0) {
+        char picture[sizeof(TheSettings().Getsetbackimage)];
+        BoundedCopy(picture, TheSettings().Getsetbackimage);
         if (BBitmap* bitmap = GetImage(picture)) {
             fPanel->SetViewBitmap(bitmap, B_FOLLOW_TOP | B_FOLLOW_LEFT, B_TILE_BITMAP);
             delete bitmap;

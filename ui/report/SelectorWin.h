@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/Workspace.h"
 #include "platform/interface/Window.h"
 #include "platform/support/OS.h"
 #include "ui/main/MainPart.h"

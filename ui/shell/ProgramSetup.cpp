@@ -49,7 +49,7 @@ void CheckNeededFolders()
 {
     GetPath2APP();
 
-    char path[sizeof(path2app) + 64];
+    char path[B_PATH_NAME_LENGTH + 64];
     BPath settings;
     if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) == B_OK &&
         settings.Append("VYDB.settings") == B_OK) {
@@ -60,9 +60,9 @@ void CheckNeededFolders()
     }
     MakeFolder(path);
 
-    snprintf(path, sizeof(path), "%s_RESULTS", path2app);
+    snprintf(path, sizeof(path), "%s_RESULTS", ProgramFolder());
     MakeFolder(path);
-    snprintf(path, sizeof(path), "%s_DATA", path2app);
+    snprintf(path, sizeof(path), "%s_DATA", ProgramFolder());
     MakeFolder(path);
 
     BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
-#include "report/VyVarRam.h"
 #include "store/ProgramFolder.h"
 #include "ui/controls/Helpers.h"
 #include "ui/main/VyDbWindow.h"
@@ -40,10 +40,12 @@ void VyDbApplication::StartUp()
         Getsettings("VYDravo.Settings");
     }
     DiagPrintf("dravo: program folder %s ready, with _DATA, _RESULTS and the file types\n",
-               path2app);
+               ProgramFolder());
     if (!HasWindows())
         return;
-    BRect frame(GetsetWIN_X, GetsetWIN_Y, GetsetWIN_X + GetsetWIN_W, GetsetWIN_Y + GetsetWIN_H);
+    BRect frame(TheSettings().GetsetWIN_X, TheSettings().GetsetWIN_Y,
+                TheSettings().GetsetWIN_X + TheSettings().GetsetWIN_W,
+                TheSettings().GetsetWIN_Y + TheSettings().GetsetWIN_H);
     fMainWindow = new VyDbWindow(frame);
     fMainWindow->SetSizeLimits(550, 780, 220, 420);
     fMainWindow->Show();
@@ -51,10 +53,7 @@ void VyDbApplication::StartUp()
 
 VyDbApplication::~VyDbApplication()
 {
-    for (int i = 0; i < 4; i++) {
-        delete vvr[i];
-        vvr[i] = nullptr;
-    }
+    TheWorkspace().DeleteReportStore();
 }
 
 BWindow* VyDbApplication::MainWindow() const

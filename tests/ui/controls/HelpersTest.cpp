@@ -202,7 +202,7 @@ TEST(Helpers, DoAlertShowsTheStopAlertWithOneButton)
 
 TEST(GetImage, ReadsAnyKnownFormatAndRemembersThePath)
 {
-    Getsetbackimage[0] = 0;
+    TheSettings().Getsetbackimage[0] = 0;
     // A 2 x 1 picture in the portable pixmap format, written here.
     std::string dir = testenv::MakeTempDir("img");
     std::string ppm = dir + "/two.ppm";
@@ -213,7 +213,7 @@ TEST(GetImage, ReadsAnyKnownFormatAndRemembersThePath)
     EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 1, 0));
     EXPECT_EQ(bitmap->ColorAt(0, 0), make_color(255, 0, 0));
     EXPECT_EQ(bitmap->ColorAt(1, 0), make_color(0, 0, 255));
-    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
+    EXPECT_STREQ(TheSettings().Getsetbackimage, ppm.c_str());
     delete bitmap;
 
     // Not a picture: null, a diagnostic, and the setting unchanged.
@@ -225,6 +225,6 @@ TEST(GetImage, ReadsAnyKnownFormatAndRemembersThePath)
     EXPECT_EQ(out, "\xC2\xA0"
                    "can't translate '" +
                        text + "'\n");
-    EXPECT_STREQ(Getsetbackimage, ppm.c_str());
+    EXPECT_STREQ(TheSettings().Getsetbackimage, ppm.c_str());
     EXPECT_EQ(GetImage((dir + "/missing.png").c_str()), nullptr);
 }

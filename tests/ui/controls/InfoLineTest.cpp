@@ -60,8 +60,8 @@ TEST_F(InfoLineTest, FrameBevelAndBox)
     EXPECT_EQ(Str(line->PixelAt(20, 6)), Str(kShade));
     EXPECT_EQ(Str(line->PixelAt(21, 6)), Str(kGrey));
     EXPECT_EQ(Str(line->PixelAt(22, 6)), Str(light));
-    EXPECT_EQ(Str(line->PixelAt(2, 2)), Str(Getsetbackcolor));
-    EXPECT_EQ(Str(line->PixelAt(19, 12)), Str(Getsetbackcolor));
+    EXPECT_EQ(Str(line->PixelAt(2, 2)), Str(TheSettings().Getsetbackcolor));
+    EXPECT_EQ(Str(line->PixelAt(19, 12)), Str(TheSettings().Getsetbackcolor));
     EXPECT_EQ(Str(line->PixelAt(10, 13)), Str(kGrey));
     Picture(line, "InfoLine-bar-on");
     // With the bar off the box shows the view colour.

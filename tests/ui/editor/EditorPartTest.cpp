@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "platform/app/Looper.h"
 #include "platform/interface/TestInput.h"
 #include "platform/interface/TextControl.h"
@@ -30,7 +31,7 @@ struct MainWindowTest : public ::testing::Test
     void SetUp() override
     {
         dir = UseProgramFolder();
-        Getsetbackimage[0] = '\0';
+        TheSettings().Getsetbackimage[0] = '\0';
         ListHead* list = MakeList({"Oslo\x02Walnut\x02", "Walnut\x02", "Lima\x02"});
         BoundedCopy(list->DFName, "Trees");
         list->AnzCells = 2;
@@ -40,7 +41,7 @@ struct MainWindowTest : public ::testing::Test
         window->Show();
         window->Load_Dravo(BPath((dir + "_DATA/Trees").c_str()));
         testinput::Settle(window);
-        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(TheWorkspace().liste(), nullptr);
     }
     void TearDown() override
     {
@@ -80,7 +81,7 @@ TEST_F(MainWindowTest, SingleEditOpensOnCardZero)
     SingleEdit* editor = OpenedEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_STREQ(window->InfoLineView()->Text(), " SINGLE-Edit");
-    EXPECT_EQ(editor->List(), liste);
+    EXPECT_EQ(editor->List(), TheWorkspace().liste());
     EXPECT_EQ(editor->CardIndex(), 0u);
     EXPECT_EQ(editor->Frame().LeftTop(), BPoint(75, 75));
     EXPECT_EQ(std::string(editor->Cell(1)->GetThisText()), "Walnut");
@@ -134,7 +135,7 @@ TEST_F(MainWindowTest, ClosingTheListClosesItsEditors)
     window->PostMessage('vy_c');
     process_messages_until([] { return SingleEdit::WindowAt(0) == nullptr; }, 2000000);
     EXPECT_EQ(SingleEdit::WindowAt(0), nullptr);
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     // The edit made the list modified, so closing warned that it is not saved.
     const auto& texts = alerts.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Losing Changing's - NoSaving List!"),

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "import/CellFields.h"
 #include "platform/app/Looper.h"
 #include "platform/interface/Box.h"
@@ -30,6 +31,7 @@
 #include "ui/controls/VyVPop.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/editor/VyTextBox.h"
+#include "ui/main/FormTView.h"
 #include "ui/report/SelectorWin.h"
 
 using namespace storetest;
@@ -48,7 +50,7 @@ struct EditorTest : public ::testing::Test
     void SetUp() override
     {
         dir = UseProgramFolder();
-        Getsetbackimage[0] = '\0';
+        TheSettings().Getsetbackimage[0] = '\0';
     }
     void TearDown() override
     {
@@ -360,7 +362,7 @@ TEST_F(EditorTest, NewEditorsStand25PixelsApart)
     EXPECT_STREQ(two->Title(), list->DFName);
     EXPECT_EQ(Info(two), "2 of 10");
     // Without a settings picture the cells stand on the settings colour.
-    EXPECT_EQ(Str(two->CellArea()->PixelAt(200, 2)), Str(Getsetbackcolor));
+    EXPECT_EQ(Str(two->CellArea()->PixelAt(200, 2)), Str(TheSettings().Getsetbackcolor));
     two->WriteImage((controltest::PictureDir() + "/SingleEdit.png").c_str());
 }
 
@@ -432,7 +434,7 @@ TEST_F(EditorTest, ColourAndPictureDropsKeepWhatWasTyped)
     testinput::Settle(editor);
     EXPECT_EQ(Str(editor->CellArea()->ViewColor()), Str(make_color(217, 217, 217)));
     EXPECT_EQ(Shown(editor, 0), "card0+");
-    EXPECT_STREQ(Getsetbackimage, "");
+    EXPECT_STREQ(TheSettings().Getsetbackimage, "");
     EXPECT_EQ(Cards(list)[0], "card0\x02x\x02");
 }
 
@@ -449,7 +451,7 @@ TEST_F(EditorTest, TheSettingsPictureIsTheCellAreasBackground)
         ASSERT_TRUE(tile->WriteImage(picture.c_str(), false));
     }
     SetThisType(picture.c_str(), "image/png", "PNG");
-    BoundedCopy(Getsetbackimage, picture.c_str());
+    BoundedCopy(TheSettings().Getsetbackimage, picture.c_str());
     SingleEdit* editor = Open(0);
     EXPECT_EQ(Str(editor->CellAreaColor()), Str(make_color(217, 217, 217)));
     EXPECT_EQ(Str(editor->CellArea()->PixelAt(200, 2)), Str(make_color(200, 40, 90)));
@@ -498,7 +500,7 @@ TEST_F(EditorTest, AListThatGoesAwayTakesItsEditorsWithIt)
     TypeInto(one, 0, "+");
     TypeInto(two, 1, "?");
 
-    ListGoing(list);
+    TheWorkspace().ListGoing(list);
     // The list is still whole when the call returns, with what was typed.
     EXPECT_EQ(Cards(list)[2], "card2+\x02x\x02");
     EXPECT_EQ(Cards(list)[5], "card5\x02x?\x02");
@@ -534,7 +536,7 @@ TEST_F(EditorTest, AListThatGoesAwayDuringADragLeavesNothingBehind)
                 return;
             BMessage* current = dragging->CurrentMessage();
             duringDrag = current != nullptr && current->what == B_MOUSE_DOWN;
-            ::ListGoing(gone);
+            TheWorkspace().ListGoing(gone);
         }
         ListHead* gone = nullptr;
         SingleEdit* dragging = nullptr;

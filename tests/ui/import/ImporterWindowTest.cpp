@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "app/Workspace.h"
 #include "import/CellFields.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/ListView.h"
@@ -86,7 +87,7 @@ class ImporterWindow : public testing::Test
     }
     void TearDown() override
     {
-        while (liste != nullptr) {
+        while (TheWorkspace().liste() != nullptr) {
             window->PostMessage('vy_c');
             testinput::Settle(window);
         }
@@ -142,10 +143,10 @@ TEST_F(ImporterWindow, ADelimitedImportBecomesALoadedSelectedList)
     Choose(2);
     Drop(Write("pairs.txt", "\na,b\nc,d\n"));
     DoIt();
-    ASSERT_NE(liste, nullptr);
-    EXPECT_STREQ(liste->DFName, "pairs.txt");
-    EXPECT_EQ(liste->anzahl, 2u);
-    EXPECT_EQ(liste->ismodify, 0);
+    ASSERT_NE(TheWorkspace().liste(), nullptr);
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "pairs.txt");
+    EXPECT_EQ(TheWorkspace().liste()->anzahl, 2u);
+    EXPECT_EQ(TheWorkspace().liste()->ismodify, 0);
     ASSERT_EQ(Items(), 1);
     EXPECT_TRUE(window->ListView()->IsItemSelected(0));
     EXPECT_EQ(FileToRam::send, 1);
@@ -164,9 +165,9 @@ TEST_F(ImporterWindow, DBaseImportAndItsRefusals)
     Drop(Write("kunden.dbf", dbf::ThreeRecords()));
     EXPECT_STREQ(page->InfoText(), "Version: 3 |Saetze: 3 |Felder: 2 ");
     DoIt();
-    ASSERT_NE(liste, nullptr);
-    EXPECT_STREQ(liste->DFName, "kunden.dbf");
-    EXPECT_EQ(liste->anzahl, 3u);
+    ASSERT_NE(TheWorkspace().liste(), nullptr);
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "kunden.dbf");
+    EXPECT_EQ(TheWorkspace().liste()->anzahl, 3u);
     EXPECT_EQ(Items(), 1);
     EXPECT_TRUE(window->ListView()->IsItemSelected(0));
     EXPECT_EQ(Caption(fData + "kunden.dbf", 0), "NAME");
@@ -209,10 +210,10 @@ TEST_F(ImporterWindow, CsvImportTakesItsCaptionsFromTheFirstLine)
     Drop(Write("people.csv", "name,town\r\n\"Lee, Ann\",\"Oslo\nNorth\"\r\nBob,Rome\r\n"));
     EXPECT_STREQ(page->InfoText(), "Cards:'2' Fields:'2' max-Cardsize:'20'");
     DoIt();
-    ASSERT_NE(liste, nullptr);
-    EXPECT_STREQ(liste->DFName, "people.csv");
-    ASSERT_EQ(liste->anzahl, 2u);
-    EXPECT_STREQ(liste->first->card->text, "Lee, Ann\x02Oslo\nNorth\x02");
+    ASSERT_NE(TheWorkspace().liste(), nullptr);
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "people.csv");
+    ASSERT_EQ(TheWorkspace().liste()->anzahl, 2u);
+    EXPECT_STREQ(TheWorkspace().liste()->first->card->text, "Lee, Ann\x02Oslo\nNorth\x02");
     EXPECT_EQ(Caption(fData + "people.csv", 0), "name");
     EXPECT_EQ(Caption(fData + "people.csv", 1), "town");
     EXPECT_STREQ(page->InfoText(), "Cards:'2' Fields:'2'");
@@ -234,6 +235,6 @@ TEST_F(ImporterWindow, TheOtherDBaseRow)
     window->PostMessage(&import);
     testinput::Settle(window);
     ASSERT_EQ(Items(), 1);
-    EXPECT_STREQ(liste->DFName, "orte.dbf");
-    EXPECT_EQ(liste->anzahl, 3u);
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "orte.dbf");
+    EXPECT_EQ(TheWorkspace().liste()->anzahl, 3u);
 }

@@ -1,6 +1,7 @@
 // The list info page: its lines and colours, the sample controls' texts in
 // the info line, and renaming through the name field.
 
+#include "app/Workspace.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/TabView.h"
 #include "platform/interface/TextControl.h"
@@ -70,8 +71,8 @@ TEST_F(InfoPageTest, LinesAndColoursOfAModifiedAndASavedList)
     EXPECT_EQ(CountColor(Top(), ModifiedValue(), kRed), 0);
     EXPECT_GT(CountColor(Top(), CaseValue(), kRed), 5);
 
-    liste->ismodify = 1;
-    liste->casesense = 1;
+    TheWorkspace().liste()->ismodify = 1;
+    TheWorkspace().liste()->casesense = 1;
     Redraw();
     EXPECT_GT(CountColor(Top(), ModifiedValue(), kRed), 5);
     EXPECT_EQ(CountColor(Top(), ModifiedValue(), kBlue), 0);
@@ -108,7 +109,7 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
     Open(DataFile(home, "Andere", Cards(2)));
     testinput::Click(window->ListView(), window->ListView()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Redraw();
-    ASSERT_STREQ(liste->DFName, "Alt");
+    ASSERT_STREQ(TheWorkspace().liste()->DFName, "Alt");
     const std::string tooLong(60, 'n');
     struct Case
     {
@@ -124,12 +125,12 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
         testinput::Type(page->NameField(), "\n");
         Settle();
         if (c.taken) {
-            EXPECT_STREQ(liste->DFName, "Neu");
+            EXPECT_STREQ(TheWorkspace().liste()->DFName, "Neu");
             EXPECT_STREQ(static_cast<BSTList*>(window->ListView()->ItemAt(0))->Text(), "Neu");
-            EXPECT_TRUE(liste->ismodify);
+            EXPECT_TRUE(TheWorkspace().liste()->ismodify);
         } else {
-            EXPECT_STREQ(liste->DFName, "Alt");
-            EXPECT_FALSE(liste->ismodify);
+            EXPECT_STREQ(TheWorkspace().liste()->DFName, "Alt");
+            EXPECT_FALSE(TheWorkspace().liste()->ismodify);
             EXPECT_EQ(Info().rfind(" Name refused", 0), 0u) << Info();
         }
     }

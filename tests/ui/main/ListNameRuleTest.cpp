@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Workspace.h"
 #include "import/Csv.h"
 #include "import/ImportEngine.h"
 #include "store/DataFile.h"
@@ -47,7 +48,7 @@ TEST_F(MainWindowTest, EveryWriterRefusesANameNoListCanHave)
     ASSERT_TRUE(testenv::WriteFile(csv, "name,town\nAda,London\n"));
     ASSERT_TRUE(testenv::WriteFile(dbf, dbf::ThreeRecords()));
     Open(DataFile(home, "Liste", Cards(2)));
-    ListHead* loaded = liste;
+    ListHead* loaded = TheWorkspace().liste();
 
     // Each writes into folder under name; true when it took the name.
     using Write = std::function<bool(const std::string& folder, const std::string& name)>;
@@ -81,13 +82,13 @@ TEST_F(MainWindowTest, EveryWriterRefusesANameNoListCanHave)
          }},
         {"Save... of the main window",
          [&](const std::string& folder, const std::string& name) {
-             liste->ismodify = 1;
+             TheWorkspace().liste()->ismodify = 1;
              BMessage save('vy_t');
              entry_ref dir(folder.c_str());
              save.AddRef("directory", &dir);
              save.AddString("name", name.c_str());
              Post(&save);
-             return liste->ismodify == 0;
+             return TheWorkspace().liste()->ismodify == 0;
          }},
     };
     struct Name
@@ -117,5 +118,5 @@ TEST_F(MainWindowTest, EveryWriterRefusesANameNoListCanHave)
             ListDelAll(back);
         }
     }
-    EXPECT_EQ(liste, loaded);
+    EXPECT_EQ(TheWorkspace().liste(), loaded);
 }

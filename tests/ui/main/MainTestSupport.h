@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuBar.h"
@@ -65,8 +66,8 @@ struct MainWindowTest : public ::testing::Test
         ShowNoticesAsAlerts();
         CheckNeededFolders();
         GetPath2APP();
-        Getsetbackcolor = {39, 139, 139, 255};
-        Getsetbackimage[0] = 0;
+        TheSettings().Getsetbackcolor = {39, 139, 139, 255};
+        TheSettings().Getsetbackimage[0] = 0;
         home = testenv::MakeTempDir("home");
         window = new VyDbWindow(BRect(100, 100, 650, 320));
         window->Show();
@@ -77,7 +78,7 @@ struct MainWindowTest : public ::testing::Test
     {
         if (BLooper::IsAlive(window) && window->Lock())
             window->Quit();
-        liste = nullptr;
+        TheWorkspace().SetCurrent(nullptr);
     }
 
     void Settle() { testinput::Settle(window); }

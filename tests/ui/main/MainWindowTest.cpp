@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "app/Workspace.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/TabView.h"
 #include "platform/support/OS.h"
@@ -62,7 +63,7 @@ TEST_F(MainWindowTest, StartState)
     ASSERT_GE(tabs->CountTabs(), 2);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Tabelle");
     EXPECT_STREQ(tabs->TabAt(1)->Label(), "Infos/Button-Style");
-    EXPECT_EQ(Str(Lists()->ViewColor()), Str(Getsetbackcolor));
+    EXPECT_EQ(Str(Lists()->ViewColor()), Str(TheSettings().Getsetbackcolor));
 }
 
 TEST_F(MainWindowTest, OpeningTheSameFileTwiceGivesOneItem)
@@ -71,8 +72,8 @@ TEST_F(MainWindowTest, OpeningTheSameFileTwiceGivesOneItem)
     Open(path);
     ASSERT_EQ(Lists()->CountItems(), 1);
     EXPECT_EQ(Info(), " ...2beCont..");
-    EXPECT_STREQ(liste->DFName, "Adressen");
-    EXPECT_EQ(liste->anzahl, 3u);
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "Adressen");
+    EXPECT_EQ(TheWorkspace().liste()->anzahl, 3u);
     EXPECT_TRUE(Item('vy_c')->IsEnabled());
     Open(path);
     EXPECT_EQ(Lists()->CountItems(), 1);
@@ -83,7 +84,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadBecomesNoList)
 {
     Open(home + "/missing");
     EXPECT_EQ(Lists()->CountItems(), 0);
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     EXPECT_NE(Info().find("not loaded"), std::string::npos);
 }
 
@@ -93,20 +94,20 @@ TEST_F(MainWindowTest, NewSelectAndCloseTheLastList)
     Choose('vy_n');
     ASSERT_EQ(Lists()->CountItems(), 2);
     EXPECT_STREQ(static_cast<BSTList*>(Lists()->ItemAt(1))->Text(), "NoName");
-    EXPECT_STREQ(liste->DFName, "NoName");
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "NoName");
     EXPECT_EQ(Lists()->CurrentSelection(), 1);
 
     // A click on the first item makes its list current.
     testinput::Click(Lists(), Lists()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Settle();
-    EXPECT_STREQ(liste->DFName, "Erste");
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "Erste");
 
     Choose('vy_c');
     ASSERT_EQ(Lists()->CountItems(), 1);
-    EXPECT_STREQ(liste->DFName, "NoName");
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "NoName");
     Choose('vy_c');
     EXPECT_EQ(Lists()->CountItems(), 0);
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     EXPECT_FALSE(Item('vy_c')->IsEnabled());
     EXPECT_FALSE(Item('vyCD')->IsEnabled());
     // Second-table commands now do nothing.
@@ -132,11 +133,11 @@ TEST_F(MainWindowTest, ClosingAModifiedListWarnsAndTellsItsUsers)
         }
     } user;
     Open(DataFile(home, "Karten", Cards(2)));
-    user.held = liste;
-    AddListUser(&user);
-    liste->ismodify = 1;
+    user.held = TheWorkspace().liste();
+    TheWorkspace().AddListUser(&user);
+    TheWorkspace().liste()->ismodify = 1;
     Choose('vy_c');
-    RemoveListUser(&user);
+    TheWorkspace().RemoveListUser(&user);
     EXPECT_EQ(user.held, nullptr);
     EXPECT_EQ(user.name, "Karten");
     EXPECT_EQ(AlertsWith("Losing Changing's - NoSaving List!").size(), 1u);
@@ -146,8 +147,8 @@ TEST_F(MainWindowTest, DeleteEqualsLeavesTwoOfThreeEqualAndOneOther)
 {
     Open(DataFile(home, "Doppelt", {"a\x02x\x02", "a\x02x\x02", "b\x02y\x02", "a\x02x\x02"}));
     Choose('vyCD');
-    EXPECT_EQ(liste->anzahl, 2u);
-    EXPECT_TRUE(liste->ismodify);
+    EXPECT_EQ(TheWorkspace().liste()->anzahl, 2u);
+    EXPECT_TRUE(TheWorkspace().liste()->ismodify);
     auto seen = AlertsWith("Delete Equal-Entry");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find("2 deleted"), std::string::npos);
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, ADroppedColourRecoloursAndIsKept)
     testinput::DropColor(window,
                          Lists()->ConvertToScreen(BPoint(20, 20)) - window->Frame().LeftTop(), c);
     Settle();
-    EXPECT_EQ(Str(Getsetbackcolor), Str(c));
+    EXPECT_EQ(Str(TheSettings().Getsetbackcolor), Str(c));
     EXPECT_EQ(Str(Lists()->ViewColor()), Str(c));
     EXPECT_EQ(Str(Lists()->LowColor()), Str(c));
     EXPECT_EQ(Str(VyButA::OnColor()), Str(c));
@@ -185,7 +186,7 @@ TEST_F(MainWindowTest, ADroppedPictureLastsForThisRunOnly)
     Settle();
     back->Invalidate();
     EXPECT_EQ(Str(back->PixelAt(2, 2)), "80,160,48");
-    EXPECT_STREQ(Getsetbackimage, "");
+    EXPECT_STREQ(TheSettings().Getsetbackimage, "");
 }
 
 TEST_F(MainWindowTest, ADroppedDataFileOpensAsAList)
@@ -194,15 +195,15 @@ TEST_F(MainWindowTest, ADroppedDataFileOpensAsAList)
     testinput::DropFiles(window, BPoint(300, 200), {path});
     Settle();
     ASSERT_EQ(Lists()->CountItems(), 1);
-    EXPECT_STREQ(liste->DFName, "Gezogen");
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "Gezogen");
 }
 
 TEST_F(MainWindowTest, QuitWritesEveryModifiedListIntoData)
 {
     Open(DataFile(home, "Eins", Cards(2)));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     Open(DataFile(home, "Zwei", Cards(3)));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     Open(DataFile(home, "Drei", Cards(1)));
     EXPECT_TRUE(window->QuitRequested());
     EXPECT_EQ(testenv::ReadFile(DataPath("Eins")), testenv::ReadFile(home + "/Eins"));
@@ -215,10 +216,10 @@ TEST_F(MainWindowTest, QuitWritesEveryModifiedListIntoData)
 TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
 {
     Open(DataFile(home, "Gut", Cards(2)));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     Open(DataFile(home, "Blockiert", Cards(3)));
-    liste->ismodify = 1;
-    ListHead* blocked = liste;
+    TheWorkspace().liste()->ismodify = 1;
+    ListHead* blocked = TheWorkspace().liste();
     // A folder where the data file should go: the save cannot replace it.
     mkdir(DataPath("Blockiert").c_str(), 0755);
     alerts.clear();
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
     EXPECT_EQ(Lists()->CountItems(), 2);
     EXPECT_EQ(blocked->anzahl, 3u);
     EXPECT_TRUE(blocked->ismodify);
-    EXPECT_EQ(liste, blocked);
+    EXPECT_EQ(TheWorkspace().liste(), blocked);
     EXPECT_EQ(testenv::ReadFile(DataPath("Gut")), testenv::ReadFile(home + "/Gut"));
 
     // Saved elsewhere with "Save...", the next quit goes through.
@@ -251,11 +252,11 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
 TEST_F(MainWindowTest, TwoListsOfOneNameAreNotSavedOverEachOther)
 {
     Choose('vy_n');
-    ListInputC(liste, "erste\x02");
-    liste->ismodify = 1;
+    ListInputC(TheWorkspace().liste(), "erste\x02");
+    TheWorkspace().liste()->ismodify = 1;
     Choose('vy_n');
-    ListInputC(liste, "zweite\x02");
-    liste->ismodify = 1;
+    ListInputC(TheWorkspace().liste(), "zweite\x02");
+    TheWorkspace().liste()->ismodify = 1;
     alerts.clear();
     EXPECT_FALSE(window->QuitRequested());
     auto seen = AlertsWith("Not saved");
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, TwoListsOfOneNameAreNotSavedOverEachOther)
 TEST_F(MainWindowTest, SaveUnderAName)
 {
     Open(DataFile(home, "Liste", Cards(2)));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     struct Case
     {
         const char* name;
@@ -283,14 +284,14 @@ TEST_F(MainWindowTest, SaveUnderAName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(no name)");
         alerts.clear();
-        liste->ismodify = 1;
+        TheWorkspace().liste()->ismodify = 1;
         BMessage save('vy_t');
         entry_ref dir(home.c_str());
         save.AddRef("directory", &dir);
         if (c.hasName)
             save.AddString("name", c.name);
         Post(&save);
-        EXPECT_EQ(liste->ismodify == 0, c.saved);
+        EXPECT_EQ(TheWorkspace().liste()->ismodify == 0, c.saved);
         if (c.alert != nullptr) {
             EXPECT_EQ(AlertsWith(c.alert).size(), 1u);
         } else {
@@ -299,12 +300,12 @@ TEST_F(MainWindowTest, SaveUnderAName)
     }
     EXPECT_EQ(testenv::ReadFile(home + "/Kopie"), testenv::ReadFile(home + "/Liste"));
     // The list keeps its name; a message without "directory" does nothing.
-    EXPECT_STREQ(liste->DFName, "Liste");
-    liste->ismodify = 1;
+    EXPECT_STREQ(TheWorkspace().liste()->DFName, "Liste");
+    TheWorkspace().liste()->ismodify = 1;
     BMessage bare('vy_t');
     bare.AddString("name", "Nirgends");
     Post(&bare);
-    EXPECT_TRUE(liste->ismodify);
+    EXPECT_TRUE(TheWorkspace().liste()->ismodify);
 }
 
 TEST_F(MainWindowTest, FrameMovesAndResizesKeepTheSettings)
@@ -312,17 +313,17 @@ TEST_F(MainWindowTest, FrameMovesAndResizesKeepTheSettings)
     window->MoveTo(130, 140);
     window->ResizeTo(600, 300);
     Settle();
-    EXPECT_EQ(GetsetWIN_X, 130);
-    EXPECT_EQ(GetsetWIN_Y, 140);
-    EXPECT_EQ(GetsetWIN_W, 600);
-    EXPECT_EQ(GetsetWIN_H, 300);
+    EXPECT_EQ(TheSettings().GetsetWIN_X, 130);
+    EXPECT_EQ(TheSettings().GetsetWIN_Y, 140);
+    EXPECT_EQ(TheSettings().GetsetWIN_W, 600);
+    EXPECT_EQ(TheSettings().GetsetWIN_H, 300);
 }
 
 TEST_F(MainWindowTest, ToInfoLineBCountsCardsAndTags)
 {
     Open(DataFile(home, "Zwoelf", Cards(12)));
     for (uint32 i : {1u, 4u, 9u})
-        liste->index[i]->tag = 1;
+        TheWorkspace().liste()->index[i]->tag = 1;
     window->ToInfoLineB(" TagMenu: ");
     Settle();
     EXPECT_EQ(Info(), "   TagMenu:  [N:12][Taged:3]");
@@ -343,10 +344,10 @@ TEST_F(MainWindowTest, AtQuitTheListsUsersWriteBackBeforeTheSave)
         }
     } editor;
     Open(DataFile(home, "Bearbeitet", Cards(2)));
-    editor.held = liste;
-    AddListUser(&editor);
+    editor.held = TheWorkspace().liste();
+    TheWorkspace().AddListUser(&editor);
     EXPECT_TRUE(window->QuitRequested());
-    RemoveListUser(&editor);
+    TheWorkspace().RemoveListUser(&editor);
     EXPECT_EQ(editor.held, nullptr);
     EXPECT_EQ(testenv::ReadFile(DataPath("Bearbeitet")).substr(0, 11), "\x01geaendert\x02");
 }
@@ -354,11 +355,11 @@ TEST_F(MainWindowTest, AtQuitTheListsUsersWriteBackBeforeTheSave)
 TEST_F(MainWindowTest, TheSavePanelSavesTheListItWasOpenedFor)
 {
     Open(DataFile(home, "Erste", Cards(2)));
-    ListHead* first = liste;
+    ListHead* first = TheWorkspace().liste();
     Open(DataFile(home, "Zweite", Cards(5)));
     testinput::Click(Lists(), Lists()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Settle();
-    ASSERT_EQ(liste, first);
+    ASSERT_EQ(TheWorkspace().liste(), first);
     Choose('vy_s');
     testinput::AnswerFilePanel(nullptr);
     // Meanwhile the other list became current.

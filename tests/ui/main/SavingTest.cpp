@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/Workspace.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/Node.h"
 #include "tests/ui/main/MainTestSupport.h"
@@ -76,8 +77,8 @@ TEST_F(MainWindowTest, AFileAnotherProgramChangedIsReplacedOnlyWhenTheUserSaysSo
     const std::string path = DataFile(data, "Geaendert", Cards(3));
     ASSERT_EQ(BNode(path.c_str()).WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "layout", 6), 6);
     Open(path);
-    ASSERT_STREQ(liste->DFName, "Geaendert");
-    ListHead* list = liste;
+    ASSERT_STREQ(TheWorkspace().liste()->DFName, "Geaendert");
+    ListHead* list = TheWorkspace().liste();
     list->ismodify = 1;
     // Another program writes the file meanwhile (in place: its layout stays).
     const std::string other = "\x01written by another program\x02";
@@ -116,7 +117,7 @@ TEST_F(MainWindowTest, AFileAnotherProgramChangedIsReplacedOnlyWhenTheUserSaysSo
 TEST_F(MainWindowTest, AFailedSaveSaysWhatStateTheFileIsIn)
 {
     Open(DataFile(home, "Gross", Cards(40)));
-    ListHead* list = liste;
+    ListHead* list = TheWorkspace().liste();
     const std::string old = "\x01old\x02";
     ASSERT_TRUE(testenv::WriteFile(home + "/Alt", old));
     ASSERT_EQ(mkdir((home + "/Ordner").c_str(), 0755), 0);

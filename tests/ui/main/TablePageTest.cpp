@@ -1,6 +1,7 @@
 // The table page: the search from the find field and the case button, its
 // count, the tag menu row and the card check, under real input.
 
+#include "app/Workspace.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "store/Search.h"
@@ -27,7 +28,7 @@ struct TablePageTest : public MainWindowTest
         cards.push_back("VAda\x02Lovelace\x02");
         cards.push_back("VBob\x02Smith\x02");
         Open(DataFile(home, "Tabelle", cards));
-        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(TheWorkspace().liste(), nullptr);
     }
     void Find(const char* pattern)
     {
@@ -63,12 +64,12 @@ TEST_F(TablePageTest, TheCaseButtonSearchesLowered)
     testinput::Click(button, BPoint(10, 10));
     Settle();
     EXPECT_TRUE(button->GetValue());
-    EXPECT_EQ(liste->casesense, 1);
+    EXPECT_EQ(TheWorkspace().liste()->casesense, 1);
     EXPECT_EQ(Info(), ".Found: 7 ");
     // Toggled back, case counts again.
     testinput::Click(button, BPoint(10, 10));
     Settle();
-    EXPECT_EQ(liste->casesense, 0);
+    EXPECT_EQ(TheWorkspace().liste()->casesense, 0);
     EXPECT_EQ(Info(), ".Found: 5 ");
 }
 
@@ -77,14 +78,14 @@ TEST_F(TablePageTest, TheTagMenuRow)
     // Without "CellNr" nothing changes.
     BMessage bare('vyTT');
     Post(&bare);
-    EXPECT_EQ(TaggerAnzahl(liste), 0u);
+    EXPECT_EQ(TaggerAnzahl(TheWorkspace().liste()), 0u);
     EXPECT_EQ(Info(), " ...2beCont..");
     // "Tag Wildcard" with the find text, chosen from the menu.
     page->FindField()->SetText("x*");
     testinput::AnswerNextPopUp(3);
     testinput::Click(page->TagMenu(), BPoint(10, 10));
     Settle();
-    EXPECT_EQ(TaggerAnzahl(liste), 3u);
+    EXPECT_EQ(TaggerAnzahl(TheWorkspace().liste()), 3u);
     EXPECT_EQ(Info(), "   TagMenu:  [N:10][Taged:3]");
 }
 
@@ -100,7 +101,7 @@ TEST_F(TablePageTest, ClosingTheListErasesTheText)
     ASSERT_FALSE(Shown().empty());
     Choose('vy_c');
     EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     // The page is never sent to a closed list.
     Find("v*");
     EXPECT_EQ(Shown(), "");
@@ -108,7 +109,7 @@ TEST_F(TablePageTest, ClosingTheListErasesTheText)
 
 TEST_F(TablePageTest, SelectingAListSetsTheCaseButton)
 {
-    liste->casesense = 1;
+    TheWorkspace().liste()->casesense = 1;
     Choose('vy_n');
     EXPECT_FALSE(page->CaseButton()->GetValue());
     testinput::Click(window->ListView(), window->ListView()->ItemFrame(0).LeftTop() + BPoint(5, 3));

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "app/Workspace.h"
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuField.h"
 #include "platform/interface/TabView.h"
@@ -84,7 +85,7 @@ class FormB : public testing::Test
     }
     void TearDown() override
     {
-        while (liste != nullptr) {
+        while (TheWorkspace().liste() != nullptr) {
             window->PostMessage('vy_c');
             testinput::Settle(window);
         }
@@ -125,9 +126,9 @@ class FormB : public testing::Test
 
 TEST_F(FormB, IsTheThirdTabWithTheWindowsStore)
 {
-    ASSERT_NE(vvr[1], nullptr);
-    EXPECT_STREQ(vvr[1]->Name(), "GUI_eins");
-    EXPECT_EQ(vvr[1]->Capacity(), 5120u);
+    ASSERT_NE(TheWorkspace().vvr(), nullptr);
+    EXPECT_STREQ(TheWorkspace().vvr()->Name(), "GUI_eins");
+    EXPECT_EQ(TheWorkspace().vvr()->Capacity(), 5120u);
     BTabView* tabs = window->TabView();
     ASSERT_GE(tabs->CountTabs(), 3);
     EXPECT_STREQ(tabs->TabAt(2)->Label(), "Formular");
@@ -156,7 +157,7 @@ TEST_F(FormB, ALoadedListShowsItsReportAndClosingShowsNoList)
 
     window->PostMessage('vy_c');
     testinput::Settle(window);
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     EXPECT_STREQ(text->Text(), "No List..");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "app/Workspace.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/Control.h"
 #include "platform/interface/MenuField.h"
@@ -343,7 +344,7 @@ TEST_F(Selector, ClosingTheListClosesItWithoutRunning)
     ASSERT_TRUE(SelectorWinInit(list, 0, 2));
     SelectorWin* w = SelectorWin::Current();
     // What the main window does before it destroys a list.
-    ListGoing(list);
+    TheWorkspace().ListGoing(list);
     EXPECT_EQ(w->List(), nullptr);
     EXPECT_EQ(list->statusView, nullptr);
     ASSERT_TRUE(WaitClosed());
@@ -352,7 +353,7 @@ TEST_F(Selector, ClosingTheListClosesItWithoutRunning)
     // Another list's going does not touch an open selector.
     ListHead* other = ListCreate();
     ASSERT_TRUE(SelectorWinInit(list, 0, 2));
-    ListGoing(other);
+    TheWorkspace().ListGoing(other);
     EXPECT_EQ(SelectorWin::Current()->List(), list);
     ListDelAll(other);
 }
@@ -458,7 +459,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     window->Show();
     window->Load_Dravo(BPath((data + "Adressen").c_str()));
     testinput::Settle(window);
-    ASSERT_NE(liste, nullptr);
+    ASSERT_NE(TheWorkspace().liste(), nullptr);
 
     window->PostMessage('vy_O');
     testinput::Settle(window);
@@ -467,11 +468,11 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     EXPECT_EQ(SelectorWin::selWhich, 2);
     EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'6' (All)");
     EXPECT_STREQ(window->InfoLineView()->Text(), "--");
-    EXPECT_EQ(SelectorWin::Current()->List(), liste);
+    EXPECT_EQ(SelectorWin::Current()->List(), TheWorkspace().liste());
     Press("abb");
     ASSERT_TRUE(WaitClosed());
 
-    DoWithTagger(liste, kTagWildcard, "*y*");
+    DoWithTagger(TheWorkspace().liste(), kTagWildcard, "*y*");
     testinput::Click(FindButton(window->TopView(), "Out"), BPoint(5, 5));
     testinput::Settle(window);
     ASSERT_TRUE(SelectorWin::IsOpen());
@@ -483,7 +484,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     // without running.
     window->PostMessage('vy_c');
     testinput::Settle(window);
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(TheWorkspace().liste(), nullptr);
     ASSERT_TRUE(WaitClosed());
     EXPECT_TRUE(fs::is_empty(results));
     EXPECT_TRUE(sOpened.empty());
@@ -507,9 +508,9 @@ TEST_F(Selector, TheSettingsPictureLiesUnderThePanel)
         if (painter->Lock())
             painter->Quit();
     }
-    char kept[sizeof(Getsetbackimage)];
-    BoundedCopy(kept, Getsetbackimage);
-    BoundedCopy(Getsetbackimage, picture.c_str());
+    char kept[sizeof(TheSettings().Getsetbackimage)];
+    BoundedCopy(kept, TheSettings().Getsetbackimage);
+    BoundedCopy(TheSettings().Getsetbackimage, picture.c_str());
     ASSERT_TRUE(SelectorWinInit(list, 0, 2));
     BView* panel = SelectorWin::Current()->FindView("SelVO");
     testinput::Settle(SelectorWin::Current());
@@ -517,5 +518,5 @@ TEST_F(Selector, TheSettingsPictureLiesUnderThePanel)
     EXPECT_EQ(c.red, 200);
     EXPECT_EQ(c.green, 30);
     EXPECT_EQ(c.blue, 30);
-    BoundedCopy(Getsetbackimage, kept);
+    BoundedCopy(TheSettings().Getsetbackimage, kept);
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "app/Workspace.h"
 #include "platform/storage/Node.h"
 #include "platform/support/FileIO.h"
 #include "tests/ui/main/MainTestSupport.h"
@@ -19,11 +20,11 @@ void ForgetSettings()
     BNode node(ExecutablePath().c_str());
     for (const char* name : {"dv_rect", "dv_color", "dv_image"})
         node.RemoveAttr(name);
-    GetsetWIN_X = 100;
-    GetsetWIN_Y = 100;
-    GetsetWIN_W = 550;
-    GetsetWIN_H = 220;
-    Getsetbackcolor = {39, 139, 139, 255};
+    TheSettings().GetsetWIN_X = 100;
+    TheSettings().GetsetWIN_Y = 100;
+    TheSettings().GetsetWIN_W = 550;
+    TheSettings().GetsetWIN_H = 220;
+    TheSettings().Getsetbackcolor = {39, 139, 139, 255};
 }
 
 struct StartupTest : public ::testing::Test
@@ -48,7 +49,7 @@ struct StartupTest : public ::testing::Test
     void TearDown() override
     {
         delete app;
-        liste = nullptr;
+        TheWorkspace().SetCurrent(nullptr);
     }
     bool ServeUntil(const std::function<bool()>& done, bigtime_t timeout = 5000000)
     {
@@ -106,7 +107,7 @@ TEST_F(StartupTest, QuitSavesListsAndSettingsOnceTheWindowAgrees)
     std::string path = DataFile(home, "Ende", Cards(3));
     HandOver(path);
     ASSERT_TRUE(ServeUntil([this] { return window->ListView()->CountItems() == 1; }));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     window->MoveTo(120, 130);
     const rgb_color dropped = {20, 200, 90, 255};
     testinput::DropColor(window, BPoint(30, 60), dropped);
@@ -117,12 +118,12 @@ TEST_F(StartupTest, QuitSavesListsAndSettingsOnceTheWindowAgrees)
     EXPECT_TRUE(app->IsQuitting());
     EXPECT_EQ(testenv::ReadFile(DataPath("Ende")), testenv::ReadFile(path));
     // The next start reads the frame back.
-    GetsetWIN_X = GetsetWIN_Y = 0;
-    Getsetbackcolor = {0, 0, 0, 0};
+    TheSettings().GetsetWIN_X = TheSettings().GetsetWIN_Y = 0;
+    TheSettings().Getsetbackcolor = {0, 0, 0, 0};
     ASSERT_TRUE(Getsettings());
-    EXPECT_EQ(GetsetWIN_X, 120);
-    EXPECT_EQ(GetsetWIN_Y, 130);
-    EXPECT_TRUE(Getsetbackcolor == dropped);
+    EXPECT_EQ(TheSettings().GetsetWIN_X, 120);
+    EXPECT_EQ(TheSettings().GetsetWIN_Y, 130);
+    EXPECT_TRUE(TheSettings().Getsetbackcolor == dropped);
 }
 
 TEST_F(StartupTest, QuitWaitsWhileTheWindowCannotSaveAList)
@@ -130,7 +131,7 @@ TEST_F(StartupTest, QuitWaitsWhileTheWindowCannotSaveAList)
     std::string path = DataFile(home, "Klemmt", Cards(3));
     HandOver(path);
     ASSERT_TRUE(ServeUntil([this] { return window->ListView()->CountItems() == 1; }));
-    liste->ismodify = 1;
+    TheWorkspace().liste()->ismodify = 1;
     mkdir(DataPath("Klemmt").c_str(), 0755);
     window->MoveTo(140, 150);
     testinput::Settle(window);
@@ -142,10 +143,10 @@ TEST_F(StartupTest, QuitWaitsWhileTheWindowCannotSaveAList)
     EXPECT_FALSE(app->IsQuitting());
     ASSERT_EQ(alerts.texts().size(), 1u);
     EXPECT_NE(alerts.texts()[0].find("'Klemmt'"), std::string::npos);
-    EXPECT_TRUE(liste->ismodify);
+    EXPECT_TRUE(TheWorkspace().liste()->ismodify);
     // The settings were written all the same.
-    GetsetWIN_X = 0;
+    TheSettings().GetsetWIN_X = 0;
     ASSERT_TRUE(Getsettings());
-    EXPECT_EQ(GetsetWIN_X, 140);
+    EXPECT_EQ(TheSettings().GetsetWIN_X, 140);
     rmdir(DataPath("Klemmt").c_str());
 }

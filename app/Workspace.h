@@ -1,0 +1,86 @@
+#pragma once
+// The program's state, in one place: the loaded lists and the current one,
+// the main window's report store, the settings, and the windows that hold a
+// list. The windows read and change it through this object; the engine
+// below never touches it (an engine call is given the list it works on).
+//
+// The workspace owns the lists it holds: a list enters with AddList and
+// leaves with CloseList, which first tells every ListUser of it (ListGoing)
+// and destroys it after. The current list is one of the loaded lists or
+// null; closing it leaves null, and the caller chooses the next one.
+//
+// A window that holds a plain pointer to a list (card editor, report
+// selector) registers as a ListUser. Before a list is destroyed, ListGoing(list)
+// is called: every user of that list lets go of it before the call returns
+// (writes back what it must, then closes or forgets the list), so no window
+// is ever left on a destroyed list. At quit the main window calls ListGoing
+// for every loaded list before it saves them, so what the users write back
+// is saved too; when a save then fails, the list stays loaded (still
+// modified) and its users have closed: a user must not assume that ListGoing
+// is followed by the list's destruction.
+
+#include <memory>
+#include <vector>
+
+#include "app/Settings.h"
+
+class VyVarRam;
+struct ListHead;
+
+class ListUser
+{
+  public:
+    virtual ~ListUser() = default;
+    // The list is about to be destroyed: let go of it before returning.
+    virtual void ListGoing(ListHead* list) = 0;
+};
+
+class Workspace
+{
+  public:
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // The current list, or null.
+    ListHead* liste() const { return fCurrent; }
+    // Makes a loaded list (or null) current.
+    void SetCurrent(ListHead* list);
+
+    // The loaded lists, in the order they came.
+    const std::vector<ListHead*>& Lists() const { return fLists; }
+    // The loaded list whose DFName is name, or null.
+    ListHead* FindLoaded(const char* name) const;
+    bool IsLoaded(const ListHead* list) const;
+    // Takes a list that has just been loaded, imported or made; it does not
+    // become current by this.
+    void AddList(ListHead* list);
+    // Tells the list's users, forgets the list and destroys it.
+    void CloseList(ListHead* list);
+    // The same for every list, last first.
+    void CloseAll();
+
+    // The main window's report store, made on first use; null when it cannot
+    // be made.
+    VyVarRam* vvr();
+    // Lets go of the report store (the program's end).
+    void DeleteReportStore();
+
+    // The settings the program keeps on its program file.
+    ProgramSettings settings;
+
+    void AddListUser(ListUser* user);
+    void RemoveListUser(ListUser* user);
+    // Tells every user of the list (users may remove themselves meanwhile).
+    void ListGoing(ListHead* list);
+
+  private:
+    std::vector<ListHead*> fLists;
+    ListHead* fCurrent = nullptr;
+    std::unique_ptr<VyVarRam> fReportStore;
+    std::vector<ListUser*> fUsers;
+};
+
+// The program's one workspace.
+Workspace& TheWorkspace();
