@@ -35,6 +35,7 @@
 #include "platform/support/FileIO.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
+#include "ui/MessageCodes.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/main/FormTView.h"
 #include "ui/main/VyDbWindow.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
         std::string file = (root / ("cards" + std::to_string(count))).string();
         size_t bytes = WriteCards(file, count);
 
-        BMessage open('vy_p');
+        BMessage open(kMsgOpenFile);
         entry_ref ref(file.c_str());
         open.AddRef("refs", &ref);
         window->PostMessage(&open);
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
         fflush(stdout);
 
         // The next size starts on its own.
-        window->PostMessage('vy_c');
+        window->PostMessage(kMsgClose);
         testinput::Settle(window);
     }
     BView::SetScreenHook(nullptr);

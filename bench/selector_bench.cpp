@@ -26,6 +26,7 @@
 #include "store/DataFile.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
+#include "ui/MessageCodes.h"
 #include "ui/report/SelectorWin.h"
 #include "ui/shell/ProgramSetup.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     }
     process_pending_messages(100000);
     start = std::chrono::steady_clock::now();
-    SelectorWin::Current()->PostMessage('SEW]');
+    SelectorWin::Current()->PostMessage(kMsgSelOk);
     process_messages_until([] { return !SelectorWin::IsOpen(); }, 3600LL * 1000000);
     double selectorTime = Seconds(start);
 

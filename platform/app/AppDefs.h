@@ -1,6 +1,6 @@
 #pragma once
 // Message codes of the platform itself. They all start with '_' so that they
-// never meet the system's own four-character codes ('vy2V', 'SEWJ', ...).
+// never meet the program's own four-character codes (ui/MessageCodes.h).
 
 #include "platform/support/SupportDefs.h"
 

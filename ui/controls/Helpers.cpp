@@ -1,4 +1,5 @@
 #include "ui/controls/Helpers.h"
+#include "ui/MessageCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -113,7 +114,7 @@ void MsgToWin(unsigned long code, const char* text, BWindow* window)
     if (text == nullptr)
         text = "";
     BMessage message(static_cast<uint32>(code));
-    if (message.what == 'vy2V') {
+    if (message.what == kMsgInfoText) {
         message.AddString("t2view", text);
     } else {
         message.AddString("unknown", text);

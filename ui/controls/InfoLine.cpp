@@ -1,4 +1,5 @@
 #include "ui/controls/InfoLine.h"
+#include "ui/MessageCodes.h"
 
 #include <cstdio>
 
@@ -166,7 +167,7 @@ void InfoLine::MessageReceived(BMessage* message)
 {
     if (message == nullptr)
         return;
-    if (message->what == 'vy2V') {
+    if (message->what == kMsgInfoText) {
         const char* s = nullptr;
         if (message->FindString("t2view", &s) == B_OK)
             ShowText(s);

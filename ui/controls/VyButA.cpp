@@ -1,4 +1,5 @@
 #include "ui/controls/VyButA.h"
+#include "ui/MessageCodes.h"
 
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
@@ -22,7 +23,6 @@ rgb_color VyButA::sOnDark;
 namespace {
 const rgb_color kGrey = {96, 96, 96, 255};
 // The button's own message: a momentary click's tenth of a second is over.
-const uint32 kMomentaryEnd = 'VBme';
 const bigtime_t kMomentaryTime = 100000;
 } // namespace
 
@@ -142,7 +142,7 @@ void VyButA::AttachedToWindow()
 
 void VyButA::MessageReceived(BMessage* message)
 {
-    if (message->what == kMomentaryEnd) {
+    if (message->what == kMsgMomentaryEnd) {
         if (fRelease != nullptr)
             EndMomentary();
         return;
@@ -354,7 +354,7 @@ void VyButA::MouseDown(BPoint)
         if (fMomentary) {
             // The window goes on serving meanwhile; the runner's message
             // ends the tenth.
-            BMessage end(kMomentaryEnd);
+            BMessage end(kMsgMomentaryEnd);
             fRelease = new BMessageRunner(BMessenger(this), &end, kMomentaryTime, 1);
             if (fRelease->InitCheck() != B_OK)
                 EndMomentary();

@@ -2,6 +2,7 @@
 
 #include "platform/app/Message.h"
 #include "store/ListOps.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/main/MainPart.h"
@@ -14,11 +15,11 @@ class EditorPart : public MainPart
     bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
         switch (message->what) {
-        case 'vyED':
+        case kMsgSingleEdit:
             host->ToInfoLine(" SINGLE-Edit");
             new SingleEdit(BRect(50, 50, 1680, 420), "se", current, 0);
             return true;
-        case 'vyTU': {
+        case kMsgEditLine: {
             uint32 index = host->CardOfTableSelection(current);
             new SingleEdit(BRect(25, 25, 800, 340), "se", current, index);
             return true;

@@ -1,4 +1,5 @@
 #include "ui/editor/SingleEdit.h"
+#include "ui/MessageCodes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,7 +129,8 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     BRect bar = fBottomBar->Bounds();
     float w = bar.right;
     float h = bar.bottom;
-    fOptions = new VyVPop(BRect(0, 0, 60, h - 1), "OpMenu", "Optionen", 'vyMe', kOptionItems);
+    fOptions =
+        new VyVPop(BRect(0, 0, 60, h - 1), "OpMenu", "Optionen", kMsgCardOptions, kOptionItems);
     fOptions->SetFixFont(be_plain_font, 10);
     fOptions->SetViewColor(kGrey217);
     fBottomBar->AddChild(fOptions);
@@ -142,10 +144,10 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
         VyButA** slot;
     };
     const ButtonRow rows[] = {
-        {"FIRST", "mbA", 60, 'vyMo', &fFirst},
-        {"PREV", "mbD", 110, 'vyMr', &fPrev},
-        {"NEXT", "mbC", 160, 'vyMq', &fNext},
-        {"LAST", "mbB", 210, 'vyMp', &fLast},
+        {"FIRST", "mbA", 60, kMsgCardFirst, &fFirst},
+        {"PREV", "mbD", 110, kMsgCardPrev, &fPrev},
+        {"NEXT", "mbC", 160, kMsgCardNext, &fNext},
+        {"LAST", "mbB", 210, kMsgCardLast, &fLast},
     };
     for (const ButtonRow& row : rows) {
         auto* button = new VyButA(BRect(row.left, 0, row.left + 50, h - 1), row.name, row.label,
@@ -533,13 +535,14 @@ void SingleEdit::MessageReceived(BMessage* message)
     bool refresh = true;
     const uint32 what = message->what;
 
-    if (what == 'ETBn') {
+    if (what == kMsgCellCaptionEdited) {
         DiagPrintf("SingleEdit::EDITAT\n");
         int32 nr = 0;
         message->FindInt32("ETB_NR", &nr);
         return;
     }
-    if (what == 'vyMo' || what == 'vyMp' || what == 'vyMq' || what == 'vyMr') {
+    if (what == kMsgCardFirst || what == kMsgCardLast || what == kMsgCardNext ||
+        what == kMsgCardPrev) {
         fFirst->SetBValue(false);
         fPrev->SetBValue(false);
         fNext->SetBValue(false);
@@ -621,7 +624,7 @@ void SingleEdit::MessageReceived(BMessage* message)
 
     if (!handled) {
         switch (what) {
-        case 'vyMo':
+        case kMsgCardFirst:
             if (fCardIndex == 0) {
                 refresh = false;
             } else {
@@ -629,7 +632,7 @@ void SingleEdit::MessageReceived(BMessage* message)
                 fCardIndex = 0;
             }
             break;
-        case 'vyMr':
+        case kMsgCardPrev:
             if (fCardIndex == 0) {
                 refresh = false;
             } else {
@@ -637,7 +640,7 @@ void SingleEdit::MessageReceived(BMessage* message)
                 fCardIndex--;
             }
             break;
-        case 'vyMq':
+        case kMsgCardNext:
             if (fCardIndex + 1 >= fList->anzahl) {
                 refresh = false;
             } else {
@@ -645,7 +648,7 @@ void SingleEdit::MessageReceived(BMessage* message)
                 fCardIndex++;
             }
             break;
-        case 'vyMp':
+        case kMsgCardLast:
             if (fList->anzahl == 0) {
                 refresh = false;
             } else {

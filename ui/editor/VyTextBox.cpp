@@ -1,4 +1,5 @@
 #include "ui/editor/VyTextBox.h"
+#include "ui/MessageCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,7 +62,7 @@ VyTextBox::VyTextBox(BRect frame, const char* name, const char* id, const char* 
     SetViewColor(fBaseColor);
 
     BRect b = Bounds();
-    BMessage* edited = new BMessage('ETBn');
+    BMessage* edited = new BMessage(kMsgCellCaptionEdited);
     edited->AddInt32("ETB_NR", sCount - 1);
     edited->AddPointer("sourceS", this);
     fIdEditor =
@@ -343,7 +344,7 @@ void VyTextBox::MessageReceived(BMessage* message)
         SetInhalt(text);
         break;
     }
-    case 'ETBn':
+    case kMsgCellCaptionEdited:
         DiagPrintf("VyTextBox::EDITAT\n");
         message->PrintToStream();
         break;

@@ -1,4 +1,5 @@
 #include "ui/import/FormPView.h"
+#include "ui/MessageCodes.h"
 
 #include <cstring>
 
@@ -67,7 +68,7 @@ FormPView::FormPView(BRect frame, const char* name, ListHead* list)
                  B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE, B_PLAIN_BORDER);
 
     fTypePopUp = new VyVPop(BRect(L + 10, T + 10, L + 100, T + 30), "ImpMenu", "InportTyp..",
-                            'vyIP', kTypeItems);
+                            kMsgImportType, kTypeItems);
     fTypePopUp->SetViewColor(217, 217, 217, 255);
     fTypePopUp->SetFixFont(be_bold_font, 12);
     fTypePopUp->SetTextMode(true);
@@ -75,19 +76,22 @@ FormPView::FormPView(BRect frame, const char* name, ListHead* list)
 
     const uint32 mode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
     const uint32 flags = B_WILL_DRAW | B_NAVIGABLE;
-    fCardEndField = new BTextControl(BRect(L + 10, T + 35, L + 100, T + 55), "sa_tr",
-                                     "CardEnd:", "x0A", new BMessage('vyV@'), mode, flags);
-    fFieldEndField = new BTextControl(BRect(L + 10, T + 60, L + 100, T + 80), "fe_tr",
-                                      "FieldEnd:", "x3E", new BMessage('vyV?'), mode, flags);
+    fCardEndField =
+        new BTextControl(BRect(L + 10, T + 35, L + 100, T + 55), "sa_tr", "CardEnd:", "x0A",
+                         new BMessage(kMsgImportCardEnd), mode, flags);
+    fFieldEndField =
+        new BTextControl(BRect(L + 10, T + 60, L + 100, T + 80), "fe_tr", "FieldEnd:", "x3E",
+                         new BMessage(kMsgImportFieldEnd), mode, flags);
     fFilterField = new BTextControl(BRect(L + 10, T + 85, L + 100, T + 105), "ig_ch",
-                                    "Filtern:", "x3E", new BMessage('vyV>'), mode, flags);
+                                    "Filtern:", "x3E", new BMessage(kMsgImportFilter), mode, flags);
     for (BTextControl* field : {fCardEndField, fFieldEndField, fFilterField}) {
         field->SetDivider(55);
         field->SetFont(be_bold_font, B_FONT_ALL);
         field->SetFontSize(12);
     }
 
-    fButton = new VyButA(BRect(L + 10, T + 110, L + 100, T + 130), "pv_ac", "Do it", false, 'vyVA');
+    fButton = new VyButA(BRect(L + 10, T + 110, L + 100, T + 130), "pv_ac", "Do it", false,
+                         kMsgImportDoIt);
     fButton->SetFixFont(be_bold_font, 12, true);
     fButton->SetColors(TheSettings().Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
     fButton->SetStyle(5, false, true);
@@ -213,13 +217,13 @@ void FormPView::ImportFile()
         return;
     }
     if (fImportType == kImportDBase) {
-        BMessage message('vy_q');
+        BMessage message(kMsgImportDBase);
         message.AddRef("refs", &fRef);
         window->PostMessage(&message);
         return;
     }
     if (IsCsv(fImportType)) {
-        BMessage message(kImportCsvCode);
+        BMessage message(kMsgImportCsv);
         message.AddRef("refs", &fRef);
         message.AddInt8("delimiter", int8(fFieldEnd));
         message.AddBool("header", fImportType == kImportCsv);
@@ -233,7 +237,7 @@ void FormPView::ImportFile()
         return;
     }
     FileToRam::SetStaticImpDefs(fCardEnd, fFieldEnd, fFilter, true);
-    BMessage message('vy_p');
+    BMessage message(kMsgOpenFile);
     message.AddRef("refs", &fRef);
     window->PostMessage(&message);
 }
@@ -254,7 +258,7 @@ void FormPView::MessageReceived(BMessage* message)
         TakeALook(fPath);
         return;
     }
-    case 'vyIP': {
+    case kMsgImportType: {
         int32 number = 0;
         if (message->FindInt32("CellNr", &number) != B_OK || number == fImportType)
             return;
@@ -270,9 +274,9 @@ void FormPView::MessageReceived(BMessage* message)
             TakeALook(fPath);
         return;
     }
-    case 'vyV>':
-    case 'vyV?':
-    case 'vyV@': {
+    case kMsgImportFilter:
+    case kMsgImportFieldEnd:
+    case kMsgImportCardEnd: {
         const char* texts[3] = {fCardEndField->Text(), fFieldEndField->Text(),
                                 fFilterField->Text()};
         fCardEnd = StrToUint8(texts[0]);
@@ -281,12 +285,12 @@ void FormPView::MessageReceived(BMessage* message)
         const uint8 values[3] = {fCardEnd, fFieldEnd, fFilter};
         char text[256];
         DelimiterInfoText(texts, values, text, sizeof(text));
-        SendMsg('vy2V', text);
+        SendMsg(kMsgInfoText, text);
         if (fHasFile)
             TakeALook(fPath);
         return;
     }
-    case 'vyVA':
+    case kMsgImportDoIt:
         if (!fHasFile) {
             ViewDragInfo("No File to Load/Preview ! ", false);
             return;

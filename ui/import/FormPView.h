@@ -24,10 +24,6 @@ enum : uint8 {
     kImportCsvNoHeader = 7, // the same, the first line a card
 };
 
-// Posted to the window by "Do it" for a CSV import, with "refs", the int8
-// "delimiter" and the bool "header".
-constexpr uint32 kImportCsvCode = 'vyIC';
-
 // What the page asks the window it lives in.
 class ImporterHost
 {

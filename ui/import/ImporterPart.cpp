@@ -12,6 +12,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "ui/MessageCodes.h"
 #include "ui/import/FormPView.h"
 #include "ui/main/MainPart.h"
 
@@ -98,15 +99,15 @@ class ImporterPart : public MainPart, public ImporterHost
     bool FirstTable(MainHost* host, BMessage* message) override
     {
         switch (message->what) {
-        case 'vyIP':
-        case 'vyV>':
-        case 'vyV?':
-        case 'vyV@':
-        case 'vyVA':
+        case kMsgImportType:
+        case kMsgImportFilter:
+        case kMsgImportFieldEnd:
+        case kMsgImportCardEnd:
+        case kMsgImportDoIt:
             if (fPage != nullptr)
                 fPage->MessageReceived(message);
             return true;
-        case 'vy_r': {
+        case kMsgImportDBaseDefs: {
             const char* defs = nullptr;
             if (message->FindString("import_defs", &defs) == B_OK && defs != nullptr) {
                 const unsigned char* d = reinterpret_cast<const unsigned char*>(defs);
@@ -115,13 +116,13 @@ class ImporterPart : public MainPart, public ImporterHost
             }
         }
             [[fallthrough]];
-        case 'vy_q': {
+        case kMsgImportDBase: {
             BPath path;
             if (PathOfRefs(message, &path))
                 ImportDBase(host, path);
             return true;
         }
-        case kImportCsvCode:
+        case kMsgImportCsv:
             ImportCsvFile(host, fPage, message);
             return true;
         default:

@@ -1,4 +1,5 @@
 #include "ui/main/FormTView.h"
+#include "ui/MessageCodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,36 +49,36 @@ FormTView::FormTView(BRect frame, const char* name, ListHead* list)
         new BScrollView("Tabelle", fTextView, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER);
 
     fControlRect = BRect(5, 2, 50, 22);
-    fCase = new VyButA(fControlRect, "TC", "a=a", false, 'vyCS');
+    fCase = new VyButA(fControlRect, "TC", "a=a", false, kMsgCaseSwitch);
     fCase->SetAltText("a=A");
     fCase->SetFixFont(be_bold_font, 12, true);
     fCase->SetColors(TheSettings().Getsetbackcolor, ui_color(B_PANEL_BACKGROUND_COLOR));
     fCase->SetStyle(5, false, false);
 
     fControlRect = BRect(240, 2, 286, 22);
-    fTagMenu = new VyVPop(fControlRect, "TaMenu", "Tag..", 'vyTT', kTagItems);
+    fTagMenu = new VyVPop(fControlRect, "TaMenu", "Tag..", kMsgTagMenu, kTagItems);
     fTagMenu->SetViewColor(217, 217, 217);
     fTagMenu->SetFixFont(be_bold_font, 12);
     fTagMenu->SetResizeMode(B_FOLLOW_LEFT | B_FOLLOW_TOP);
 
     fControlRect = BRect(288, 2, 368, 22);
-    fEdit = new VyButA(fControlRect, "TC1", "Edit", false, 'vyTU');
+    fEdit = new VyButA(fControlRect, "TC1", "Edit", false, kMsgEditLine);
     fEdit->SetFixFont(be_bold_font, 12, true);
     fEdit->SetStyle(5, false, true);
 
     fControlRect = BRect(210, 2, 235, 22);
-    fCheck = new VyButA(fControlRect, "TC1", "ChX", false, 'vyTV');
+    fCheck = new VyButA(fControlRect, "TC1", "ChX", false, kMsgCheckCards);
     fCheck->SetFixFont(be_bold_font, 12, true);
     fCheck->SetStyle(0, true, true);
 
     fControlRect = BRect(370, 2, 448, 22);
-    fOut = new VyButA(fControlRect, "TC1", "Out", true, 'vy_O');
+    fOut = new VyButA(fControlRect, "TC1", "Out", true, kMsgOutWin);
     fOut->SetFixFont(be_bold_font, 12, true);
     fOut->SetStyle(5, false, true);
     fOut->SetGlobalStyle(5);
 
     fControlRect = BRect(50, 3, 200, 25);
-    fFind = new BTextControl(fControlRect, "STX", "Find:", "v*", new BMessage('vyST'),
+    fFind = new BTextControl(fControlRect, "STX", "Find:", "v*", new BMessage(kMsgSearch),
                              B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     BFont font(be_bold_font);
     font.SetSize(12);
@@ -117,7 +118,7 @@ void FormTView::MessageReceived(BMessage* message)
 {
     char text[64];
     switch (message->what) {
-    case 'vyCS': {
+    case kMsgCaseSwitch: {
         // Only the current list is ever searched, so a closed one is never touched.
         if (fList == nullptr)
             return;
@@ -127,16 +128,16 @@ void FormTView::MessageReceived(BMessage* message)
         fList->casesense = value ? 1 : 0;
         Search();
         snprintf(text, sizeof(text), ".Found: %d ", int(fList->treffer));
-        MsgToWin('vy2V', text, Window());
+        MsgToWin(kMsgInfoText, text, Window());
         break;
     }
-    case 'vyST':
+    case kMsgSearch:
         if (fList == nullptr)
             return;
         fList->treffer = 0;
         Search();
         snprintf(text, sizeof(text), "Found: %d ", int(fList->treffer));
-        MsgToWin('vy2V', text, Window());
+        MsgToWin(kMsgInfoText, text, Window());
         break;
     case B_SIMPLE_DATA: {
         entry_ref ref;

@@ -1,4 +1,5 @@
 #include "ui/main/FormView.h"
+#include "ui/MessageCodes.h"
 
 #include <cstdio>
 
@@ -53,7 +54,7 @@ FormView::FormView(BRect frame, const char* name)
 
     const float r = fTopBox->Bounds().right;
     fWorkRect = BRect(r - 200, 3, r - 20, 25);
-    fName = new BTextControl(fWorkRect, "NBO", "Name:", "Listname", new BMessage('vyBT'),
+    fName = new BTextControl(fWorkRect, "NBO", "Name:", "Listname", new BMessage(kMsgRename),
                              B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     BFont fixed(be_fixed_font);
     fixed.SetSize(12);
@@ -66,11 +67,12 @@ FormView::FormView(BRect frame, const char* name)
                           B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS, B_PLAIN_BORDER);
     const float w = fBottomBox->Bounds().right;
     const float h = fBottomBox->Bounds().bottom;
-    fButton = new VyButA(BRect(4, 3, w / 2.05f, h - 4), "TC", "Right-M / D-Color", false, 'vyBB');
+    fButton = new VyButA(BRect(4, 3, w / 2.05f, h - 4), "TC", "Right-M / D-Color", false,
+                         kMsgSampleButton);
     fButton->SetFixFont(be_plain_font, 12, false);
     fButton->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM);
     fByteBox = new VyByteBox(BRect(w * 0.5f, 3, w - 5, h - 3), "ByteBox", "unused Byte-Setting", 6,
-                             'vybb');
+                             kMsgSampleByteBox);
     fByteBox->SetColors(nullptr, nullptr, &TheSettings().Getsetbackcolor);
     fByteBox->SetUserCol(&TheSettings().Getsetbackcolor);
 
@@ -148,16 +150,16 @@ void FormView::MessageReceived(BMessage* message)
         fButton->MessageReceived(message);
         fByteBox->MessageReceived(message);
         break;
-    case 'vyBB': {
+    case kMsgSampleButton: {
         bool value = false;
         if (message->FindBool("be:value", &value) != B_OK)
             return;
         snprintf(text, sizeof(text), " BigButton is: '%d'", value ? 1 : 0);
         if (Window() != nullptr)
-            MsgToWin('vy2V', text, Window());
+            MsgToWin(kMsgInfoText, text, Window());
         break;
     }
-    case 'vybb': {
+    case kMsgSampleByteBox: {
         int32 l2r = 0;
         if (message->FindInt32("be:value>", &l2r) != B_OK)
             return;
@@ -166,7 +168,7 @@ void FormView::MessageReceived(BMessage* message)
         if (message->FindInt32("be:value<", &r2l) == B_OK && n > 0 && size_t(n) < sizeof(text))
             snprintf(text + n, sizeof(text) - size_t(n), " [r2l: %d]", int(r2l));
         if (Window() != nullptr)
-            MsgToWin('vy2V', text, Window());
+            MsgToWin(kMsgInfoText, text, Window());
         break;
     }
     default:

@@ -10,6 +10,7 @@
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
@@ -33,11 +34,11 @@ class TablePart : public MainPart
     bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
         switch (message->what) {
-        case 'vyCS':
-        case 'vyST':
+        case kMsgCaseSwitch:
+        case kMsgSearch:
             fPage->MessageReceived(message);
             return true;
-        case 'vyTT': {
+        case kMsgTagMenu: {
             int32 number = 0;
             if (message->FindInt32("CellNr", &number) != B_OK) {
                 DiagPrintf("erwarte VyVPop-Meldung\n");
@@ -47,7 +48,7 @@ class TablePart : public MainPart
             host->ToInfoLineB(" TagMenu: ");
             return true;
         }
-        case 'vyTV':
+        case kMsgCheckCards:
             CheckCards(host, current);
             return true;
         default:
@@ -105,11 +106,11 @@ class InfoPart : public MainPart
     bool FirstTable(MainHost* host, BMessage* message) override
     {
         switch (message->what) {
-        case 'vyBB':
-        case 'vybb':
+        case kMsgSampleButton:
+        case kMsgSampleByteBox:
             fPage->MessageReceived(message);
             return true;
-        case 'vyBT':
+        case kMsgRename:
             if (host->CurrentList() != nullptr)
                 Rename(host, host->CurrentList());
             return true;

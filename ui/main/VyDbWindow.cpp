@@ -1,4 +1,5 @@
 #include "ui/main/VyDbWindow.h"
+#include "ui/MessageCodes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -136,23 +137,23 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     fMenuBar = new BMenuBar(fMenuRect, "main menu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                             B_ITEMS_IN_ROW, true);
     BMenu* file = new BMenu("File");
-    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Open...", new BMessage(kMsgOpen), 'O', B_CONTROL_KEY));
     file->AddSeparatorItem();
-    file->AddItem(new BMenuItem("Save...", new BMessage('vy_s'), 'S', B_CONTROL_KEY));
-    file->AddItem(new BMenuItem("Close", new BMessage('vy_c'), 'C', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Save...", new BMessage(kMsgSave), 'S', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Close", new BMessage(kMsgClose), 'C', B_CONTROL_KEY));
     file->AddSeparatorItem();
-    file->AddItem(new BMenuItem("New", new BMessage('vy_n'), 'N', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("New", new BMessage(kMsgNew), 'N', B_CONTROL_KEY));
     file->AddSeparatorItem();
-    file->AddItem(new BMenuItem("About", new BMessage('vy_a'), 'I'));
+    file->AddItem(new BMenuItem("About", new BMessage(kMsgAbout), 'I'));
     file->AddSeparatorItem();
-    file->AddItem(new BMenuItem("Quit", new BMessage('vy_Q'), 'Q'));
+    file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q'));
     file->SetTargetForItems(this);
     fMenuBar->AddItem(file);
     BMenu* pool = new BMenu("Pool");
-    pool->AddItem(new BMenuItem("SingleEdit", new BMessage('vyED'), '1'));
-    pool->AddItem(new BMenuItem("Out-Win", new BMessage('vy_O'), 'P'));
+    pool->AddItem(new BMenuItem("SingleEdit", new BMessage(kMsgSingleEdit), '1'));
+    pool->AddItem(new BMenuItem("Out-Win", new BMessage(kMsgOutWin), 'P'));
     pool->AddSeparatorItem();
-    pool->AddItem(new BMenuItem("Delete Equals", new BMessage('vyCD'), '='));
+    pool->AddItem(new BMenuItem("Delete Equals", new BMessage(kMsgDeleteEquals), '='));
     pool->SetTargetForItems(this);
     fMenuBar->AddItem(pool);
     AddChild(fMenuBar);
@@ -168,7 +169,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     fListView = new BListView(BRect(5, 7, 75, H - 40), "DbList", B_SINGLE_SELECTION_LIST,
                               B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM,
                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
-    fListView->SetSelectionMessage(new BMessage('vyLS'));
+    fListView->SetSelectionMessage(new BMessage(kMsgListSelected));
     fBackA->AddChild(fListView);
     fListView->SetViewColor(TheSettings().Getsetbackcolor);
     fListView->SetLowColor(TheSettings().Getsetbackcolor);
@@ -217,10 +218,10 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     entry_ref dataRef(data.c_str());
     BMessenger self(this);
     fOpenPanel = new BFilePanel(B_OPEN_PANEL, &self, &dataRef, B_FILE_NODE, false,
-                                new BMessage('vy_p'), nullptr, false, true);
+                                new BMessage(kMsgOpenFile), nullptr, false, true);
     fOpenPanel->SetButtonLabel(B_CANCEL_BUTTON, "Quatsch");
     fSavePanel = new BFilePanel(B_SAVE_PANEL, &self, &dataRef, B_FILE_NODE, false,
-                                new BMessage('vy_t'), nullptr, false, true);
+                                new BMessage(kMsgSaveAs), nullptr, false, true);
 
     ToInfoLine(" ready ");
     Sync();
@@ -290,7 +291,7 @@ int32 VyDbWindow::ItemOfList(const ListHead* list) const
 
 void VyDbWindow::MenuTrigger(bool on)
 {
-    const uint32 commands[] = {'vy_s', 'vy_c', 'vyED', 'vyCD', 'vy_O'};
+    const uint32 commands[] = {kMsgSave, kMsgClose, kMsgSingleEdit, kMsgDeleteEquals, kMsgOutWin};
     for (uint32 command : commands)
         if (BMenuItem* item = fMenuBar->FindItem(command))
             item->SetEnabled(on);
@@ -324,7 +325,7 @@ void VyDbWindow::FrameResized(float width, float height)
 
 void VyDbWindow::ToInfoLine(const char* text)
 {
-    MsgToWin('vy2V', text, this);
+    MsgToWin(kMsgInfoText, text, this);
 }
 
 void VyDbWindow::ToInfoLineB(const char* text)
@@ -420,7 +421,7 @@ void VyDbWindow::HandleDrop(BMessage* message)
             fBackA->Invalidate();
         }
     } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
-        BMessage open('vy_p');
+        BMessage open(kMsgOpenFile);
         open.AddRef("refs", &ref);
         PostMessage(&open);
     }
@@ -547,29 +548,29 @@ void VyDbWindow::MessageReceived(BMessage* message)
     case B_PASTE:
         HandleDrop(message);
         return;
-    case 'vy2V':
+    case kMsgInfoText:
         fInfoLine->MessageReceived(message);
         return;
-    case 'vyLS':
+    case kMsgListSelected:
         SelectList(message);
         return;
-    case 'vy_Q':
+    case kMsgQuit:
         if (be_app != nullptr)
             be_app->PostMessage(B_QUIT_REQUESTED);
         else
             PostMessage(B_QUIT_REQUESTED);
         return;
-    case 'vy_a':
+    case kMsgAbout:
         DoAlert(kAboutText);
         return;
-    case 'vy_n':
+    case kMsgNew:
         NewList();
         return;
-    case 'vy_o':
+    case kMsgOpen:
         if (fOpenPanel != nullptr)
             fOpenPanel->Show();
         return;
-    case 'vy_p': {
+    case kMsgOpenFile: {
         entry_ref ref;
         if (message->FindRef("refs", &ref) != B_OK)
             return;
@@ -595,7 +596,7 @@ void VyDbWindow::MessageReceived(BMessage* message)
         return;
     liste->statusView = fInfoLine;
     switch (message->what) {
-    case 'vyCD':
+    case kMsgDeleteEquals:
         liste->treffer = 0;
         ToInfoLine(" CHCK_DUPL:");
         fInfoLine->ShowStatusBar();
@@ -604,14 +605,14 @@ void VyDbWindow::MessageReceived(BMessage* message)
         for (auto& part : fParts)
             part->CountChanged(this, liste);
         return;
-    case 'vy_P':
+    case kMsgListDump:
         ToInfoLine(" PRNT_SEL  n/a");
         ListShow(liste);
         return;
-    case 'vy_c':
+    case kMsgClose:
         CloseList();
         return;
-    case 'vy_s':
+    case kMsgSave:
         if (fSavePanel != nullptr) {
             fSavingList = liste;
             fSavingClosed = false;
@@ -619,7 +620,7 @@ void VyDbWindow::MessageReceived(BMessage* message)
             fSavePanel->Show();
         }
         return;
-    case 'vy_t':
+    case kMsgSaveAs:
         SaveUnderName(message);
         return;
     default:

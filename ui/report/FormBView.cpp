@@ -1,4 +1,5 @@
 #include "ui/report/FormBView.h"
+#include "ui/MessageCodes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,7 @@ template <size_t N> BMenu* HelpSubmenu(const char* name, const char* const (&tex
 {
     BMenu* menu = new BMenu(name, B_ITEMS_IN_COLUMN);
     for (const char* text : texts) {
-        BMessage* message = new BMessage('vyPA');
+        BMessage* message = new BMessage(kMsgReportHelp);
         message->AddString("GWrite", text);
         menu->AddItem(new BMenuItem(text, message));
     }
@@ -114,10 +115,10 @@ FormBView::FormBView(BRect frame, const char* name)
     fHelpField->SetDivider(0);
     fPanel->AddChild(fHelpField);
 
-    fReload =
-        AddButton(fPanel, BRect(l + 130, t + 1, l + 230, t + 22), "rr1", "Oops-Reload!", 'vyRR');
-    fSave =
-        AddButton(fPanel, BRect(l + 235, t + 1, l + 390, t + 22), "rr2", "Use this Report", 'vyRS');
+    fReload = AddButton(fPanel, BRect(l + 130, t + 1, l + 230, t + 22), "rr1", "Oops-Reload!",
+                        kMsgReportReload);
+    fSave = AddButton(fPanel, BRect(l + 235, t + 1, l + 390, t + 22), "rr2", "Use this Report",
+                      kMsgReportSave);
 }
 
 FormBView::~FormBView() {}
@@ -246,19 +247,19 @@ bool FormBView::SaveReport(ListHead* list)
 void FormBView::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case 'vyPA': {
+    case kMsgReportHelp: {
         const char* text = nullptr;
         if (message->FindString("GWrite", &text) == B_OK)
             TextIn(text, false);
         break;
     }
-    case 'vyRR':
+    case kMsgReportReload:
         if (fList != nullptr)
             ViewReport(fList);
         else
             DoAlert("No List Loaded !");
         break;
-    case 'vyRS':
+    case kMsgReportSave:
         if (fList != nullptr)
             SaveReport(fList);
         else

@@ -8,6 +8,7 @@
 #include "report/VyVarRam.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/main/MainPart.h"
 #include "ui/report/FormBView.h"
@@ -35,9 +36,9 @@ class FormBPart : public MainPart
     bool FirstTable(MainHost*, BMessage* message) override
     {
         switch (message->what) {
-        case 'vyPA':
-        case 'vyRR':
-        case 'vyRS':
+        case kMsgReportHelp:
+        case kMsgReportReload:
+        case kMsgReportSave:
             if (fPage != nullptr)
                 fPage->MessageReceived(message);
             return true;
@@ -71,7 +72,7 @@ class SelectorPart : public MainPart
   public:
     bool SecondTable(MainHost* host, ListHead* current, BMessage* message) override
     {
-        if (message->what != 'vy_O')
+        if (message->what != kMsgOutWin)
             return false;
         host->ToInfoLine("Please wait with changing entrys");
         // The tagged cards when there are any, else all.

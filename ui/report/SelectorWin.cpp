@@ -1,4 +1,5 @@
 #include "ui/report/SelectorWin.h"
+#include "ui/MessageCodes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -150,14 +151,14 @@ void SelectorWin::BuildViews()
     }
 
     BView* which = AddGroup(fPanel, BRect(4, 3, 80, 63), "welche");
-    fAll = AddButton(which, BRect(0, 0, 76, 20), "swr0", "All", 'SEWL', 12);
-    fTag = AddButton(which, BRect(0, 20, 76, 40), "swr1", "Tag", 'SEWK', 12);
-    fSingle = AddButton(which, BRect(0, 40, 76, 60), "swr2", "Single", 'SEWJ', 12);
+    fAll = AddButton(which, BRect(0, 0, 76, 20), "swr0", "All", kMsgSelAll, 12);
+    fTag = AddButton(which, BRect(0, 20, 76, 40), "swr1", "Tag", kMsgSelTag, 12);
+    fSingle = AddButton(which, BRect(0, 40, 76, 60), "swr2", "Single", kMsgSelSingle, 12);
 
     BView* where = AddGroup(fPanel, BRect(84, 3, 168, 63), "wohin");
-    fEditor = AddButton(where, BRect(0, 0, 84, 20), "swt0", "Editor", 'SEWS', 12);
-    fBrowser = AddButton(where, BRect(0, 20, 84, 40), "swt1", "Browser", 'SEWT', 12);
-    fPrinter = AddButton(where, BRect(0, 40, 84, 60), "swt2", "Printer", 'SEWU', 12);
+    fEditor = AddButton(where, BRect(0, 0, 84, 20), "swt0", "Editor", kMsgSelEditor, 12);
+    fBrowser = AddButton(where, BRect(0, 20, 84, 40), "swt1", "Browser", kMsgSelBrowser, 12);
+    fPrinter = AddButton(where, BRect(0, 40, 84, 60), "swt2", "Printer", kMsgSelPrinter, 12);
 
     BView* report = AddGroup(fPanel, BRect(172, 8, 394, 28), "rep");
     fReportMenu = new BPopUpMenu("", true, true);
@@ -174,8 +175,8 @@ void SelectorWin::BuildViews()
     fReportField->MakeFocus(true);
 
     BView* buttons = AddGroup(fPanel, BRect(172, 33, 397, 63), "sel");
-    fCancel = AddButton(buttons, BRect(0, 0, 110.5, 30), "abb", "Abbruch", 'SEW\\', 14);
-    fOk = AddButton(buttons, BRect(113.5, 0, 225, 30), "okb", " O K ", 'SEW]', 14);
+    fCancel = AddButton(buttons, BRect(0, 0, 110.5, 30), "abb", "Abbruch", kMsgSelCancel, 14);
+    fOk = AddButton(buttons, BRect(113.5, 0, 225, 30), "okb", " O K ", kMsgSelOk, 14);
 }
 
 void SelectorWin::BuildReportMenu()
@@ -187,7 +188,7 @@ void SelectorWin::BuildReportMenu()
     while (IsLabelInTL(*reportBuf)) {
         char name[sizeof(reportBuf->line)];
         ReportLabelName(reportBuf->line, name, sizeof(name));
-        BMessage* jump = new BMessage('vyRe');
+        BMessage* jump = new BMessage(kMsgSelTemplate);
         jump->AddInt32("JumpTo", reportBuf->pos);
         BMenuItem* item = new BMenuItem(name, jump);
         fReportMenu->AddItem(item);
@@ -221,7 +222,7 @@ void SelectorWin::SetSelDefault(ListHead* list, unsigned long index, int which)
         selWhich = kCardsAll;
         snprintf(text, sizeof(text), "'%u' (All)", list != nullptr ? list->anzahl : 0u);
     }
-    MsgToWin('vy2V', text, this);
+    MsgToWin(kMsgInfoText, text, this);
     Unlock();
 }
 
@@ -273,25 +274,25 @@ void SelectorWin::ExicutivRout(int which, int target, int)
 void SelectorWin::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case 'SEWJ':
+    case kMsgSelSingle:
         SetSelDefault(fList, curIndex, kCardsSingle);
         break;
-    case 'SEWK':
+    case kMsgSelTag:
         SetSelDefault(fList, curIndex, kCardsTagged);
         break;
-    case 'SEWL':
+    case kMsgSelAll:
         SetSelDefault(fList, curIndex, kCardsAll);
         break;
-    case 'SEWS':
+    case kMsgSelEditor:
         SetWohin(kTargetEditor);
         break;
-    case 'SEWT':
+    case kMsgSelBrowser:
         SetWohin(kTargetBrowser);
         break;
-    case 'SEWU':
+    case kMsgSelPrinter:
         SetWohin(kTargetPrinter);
         break;
-    case 'SEW]': {
+    case kMsgSelOk: {
         if (fJobDone)
             break; // a second press queued during the job
         ExicutivRout(selWhich, selWhere, 0);
@@ -301,17 +302,17 @@ void SelectorWin::MessageReceived(BMessage* message)
             PostMessage(B_QUIT_REQUESTED);
         break;
     }
-    case 'SEW\\':
+    case kMsgSelCancel:
         PostMessage(B_QUIT_REQUESTED);
         break;
-    case 'SEWg':
+    case kMsgSelUpdate:
         DiagPrintf("Update empfangen\n");
         SetSelDefault(fList, curIndex, selWhich);
         break;
-    case 'vy2V':
+    case kMsgInfoText:
         fInfoLine->MessageReceived(message);
         break;
-    case 'vyRe': {
+    case kMsgSelTemplate: {
         int32 jump = 0;
         if (message->FindInt32("JumpTo", &jump) == B_OK)
             labelPos = jump;

@@ -1,4 +1,5 @@
 #include "ui/shell/VyDbApplication.h"
+#include "ui/MessageCodes.h"
 
 #include <string>
 
@@ -16,7 +17,6 @@
 
 namespace {
 // A handed-over file whose wait is over.
-const uint32 kTakeFile = 'vyRf';
 } // namespace
 
 VyDbApplication::VyDbApplication() : BApplication("application/x-vnd.VY-Dravo")
@@ -84,10 +84,10 @@ bool VyDbApplication::QuitRequested()
 void VyDbApplication::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case 'vy_P':
+    case kMsgListDump:
         DoAlert("MR: PRNT_SEL pressed !");
         break;
-    case kTakeFile:
+    case kMsgTakeFile:
         TakeFile(message);
         break;
     default:
@@ -102,7 +102,7 @@ void VyDbApplication::RefsReceived(BMessage* message)
     if (message->FindRef("refs", &ref) == B_OK) {
         // The file may still be being written: its type is read a moment
         // later, without holding up the windows meanwhile.
-        BMessage later(kTakeFile);
+        BMessage later(kMsgTakeFile);
         later.AddRef("refs", &ref);
         BMessageRunner::StartSending(BMessenger(this), &later, kRefsDelay);
     }
@@ -118,9 +118,9 @@ void VyDbApplication::TakeFile(BMessage* message)
         if (IsNodeTypeOk(path.c_str(), "text/x-dv_data")) {
             const std::string text = "load:'" + path + "'";
             BWindow* window = MainWindow();
-            MsgToWin('vy2V', text.c_str(), window);
+            MsgToWin(kMsgInfoText, text.c_str(), window);
             if (window != nullptr) {
-                BMessage open('vy_p');
+                BMessage open(kMsgOpenFile);
                 open.AddRef("refs", &ref);
                 window->PostMessage(&open);
             }

@@ -123,12 +123,12 @@ TEST(Application, CommandLineFilesArriveOnceRunStartedThenReadyToRun)
     ASSERT_EQ(chdir(dir.c_str()), 0);
     // Options are no files; after "--" everything is.
     RecordingApp app(signature, {"prog", "relative name", "--gtest_color=no", "--", "-dashed"});
-    app.PostMessage('vy_P');
+    app.PostMessage('ty_P');
     EXPECT_TRUE(app.order.empty()) << "nothing arrives before Run";
     app.Run();
     // One message per file, so a handler that reads the first ref sees all.
     EXPECT_EQ(app.order,
-              (std::vector<uint32>{'vy_P', B_REFS_RECEIVED, B_REFS_RECEIVED, B_READY_TO_RUN}));
+              (std::vector<uint32>{'ty_P', B_REFS_RECEIVED, B_REFS_RECEIVED, B_READY_TO_RUN}));
     ASSERT_EQ(app.refs.size(), 2u);
     EXPECT_EQ(app.refs[0], dir + "/relative name");
     EXPECT_EQ(app.refs[1], dir + "/-dashed");

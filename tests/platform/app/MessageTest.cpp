@@ -12,7 +12,7 @@ namespace {
 // One message with every kind of field, several values under some names.
 BMessage FullMessage()
 {
-    BMessage m('vyTT');
+    BMessage m('tyTT');
     m.AddString("t2view", "first");
     m.AddString("t2view", std::string("second"));
     m.AddInt8("i8", -8);
@@ -30,7 +30,7 @@ BMessage FullMessage()
     m.AddRect("frame", BRect(100, 100, 650, 320));
     const uint8 colour[4] = {39, 139, 139, 255};
     m.AddData("RGBColor", B_RGB_COLOR_TYPE, colour, 4);
-    BMessage inner('vy_p');
+    BMessage inner('ty_p');
     inner.AddString("name", "inner");
     m.AddMessage("inner", &inner);
     return m;
@@ -38,7 +38,7 @@ BMessage FullMessage()
 
 void ExpectFull(const BMessage& m)
 {
-    EXPECT_EQ(m.what, uint32('vyTT'));
+    EXPECT_EQ(m.what, uint32('tyTT'));
     const char* text = nullptr;
     ASSERT_EQ(m.FindString("t2view", &text), B_OK);
     EXPECT_STREQ(text, "first");
@@ -83,7 +83,7 @@ void ExpectFull(const BMessage& m)
     EXPECT_EQ(memcmp(data, "\x27\x8b\x8b\xff", 4), 0);
     BMessage inner;
     ASSERT_EQ(m.FindMessage("inner", &inner), B_OK);
-    EXPECT_EQ(inner.what, uint32('vy_p'));
+    EXPECT_EQ(inner.what, uint32('ty_p'));
     EXPECT_EQ(inner.FindString("name", &text), B_OK);
     EXPECT_STREQ(text, "inner");
 }
@@ -173,7 +173,7 @@ TEST(Message, ReplaceRemoveAndEmpty)
     m.MakeEmpty();
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_EQ(m.CountNames(B_ANY_TYPE), 0);
-    EXPECT_EQ(m.what, uint32('vyTT')) << "emptying keeps the code";
+    EXPECT_EQ(m.what, uint32('tyTT')) << "emptying keeps the code";
 }
 
 TEST(Message, CopiesAreIndependent)
@@ -184,7 +184,7 @@ TEST(Message, CopiesAreIndependent)
     assigned = original;
     original.ReplaceString("t2view", "changed");
     original.AddInt32("CellNr", 99);
-    original.what = 'vy_x';
+    original.what = 'ty_x';
     ExpectFull(copy);
     ExpectFull(assigned);
     int32 count = 0;
@@ -246,12 +246,12 @@ TEST(Message, PrintToStreamGoesToTheDiagnosticsChannel)
     while ((n = fread(buffer, 1, sizeof(buffer), capture)) > 0)
         out.append(buffer, n);
     fclose(capture);
-    EXPECT_NE(out.find("BMessage('vyTT')"), std::string::npos) << out;
+    EXPECT_NE(out.find("BMessage('tyTT')"), std::string::npos) << out;
     EXPECT_NE(out.find("t2view[1] = string(\"second\")"), std::string::npos) << out;
     EXPECT_NE(out.find("CellNr[1] = int32(20"), std::string::npos) << out;
     EXPECT_NE(out.find("refs = entry_ref(\"/tmp/some folder/data file\")"), std::string::npos)
         << out;
     EXPECT_NE(out.find("RGBColor = data(type 'RGBC', 4 bytes: 27 8b 8b ff)"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("inner = BMessage('vy_p')"), std::string::npos) << out;
+    EXPECT_NE(out.find("inner = BMessage('ty_p')"), std::string::npos) << out;
 }

@@ -268,7 +268,7 @@ TEST(TextControl, EnterAndLeavingPostTheMessage)
 {
     Shown s;
     auto* field =
-        new BTextControl(BRect(10, 10, 209, 29), "STX", "Find:", "v*", new BMessage('vyST'));
+        new BTextControl(BRect(10, 10, 209, 29), "STX", "Find:", "v*", new BMessage('tyST'));
     field->SetDivider(field->StringWidth("Find:") + 5);
     auto* other = new BTextControl(BRect(10, 40, 209, 59), "btc", "", "", nullptr);
     s->AddChild(field);
@@ -278,7 +278,7 @@ TEST(TextControl, EnterAndLeavingPostTheMessage)
     testinput::Type(field, "x\n");
     testinput::Settle(s.w);
     ASSERT_EQ(s->messages.size(), 1u);
-    EXPECT_EQ(s->messages[0].what, uint32('vyST'));
+    EXPECT_EQ(s->messages[0].what, uint32('tyST'));
     EXPECT_STREQ(field->Text(), "x");
     // No message: nothing posted.
     other->MakeFocus(true);
@@ -301,7 +301,7 @@ TEST(ListView, SelectionMessagesCarryTheIndex)
 {
     Shown s;
     auto* list = new BListView(BRect(10, 10, 109, 109), "DbList");
-    list->SetSelectionMessage(new BMessage('vyLS'));
+    list->SetSelectionMessage(new BMessage('tyLS'));
     auto* scroll = new BScrollView("Tabelle", list, B_FOLLOW_ALL, 0, false, true);
     s->AddChild(scroll);
     EXPECT_EQ(scroll->Frame(), BRect(8, 8, 111 + B_V_SCROLL_BAR_WIDTH, 111));
@@ -319,7 +319,7 @@ TEST(ListView, SelectionMessagesCarryTheIndex)
     testinput::Settle(s.w);
     std::vector<int32> indexes;
     for (const BMessage& m : s->messages) {
-        EXPECT_EQ(m.what, uint32('vyLS'));
+        EXPECT_EQ(m.what, uint32('tyLS'));
         int32 i = 99;
         m.FindInt32("index", &i);
         indexes.push_back(i);
@@ -430,7 +430,7 @@ TEST(ListView, SelectWithExtendKeepsTheOthersInAMultipleList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type == B_SINGLE_SELECTION_LIST ? "single" : "multiple");
         auto* list = new BListView(BRect(10, 10, 109, 109), "list", c.type);
-        list->SetSelectionMessage(new BMessage('vySL'));
+        list->SetSelectionMessage(new BMessage('tySL'));
         s->AddChild(list);
         for (const char* text : {"a", "b", "c", "d", "e"})
             list->AddItem(new BStringItem(text));
@@ -477,16 +477,16 @@ TEST(Menus, BarItemsAndPopUps)
     Shown s;
     auto* bar = new BMenuBar(BRect(0, 0, 399, 14), "main menu");
     auto* file = new BMenu("File");
-    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Open...", new BMessage('ty_o'), 'O', B_CONTROL_KEY));
     file->AddSeparatorItem();
     auto* sub = new BMenu("More");
-    sub->AddItem(new BMenuItem("Quit", new BMessage('vy_Q'), 'Q'));
+    sub->AddItem(new BMenuItem("Quit", new BMessage('ty_Q'), 'Q'));
     file->AddItem(sub);
     bar->AddItem(file);
     s->AddChild(bar);
     // The bar ends above y = 19.
     EXPECT_LE(bar->Frame().bottom, 18);
-    BMenuItem* quit = bar->FindItem('vy_Q');
+    BMenuItem* quit = bar->FindItem('ty_Q');
     ASSERT_NE(quit, nullptr);
     EXPECT_STREQ(quit->Label(), "Quit");
     quit->SetEnabled(false);
@@ -495,7 +495,7 @@ TEST(Menus, BarItemsAndPopUps)
     EXPECT_EQ(quit->Invoke(), B_OK);
     testinput::Settle(s.w);
     ASSERT_EQ(s->messages.size(), 1u);
-    EXPECT_EQ(s->messages[0].what, uint32('vy_Q'));
+    EXPECT_EQ(s->messages[0].what, uint32('ty_Q'));
 
     // A pop-up answers the chosen item and posts nothing itself.
     BPopUpMenu popup("", true, true);
@@ -709,7 +709,7 @@ TEST(FilePanel, OpenAndSavePostToTheTarget)
     std::string other = testenv::MakeTempDir("other");
     BMessenger target(s.w);
     entry_ref start(dir.c_str());
-    BFilePanel open(B_OPEN_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('vy_p'));
+    BFilePanel open(B_OPEN_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('ty_p'));
     open.SetButtonLabel(B_CANCEL_BUTTON, "Quatsch");
     open.Show();
     EXPECT_TRUE(open.IsShowing());
@@ -717,7 +717,7 @@ TEST(FilePanel, OpenAndSavePostToTheTarget)
     testinput::Settle(s.w);
     EXPECT_FALSE(open.IsShowing()); // hides itself when done
     ASSERT_EQ(s->messages.size(), 1u);
-    EXPECT_EQ(s->messages[0].what, uint32('vy_p'));
+    EXPECT_EQ(s->messages[0].what, uint32('ty_p'));
     entry_ref ref;
     ASSERT_EQ(s->messages[0].FindRef("refs", &ref), B_OK);
     EXPECT_EQ(ref.Path(), dir + "/Adressen");
@@ -732,13 +732,13 @@ TEST(FilePanel, OpenAndSavePostToTheTarget)
     open.GetPanelDirectory(&where);
     EXPECT_EQ(where.Path(), other);
 
-    BFilePanel save(B_SAVE_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('vy_t'));
+    BFilePanel save(B_SAVE_PANEL, &target, &start, B_FILE_NODE, false, new BMessage('ty_t'));
     save.SetSaveText("Neue Liste");
     save.Show();
     ASSERT_TRUE(testinput::AnswerFilePanel("Neue Liste"));
     testinput::Settle(s.w);
     ASSERT_EQ(s->messages.size(), 2u);
-    EXPECT_EQ(s->messages[1].what, uint32('vy_t'));
+    EXPECT_EQ(s->messages[1].what, uint32('ty_t'));
     const char* name = nullptr;
     ASSERT_EQ(s->messages[1].FindString("name", &name), B_OK);
     EXPECT_STREQ(name, "Neue Liste");
@@ -756,7 +756,7 @@ TEST(Gallery, TheStandardViewsInOneWindow)
     s->ResizeTo(459, 299);
     auto* bar = new BMenuBar(BRect(0, 0, 459, 14), "main menu");
     auto* file = new BMenu("File");
-    file->AddItem(new BMenuItem("Open...", new BMessage('vy_o'), 'O', B_CONTROL_KEY));
+    file->AddItem(new BMenuItem("Open...", new BMessage('ty_o'), 'O', B_CONTROL_KEY));
     bar->AddItem(file);
     bar->AddItem(new BMenu("Pool"));
     s->AddChild(bar);
@@ -765,7 +765,7 @@ TEST(Gallery, TheStandardViewsInOneWindow)
     s->AddChild(box);
     box->AddChild(new BStringView(BRect(10, 20, 200, 35), "sv", "A string view"));
     box->AddChild(
-        new BTextControl(BRect(10, 45, 200, 64), "NBO", "Name:", "Listname", new BMessage('vyBT')));
+        new BTextControl(BRect(10, 45, 200, 64), "NBO", "Name:", "Listname", new BMessage('tyBT')));
     auto* list = new BListView(BRect(240, 27, 430, 120), "DbList");
     list->AddItem(&first);
     list->AddItem(&second);

@@ -13,6 +13,7 @@
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 
 namespace {
@@ -155,16 +156,16 @@ TEST(Helpers, MsgToWinPostsTheTextUnderItsName)
     auto* window = new TextWindow();
     window->Show();
     DiagCapture diag;
-    MsgToWin('vy2V', "load:'/x/Adressen'", window);
-    MsgToWin('vyXX', "odd", window);
-    MsgToWin('vy2V', "nobody", nullptr);
+    MsgToWin(kMsgInfoText, "load:'/x/Adressen'", window);
+    MsgToWin('tOdd', "odd", window);
+    MsgToWin(kMsgInfoText, "nobody", nullptr);
     ASSERT_TRUE(process_messages_until([&] { return window->got.size() == 2; }, 5000000));
     const char* text = nullptr;
-    EXPECT_EQ(window->got[0].what, uint32('vy2V'));
+    EXPECT_EQ(window->got[0].what, kMsgInfoText);
     EXPECT_EQ(window->got[0].FindString("t2view", &text), B_OK);
     EXPECT_STREQ(text, "load:'/x/Adressen'");
     EXPECT_FALSE(window->got[0].HasString("unknown"));
-    EXPECT_EQ(window->got[1].what, uint32('vyXX'));
+    EXPECT_EQ(window->got[1].what, uint32('tOdd'));
     EXPECT_EQ(window->got[1].FindString("unknown", &text), B_OK);
     EXPECT_STREQ(text, "odd");
     EXPECT_EQ(diag.Text(), "#unknown Message to Win :\n<odd>\ncan't send Message to Win :(\n");

@@ -10,6 +10,7 @@
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/StatusBar.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/InfoLine.h"
 
 using namespace controltest;
@@ -73,7 +74,7 @@ TEST_F(InfoLineTest, FrameBevelAndBox)
 
 TEST_F(InfoLineTest, TextsAtThirtyOrTen)
 {
-    BMessage message('vy2V');
+    BMessage message(kMsgInfoText);
     message.AddString("t2view", "Ready");
     w->PostMessage(&message, line);
     testinput::Settle(w.window);
@@ -97,7 +98,7 @@ TEST_F(InfoLineTest, TextsAtThirtyOrTen)
     EXPECT_LE(ink.left, 12);
 
     // A "vy2V" without text is ignored; a long text is cut at 105.
-    BMessage empty('vy2V');
+    BMessage empty(kMsgInfoText);
     line->MessageReceived(&empty);
     EXPECT_STREQ(line->Text(), "Ready");
     std::string longText(200, 'x');

@@ -15,6 +15,7 @@
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/support/OS.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
 
@@ -157,14 +158,14 @@ TEST_F(ButtonTest, WideLabelIsDrawnSmaller)
 TEST_F(ButtonTest, PrimaryClickTogglesAndPosts)
 {
     WindowHolder w;
-    auto* button = new CountingButton(BRect(10, 10, 89, 33), "OkButton", "OK", false, 'vyOK');
+    auto* button = new CountingButton(BRect(10, 10, 89, 33), "OkButton", "OK", false, 'tOK_');
     w->AddChild(button);
     testinput::Settle(w.window);
     testinput::Click(button, BPoint(20, 10));
     ASSERT_TRUE(testinput::Settle(w.window));
     ASSERT_EQ(w->messages.size(), 1u);
     const BMessage& m = w->messages[0];
-    EXPECT_EQ(m.what, uint32('vyOK'));
+    EXPECT_EQ(m.what, uint32('tOK_'));
     const char* name = nullptr;
     bool value = false;
     ASSERT_EQ(m.FindString("viewname", &name), B_OK);
@@ -216,7 +217,7 @@ TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
     WindowHolder w;
     auto* other = new TimingWindow();
     other->Show();
-    auto* button = new VyButA(BRect(10, 10, 89, 33), "Next", "Next", false, 'vyMo');
+    auto* button = new VyButA(BRect(10, 10, 89, 33), "Next", "Next", false, kMsgCardFirst);
     button->SetStyle(3, false, true);
     w->AddChild(button);
     testinput::Settle(w.window);
@@ -285,8 +286,8 @@ TEST_F(ButtonTest, MomentaryButtonShowsTrueForATenthAndPostsOnce)
 TEST_F(ButtonTest, SecondaryClickCyclesTheClassStyle)
 {
     WindowHolder w;
-    auto* shared = new VyButA(BRect(10, 10, 89, 33), "a", "a", false, 'vyA1');
-    auto* own = new VyButA(BRect(10, 40, 89, 63), "b", "b", false, 'vyA2');
+    auto* shared = new VyButA(BRect(10, 10, 89, 33), "a", "a", false, 'tA1_');
+    auto* own = new VyButA(BRect(10, 40, 89, 63), "b", "b", false, 'tA2_');
     own->SetStyle(5, true, false);
     w->AddChild(shared);
     w->AddChild(own);
@@ -366,9 +367,10 @@ QAccessibleInterface* FindButton(const char* name)
 TEST_F(ButtonTest, ScreenReadersSeeLabelAndCheckedState)
 {
     WindowHolder w;
-    auto* toggle = new VyButA(BRect(10, 10, 89, 33), "CaseButton", "case", false, 'vyCS');
+    auto* toggle = new VyButA(BRect(10, 10, 89, 33), "CaseButton", "case", false, kMsgCaseSwitch);
     toggle->SetAltText("CASE");
-    auto* momentary = new VyButA(BRect(100, 10, 179, 33), "EditButton", "Edit", false, 'vyTU');
+    auto* momentary =
+        new VyButA(BRect(100, 10, 179, 33), "EditButton", "Edit", false, kMsgEditLine);
     momentary->SetStyle(5, false, true);
     w->AddChild(toggle);
     w->AddChild(momentary);

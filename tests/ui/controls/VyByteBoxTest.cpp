@@ -6,6 +6,7 @@
 
 #include "platform/interface/InterfaceDefs.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/VyByteBox.h"
 
@@ -34,7 +35,8 @@ struct ByteBoxTest : public ::testing::Test
     CountingBox* box = nullptr;
     void SetUp() override
     {
-        box = new CountingBox(BRect(10, 10, 95, 50), "Sample", "unused Bit-Mode", 6, 'vybb');
+        box = new CountingBox(BRect(10, 10, 95, 50), "Sample", "unused Bit-Mode", 6,
+                              kMsgSampleByteBox);
         w->AddChild(box);
         box->SetStyle(3);
         rgb_color user = ui_color(B_MENU_BACKGROUND_COLOR);
@@ -138,7 +140,7 @@ TEST_F(ByteBoxTest, ClickingTheLeftmostCellOfSix)
     ASSERT_TRUE(testinput::Settle(w.window));
     ASSERT_EQ(w->messages.size(), 1u);
     const BMessage& m = w->messages[0];
-    EXPECT_EQ(m.what, uint32('vybb'));
+    EXPECT_EQ(m.what, kMsgSampleByteBox);
     int32 v = 0, mirror = 0, reversed = 0;
     const char* name = nullptr;
     void* source = nullptr;

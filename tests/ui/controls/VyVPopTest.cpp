@@ -8,6 +8,7 @@
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/PopUpMenu.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/VyVPop.h"
 
@@ -21,7 +22,7 @@ const char* const kNoItems[] = {nullptr};
 TEST(VyVPop, DrawsARaisedField)
 {
     WindowHolder w;
-    auto* pop = new VyVPop(BRect(20, 50, 119, 69), "TagPop", "Tabs", 'vyTT', kItems);
+    auto* pop = new VyVPop(BRect(20, 50, 119, 69), "TagPop", "Tabs", kMsgTagMenu, kItems);
     w->AddChild(pop);
     pop->Draw(pop->Bounds());
     rgb_color base = ui_color(B_MENU_BACKGROUND_COLOR);
@@ -51,7 +52,7 @@ TEST(VyVPop, DrawsARaisedField)
 TEST(VyVPop, ChoosingAnEntryPostsItsTextAndNumber)
 {
     WindowHolder w;
-    auto* pop = new VyVPop(BRect(20, 80, 119, 99), "TagPop", "Tags", 'vyTT', kItems);
+    auto* pop = new VyVPop(BRect(20, 80, 119, 99), "TagPop", "Tags", kMsgTagMenu, kItems);
     w->AddChild(pop);
     testinput::Settle(w.window);
     EXPECT_EQ(pop->ItemCount(), 3);
@@ -63,7 +64,7 @@ TEST(VyVPop, ChoosingAnEntryPostsItsTextAndNumber)
     EXPECT_EQ(pop->Menu()->LastGoPoint(), pop->ConvertToScreen(BPoint(0, -33)));
     ASSERT_EQ(w->messages.size(), 1u);
     const BMessage& m = w->messages[0];
-    EXPECT_EQ(m.what, uint32('vyTT'));
+    EXPECT_EQ(m.what, kMsgTagMenu);
     const char* s = nullptr;
     int32 nr = 0;
     ASSERT_EQ(m.FindString("VyVPop", &s), B_OK);
@@ -96,7 +97,7 @@ TEST(VyVPop, ChoosingAnEntryPostsItsTextAndNumber)
 TEST(VyVPop, AnEmptyMenuOpensAtTheFieldAndPostsNothing)
 {
     WindowHolder w;
-    auto* pop = new VyVPop(BRect(20, 80, 119, 99), "Empty", "None", 'vyTU', kNoItems);
+    auto* pop = new VyVPop(BRect(20, 80, 119, 99), "Empty", "None", kMsgEditLine, kNoItems);
     w->AddChild(pop);
     testinput::Settle(w.window);
     testinput::Click(pop, BPoint(10, 10));

@@ -16,6 +16,7 @@
 #include "store/DataFile.h"
 #include "store/Fields.h"
 #include "tests/store/StoreTestUtil.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/editor/SingleEdit.h"
 #include "ui/editor/VyTextBox.h"
@@ -77,7 +78,7 @@ struct MainWindowTest : public ::testing::Test
 
 TEST_F(MainWindowTest, SingleEditOpensOnCardZero)
 {
-    window->PostMessage('vyED');
+    window->PostMessage(kMsgSingleEdit);
     SingleEdit* editor = OpenedEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_STREQ(window->InfoLineView()->Text(), " SINGLE-Edit");
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, EditOpensOnTheSelectedLinesCard)
 
 TEST_F(MainWindowTest, QuittingWritesTheEditorsCardsBeforeTheListsAreSaved)
 {
-    window->PostMessage('vyED');
+    window->PostMessage(kMsgSingleEdit);
     SingleEdit* editor = OpenedEditor();
     ASSERT_NE(editor, nullptr);
     TypeInto(editor, 0, " Nord");
@@ -127,12 +128,12 @@ TEST_F(MainWindowTest, QuittingWritesTheEditorsCardsBeforeTheListsAreSaved)
 
 TEST_F(MainWindowTest, ClosingTheListClosesItsEditors)
 {
-    window->PostMessage('vyED');
+    window->PostMessage(kMsgSingleEdit);
     SingleEdit* editor = OpenedEditor();
     ASSERT_NE(editor, nullptr);
     TypeInto(editor, 1, "!");
     alerts.clear();
-    window->PostMessage('vy_c');
+    window->PostMessage(kMsgClose);
     process_messages_until([] { return SingleEdit::WindowAt(0) == nullptr; }, 2000000);
     EXPECT_EQ(SingleEdit::WindowAt(0), nullptr);
     EXPECT_EQ(TheWorkspace().liste(), nullptr);

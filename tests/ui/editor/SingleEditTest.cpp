@@ -25,6 +25,7 @@
 #include "store/ProgramFolder.h"
 #include "tests/store/StoreTestUtil.h"
 #include "tests/ui/controls/ControlTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
@@ -289,7 +290,7 @@ TEST_F(EditorTest, NavigationSavesOnlyWhenItMoves)
 
     // An option number outside 1 to 5 only refills the cells.
     TypeInto(editor, 0, "?");
-    BMessage odd('vyMe');
+    BMessage odd(kMsgCardOptions);
     odd.AddInt32("CellNr", 9);
     editor->PostMessage(&odd);
     testinput::Settle(editor);

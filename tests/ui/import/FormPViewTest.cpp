@@ -16,6 +16,7 @@
 #include "store/FileToRam.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 #include "ui/import/FormPView.h"
@@ -33,11 +34,11 @@ class PageWindow : public BWindow
     void MessageReceived(BMessage* message) override
     {
         switch (message->what) {
-        case 'vyIP':
-        case 'vyV>':
-        case 'vyV?':
-        case 'vyV@':
-        case 'vyVA':
+        case kMsgImportType:
+        case kMsgImportFilter:
+        case kMsgImportFieldEnd:
+        case kMsgImportCardEnd:
+        case kMsgImportDoIt:
             page->MessageReceived(message);
             return;
         default:
@@ -161,7 +162,7 @@ TEST_F(FormPViewTest, EditedBytesGoToTheInfoLineAndRerunThePreview)
     EXPECT_STREQ(Page()->InfoText(), "Cards:'3' Fields:'0' max-Cardsize:'6'");
     fWindow->posted.clear();
     TypeInto(Page()->FieldEndField(), "tab\n");
-    const BMessage* info = fWindow->Posted('vy2V');
+    const BMessage* info = fWindow->Posted(kMsgInfoText);
     ASSERT_NE(info, nullptr);
     const char* text = nullptr;
     ASSERT_EQ(info->FindString("t2view", &text), B_OK);
@@ -185,7 +186,7 @@ TEST_F(FormPViewTest, DoItStartsTheChosenImport)
     Choose(2);
     press();
     // a delimited file goes to the window as "vy_p" with the bytes set
-    const BMessage* open = fWindow->Posted('vy_p');
+    const BMessage* open = fWindow->Posted(kMsgOpenFile);
     ASSERT_NE(open, nullptr);
     entry_ref ref;
     ASSERT_EQ(open->FindRef("refs", &ref), B_OK);
@@ -197,14 +198,14 @@ TEST_F(FormPViewTest, DoItStartsTheChosenImport)
 
     Choose(3);
     press();
-    ASSERT_NE(fWindow->Posted('vy_q'), nullptr);
+    ASSERT_NE(fWindow->Posted(kMsgImportDBase), nullptr);
 
     Choose(6);
     EXPECT_STREQ(Page()->InfoText(), "Cards:'1' Fields:'2' max-Cardsize:'4'");
     EXPECT_FALSE(Page()->CardEndField()->IsEnabled());
     EXPECT_TRUE(Page()->FieldEndField()->IsEnabled());
     press();
-    const BMessage* csv = fWindow->Posted(kImportCsvCode);
+    const BMessage* csv = fWindow->Posted(kMsgImportCsv);
     ASSERT_NE(csv, nullptr);
     int8 delimiter = 0;
     bool header = false;

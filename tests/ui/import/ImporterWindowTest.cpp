@@ -24,6 +24,7 @@
 #include "tests/import/DbfFixture.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 #include "ui/import/FormPView.h"
@@ -88,7 +89,7 @@ class ImporterWindow : public testing::Test
     void TearDown() override
     {
         while (TheWorkspace().liste() != nullptr) {
-            window->PostMessage('vy_c');
+            window->PostMessage(kMsgClose);
             testinput::Settle(window);
         }
         if (window->Lock())
@@ -222,11 +223,11 @@ TEST_F(ImporterWindow, CsvImportTakesItsCaptionsFromTheFirstLine)
 TEST_F(ImporterWindow, TheOtherDBaseRow)
 {
     // "vy_r" imports like "vy_q"; without "refs" neither does anything
-    window->PostMessage('vy_r');
-    window->PostMessage('vy_q');
+    window->PostMessage(kMsgImportDBaseDefs);
+    window->PostMessage(kMsgImportDBase);
     testinput::Settle(window);
     EXPECT_EQ(Items(), 0);
-    BMessage import('vy_r');
+    BMessage import(kMsgImportDBaseDefs);
     import.AddString("import_defs", "\n,\"");
     entry_ref ref;
     std::string table = Write("orte.dbf", dbf::ThreeRecords());

@@ -7,6 +7,7 @@
 #include "platform/interface/TextControl.h"
 #include "store/DataFile.h"
 #include "tests/ui/main/MainTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyByteBox.h"
 #include "ui/main/FormView.h"
@@ -79,7 +80,7 @@ TEST_F(InfoPageTest, LinesAndColoursOfAModifiedAndASavedList)
     EXPECT_GT(CountColor(Top(), CaseValue(), kBlue), 5);
 
     // Saved with "Save...": "No" again at the next drawing.
-    BMessage save('vy_t');
+    BMessage save(kMsgSaveAs);
     entry_ref dir(home.c_str());
     save.AddRef("directory", &dir);
     save.AddString("name", "Fakten-Kopie");

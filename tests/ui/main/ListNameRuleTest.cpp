@@ -13,6 +13,7 @@
 #include "store/DataFile.h"
 #include "tests/import/DbfFixture.h"
 #include "tests/ui/main/MainTestSupport.h"
+#include "ui/MessageCodes.h"
 
 using namespace maintest;
 
@@ -83,7 +84,7 @@ TEST_F(MainWindowTest, EveryWriterRefusesANameNoListCanHave)
         {"Save... of the main window",
          [&](const std::string& folder, const std::string& name) {
              TheWorkspace().liste()->ismodify = 1;
-             BMessage save('vy_t');
+             BMessage save(kMsgSaveAs);
              entry_ref dir(folder.c_str());
              save.AddRef("directory", &dir);
              save.AddString("name", name.c_str());

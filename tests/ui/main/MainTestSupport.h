@@ -19,6 +19,7 @@
 #include "store/ProgramFolder.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/VyDbWindow.h"
@@ -94,7 +95,7 @@ struct MainWindowTest : public ::testing::Test
     }
     void Open(const std::string& path)
     {
-        BMessage open('vy_p');
+        BMessage open(kMsgOpenFile);
         entry_ref ref(path.c_str());
         open.AddRef("refs", &ref);
         Post(&open);

@@ -10,6 +10,7 @@
 #include "store/DataFile.h"
 #include "store/Search.h"
 #include "tests/ui/main/MainTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyByteBox.h"
 #include "ui/main/FormTView.h"
@@ -28,11 +29,11 @@ TEST_F(MainWindowTest, StartState)
 {
     EXPECT_STREQ(window->Title(), "DravoPreview0.47");
     EXPECT_EQ(Info(), " ready ");
-    for (uint32 command : {'vy_s', 'vy_c', 'vyED', 'vyCD', 'vy_O'}) {
+    for (uint32 command : {kMsgSave, kMsgClose, kMsgSingleEdit, kMsgDeleteEquals, kMsgOutWin}) {
         ASSERT_NE(Item(command), nullptr);
         EXPECT_FALSE(Item(command)->IsEnabled());
     }
-    for (uint32 command : {'vy_o', 'vy_n', 'vy_a', 'vy_Q'})
+    for (uint32 command : {kMsgOpen, kMsgNew, kMsgAbout, kMsgQuit})
         EXPECT_TRUE(Item(command)->IsEnabled());
     // Labels and shortcuts ("+ Control" is the Control modifier).
     struct Entry
@@ -43,11 +44,15 @@ TEST_F(MainWindowTest, StartState)
         bool control;
     };
     const Entry entries[] = {
-        {'vy_o', "Open...", 'O', true},        {'vy_s', "Save...", 'S', true},
-        {'vy_c', "Close", 'C', true},          {'vy_n', "New", 'N', true},
-        {'vy_a', "About", 'I', false},         {'vy_Q', "Quit", 'Q', false},
-        {'vyED', "SingleEdit", '1', false},    {'vy_O', "Out-Win", 'P', false},
-        {'vyCD', "Delete Equals", '=', false},
+        {kMsgOpen, "Open...", 'O', true},
+        {kMsgSave, "Save...", 'S', true},
+        {kMsgClose, "Close", 'C', true},
+        {kMsgNew, "New", 'N', true},
+        {kMsgAbout, "About", 'I', false},
+        {kMsgQuit, "Quit", 'Q', false},
+        {kMsgSingleEdit, "SingleEdit", '1', false},
+        {kMsgOutWin, "Out-Win", 'P', false},
+        {kMsgDeleteEquals, "Delete Equals", '=', false},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.label);
@@ -74,7 +79,7 @@ TEST_F(MainWindowTest, OpeningTheSameFileTwiceGivesOneItem)
     EXPECT_EQ(Info(), " ...2beCont..");
     EXPECT_STREQ(TheWorkspace().liste()->DFName, "Adressen");
     EXPECT_EQ(TheWorkspace().liste()->anzahl, 3u);
-    EXPECT_TRUE(Item('vy_c')->IsEnabled());
+    EXPECT_TRUE(Item(kMsgClose)->IsEnabled());
     Open(path);
     EXPECT_EQ(Lists()->CountItems(), 1);
     EXPECT_EQ(Info(), "soon in list..");
@@ -91,7 +96,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadBecomesNoList)
 TEST_F(MainWindowTest, NewSelectAndCloseTheLastList)
 {
     Open(DataFile(home, "Erste", Cards(2)));
-    Choose('vy_n');
+    Choose(kMsgNew);
     ASSERT_EQ(Lists()->CountItems(), 2);
     EXPECT_STREQ(static_cast<BSTList*>(Lists()->ItemAt(1))->Text(), "NoName");
     EXPECT_STREQ(TheWorkspace().liste()->DFName, "NoName");
@@ -102,17 +107,17 @@ TEST_F(MainWindowTest, NewSelectAndCloseTheLastList)
     Settle();
     EXPECT_STREQ(TheWorkspace().liste()->DFName, "Erste");
 
-    Choose('vy_c');
+    Choose(kMsgClose);
     ASSERT_EQ(Lists()->CountItems(), 1);
     EXPECT_STREQ(TheWorkspace().liste()->DFName, "NoName");
-    Choose('vy_c');
+    Choose(kMsgClose);
     EXPECT_EQ(Lists()->CountItems(), 0);
     EXPECT_EQ(TheWorkspace().liste(), nullptr);
-    EXPECT_FALSE(Item('vy_c')->IsEnabled());
-    EXPECT_FALSE(Item('vyCD')->IsEnabled());
+    EXPECT_FALSE(Item(kMsgClose)->IsEnabled());
+    EXPECT_FALSE(Item(kMsgDeleteEquals)->IsEnabled());
     // Second-table commands now do nothing.
     alerts.clear();
-    for (uint32 command : {'vyCD', 'vy_c', 'vy_s', 'vyST', 'vyTV'})
+    for (uint32 command : {kMsgDeleteEquals, kMsgClose, kMsgSave, kMsgSearch, kMsgCheckCards})
         Post(command);
     EXPECT_TRUE(alerts.texts().empty());
     EXPECT_EQ(Lists()->CountItems(), 0);
@@ -136,7 +141,7 @@ TEST_F(MainWindowTest, ClosingAModifiedListWarnsAndTellsItsUsers)
     user.held = TheWorkspace().liste();
     TheWorkspace().AddListUser(&user);
     TheWorkspace().liste()->ismodify = 1;
-    Choose('vy_c');
+    Choose(kMsgClose);
     TheWorkspace().RemoveListUser(&user);
     EXPECT_EQ(user.held, nullptr);
     EXPECT_EQ(user.name, "Karten");
@@ -146,7 +151,7 @@ TEST_F(MainWindowTest, ClosingAModifiedListWarnsAndTellsItsUsers)
 TEST_F(MainWindowTest, DeleteEqualsLeavesTwoOfThreeEqualAndOneOther)
 {
     Open(DataFile(home, "Doppelt", {"a\x02x\x02", "a\x02x\x02", "b\x02y\x02", "a\x02x\x02"}));
-    Choose('vyCD');
+    Choose(kMsgDeleteEquals);
     EXPECT_EQ(TheWorkspace().liste()->anzahl, 2u);
     EXPECT_TRUE(TheWorkspace().liste()->ismodify);
     auto seen = AlertsWith("Delete Equal-Entry");
@@ -236,7 +241,7 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
     EXPECT_EQ(testenv::ReadFile(DataPath("Gut")), testenv::ReadFile(home + "/Gut"));
 
     // Saved elsewhere with "Save...", the next quit goes through.
-    BMessage save('vy_t');
+    BMessage save(kMsgSaveAs);
     entry_ref dir(home.c_str());
     save.AddRef("directory", &dir);
     save.AddString("name", "Gerettet");
@@ -251,10 +256,10 @@ TEST_F(MainWindowTest, QuitWhenASaveFailsKeepsTheWindowAndTheList)
 
 TEST_F(MainWindowTest, TwoListsOfOneNameAreNotSavedOverEachOther)
 {
-    Choose('vy_n');
+    Choose(kMsgNew);
     ListInputC(TheWorkspace().liste(), "erste\x02");
     TheWorkspace().liste()->ismodify = 1;
-    Choose('vy_n');
+    Choose(kMsgNew);
     ListInputC(TheWorkspace().liste(), "zweite\x02");
     TheWorkspace().liste()->ismodify = 1;
     alerts.clear();
@@ -285,7 +290,7 @@ TEST_F(MainWindowTest, SaveUnderAName)
         SCOPED_TRACE(c.name ? c.name : "(no name)");
         alerts.clear();
         TheWorkspace().liste()->ismodify = 1;
-        BMessage save('vy_t');
+        BMessage save(kMsgSaveAs);
         entry_ref dir(home.c_str());
         save.AddRef("directory", &dir);
         if (c.hasName)
@@ -302,7 +307,7 @@ TEST_F(MainWindowTest, SaveUnderAName)
     // The list keeps its name; a message without "directory" does nothing.
     EXPECT_STREQ(TheWorkspace().liste()->DFName, "Liste");
     TheWorkspace().liste()->ismodify = 1;
-    BMessage bare('vy_t');
+    BMessage bare(kMsgSaveAs);
     bare.AddString("name", "Nirgends");
     Post(&bare);
     EXPECT_TRUE(TheWorkspace().liste()->ismodify);
@@ -360,12 +365,12 @@ TEST_F(MainWindowTest, TheSavePanelSavesTheListItWasOpenedFor)
     testinput::Click(Lists(), Lists()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Settle();
     ASSERT_EQ(TheWorkspace().liste(), first);
-    Choose('vy_s');
+    Choose(kMsgSave);
     testinput::AnswerFilePanel(nullptr);
     // Meanwhile the other list became current.
     testinput::Click(Lists(), Lists()->ItemFrame(1).LeftTop() + BPoint(5, 3));
     Settle();
-    BMessage save('vy_t');
+    BMessage save(kMsgSaveAs);
     entry_ref dir(home.c_str());
     save.AddRef("directory", &dir);
     save.AddString("name", "Gesichert");
@@ -373,11 +378,11 @@ TEST_F(MainWindowTest, TheSavePanelSavesTheListItWasOpenedFor)
     EXPECT_EQ(testenv::ReadFile(home + "/Gesichert"), testenv::ReadFile(home + "/Erste"));
 
     // Closed before the panel answered: nothing is written.
-    Choose('vy_s');
+    Choose(kMsgSave);
     testinput::AnswerFilePanel(nullptr);
-    Choose('vy_c');
+    Choose(kMsgClose);
     alerts.clear();
-    BMessage late('vy_t');
+    BMessage late(kMsgSaveAs);
     late.AddRef("directory", &dir);
     late.AddString("name", "Verspaetet");
     Post(&late);

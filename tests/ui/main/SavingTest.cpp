@@ -15,6 +15,7 @@
 #include "platform/interface/Alert.h"
 #include "platform/storage/Node.h"
 #include "tests/ui/main/MainTestSupport.h"
+#include "ui/MessageCodes.h"
 
 using namespace maintest;
 
@@ -96,7 +97,7 @@ TEST_F(MainWindowTest, AFileAnotherProgramChangedIsReplacedOnlyWhenTheUserSaysSo
         EXPECT_TRUE(list->ismodify);
         // "Save..." under its own name asks too; kept, it says so in the info line only.
         AlertAnswers::Texts().clear();
-        BMessage save('vy_t');
+        BMessage save(kMsgSaveAs);
         entry_ref dir(data.c_str());
         save.AddRef("directory", &dir);
         save.AddString("name", "Geaendert");
@@ -139,7 +140,7 @@ TEST_F(MainWindowTest, AFailedSaveSaysWhatStateTheFileIsIn)
         SCOPED_TRACE(c.name);
         alerts.clear();
         list->ismodify = 1;
-        BMessage save('vy_t');
+        BMessage save(kMsgSaveAs);
         entry_ref dir(home.c_str());
         save.AddRef("directory", &dir);
         save.AddString("name", c.name);

@@ -6,6 +6,7 @@
 #include "platform/interface/TextView.h"
 #include "store/Search.h"
 #include "tests/ui/main/MainTestSupport.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
 #include "ui/main/FormTView.h"
@@ -76,7 +77,7 @@ TEST_F(TablePageTest, TheCaseButtonSearchesLowered)
 TEST_F(TablePageTest, TheTagMenuRow)
 {
     // Without "CellNr" nothing changes.
-    BMessage bare('vyTT');
+    BMessage bare(kMsgTagMenu);
     Post(&bare);
     EXPECT_EQ(TaggerAnzahl(TheWorkspace().liste()), 0u);
     EXPECT_EQ(Info(), " ...2beCont..");
@@ -91,7 +92,7 @@ TEST_F(TablePageTest, TheTagMenuRow)
 
 TEST_F(TablePageTest, TheCardCheckWalksEveryCard)
 {
-    Post('vyTV');
+    Post(kMsgCheckCards);
     EXPECT_EQ(Info(), " Testen Durch");
 }
 
@@ -99,7 +100,7 @@ TEST_F(TablePageTest, ClosingTheListErasesTheText)
 {
     Find("v*");
     ASSERT_FALSE(Shown().empty());
-    Choose('vy_c');
+    Choose(kMsgClose);
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(TheWorkspace().liste(), nullptr);
     // The page is never sent to a closed list.
@@ -110,7 +111,7 @@ TEST_F(TablePageTest, ClosingTheListErasesTheText)
 TEST_F(TablePageTest, SelectingAListSetsTheCaseButton)
 {
     TheWorkspace().liste()->casesense = 1;
-    Choose('vy_n');
+    Choose(kMsgNew);
     EXPECT_FALSE(page->CaseButton()->GetValue());
     testinput::Click(window->ListView(), window->ListView()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Settle();

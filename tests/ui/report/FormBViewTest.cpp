@@ -26,6 +26,7 @@
 #include "store/ProgramFolder.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"
 #include "ui/main/VyDbWindow.h"
 #include "ui/report/FormBView.h"
@@ -86,7 +87,7 @@ class FormB : public testing::Test
     void TearDown() override
     {
         while (TheWorkspace().liste() != nullptr) {
-            window->PostMessage('vy_c');
+            window->PostMessage(kMsgClose);
             testinput::Settle(window);
         }
         if (window->Lock())
@@ -155,7 +156,7 @@ TEST_F(FormB, ALoadedListShowsItsReportAndClosingShowsNoList)
     Press("rr1");
     EXPECT_STREQ(text->Text(), kReport);
 
-    window->PostMessage('vy_c');
+    window->PostMessage(kMsgClose);
     testinput::Settle(window);
     EXPECT_EQ(TheWorkspace().liste(), nullptr);
     EXPECT_STREQ(text->Text(), "No List..");

@@ -35,6 +35,7 @@
 #include "tests/report/ReportCapture.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
 #include "ui/main/MainPart.h"
@@ -140,7 +141,7 @@ class Selector : public testing::Test
     void TearDown() override
     {
         if (SelectorWin::Current() != nullptr) {
-            SelectorWin::Current()->PostMessage('SEW\\');
+            SelectorWin::Current()->PostMessage(kMsgSelCancel);
             WaitClosed();
         }
         SetOpenerHook(nullptr);
@@ -224,7 +225,7 @@ TEST_F(Selector, CardChoicesShowTheirCounts)
     // "SEWg" shows the current choice's count again.
     Press("swr1");
     DoWithTagger(list, kTagWildcard, "Ada*");
-    SelectorWin::Current()->PostMessage('SEWg');
+    SelectorWin::Current()->PostMessage(kMsgSelUpdate);
     testinput::Settle(SelectorWin::Current());
     EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'3' Stk.");
 
@@ -425,7 +426,7 @@ TEST_F(Selector, ProgressReachesTheScreenWhileTheJobRuns)
         BView::SetScreenHook(&ScreenWatch::Hook);
         DiagCapture diagnostics;
         Press("okb");
-        w->PostMessage('SEW]'); // pressed again while the job runs: one job only
+        w->PostMessage(kMsgSelOk); // pressed again while the job runs: one job only
         bool closed = WaitClosed();
         std::string said = diagnostics.Take();
         BView::SetScreenHook(nullptr);
@@ -461,7 +462,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     testinput::Settle(window);
     ASSERT_NE(TheWorkspace().liste(), nullptr);
 
-    window->PostMessage('vy_O');
+    window->PostMessage(kMsgOutWin);
     testinput::Settle(window);
     ASSERT_TRUE(SelectorWin::IsOpen());
     testinput::Settle(SelectorWin::Current());
@@ -482,7 +483,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
 
     // Closing the list in the main window: the selector lets go and closes
     // without running.
-    window->PostMessage('vy_c');
+    window->PostMessage(kMsgClose);
     testinput::Settle(window);
     EXPECT_EQ(TheWorkspace().liste(), nullptr);
     ASSERT_TRUE(WaitClosed());
