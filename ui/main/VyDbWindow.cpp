@@ -330,13 +330,13 @@ void VyDbWindow::ToInfoLine(const char* text)
 
 void VyDbWindow::ToInfoLineB(const char* text)
 {
-    ListHead* liste = CurrentList();
-    if (liste == nullptr)
+    ListHead* current = CurrentList();
+    if (current == nullptr)
         return;
     char buffer[256];
     Lock();
     snprintf(buffer, sizeof(buffer), "  %s [N:%lu][Taged:%ld]", text != nullptr ? text : "",
-             static_cast<unsigned long>(liste->anzahl), static_cast<long>(TaggerAnzahl(liste)));
+             static_cast<unsigned long>(current->anzahl), static_cast<long>(TaggerAnzahl(current)));
     Unlock();
     ToInfoLine(buffer);
 }
@@ -591,32 +591,32 @@ void VyDbWindow::MessageReceived(BMessage* message)
             return;
 
     // Second table: only with a current list.
-    ListHead* liste = CurrentList();
-    if (liste == nullptr)
+    ListHead* current = CurrentList();
+    if (current == nullptr)
         return;
-    liste->statusView = fInfoLine;
+    current->statusView = fInfoLine;
     switch (message->what) {
     case kMsgDeleteEquals:
-        liste->treffer = 0;
+        current->treffer = 0;
         ToInfoLine(" CHCK_DUPL:");
         fInfoLine->ShowStatusBar();
-        ListChkDupl(liste);
+        ListChkDupl(current);
         fInfoLine->HideStatusBar();
         for (auto& part : fParts)
-            part->CountChanged(this, liste);
+            part->CountChanged(this, current);
         return;
     case kMsgListDump:
         ToInfoLine(" PRNT_SEL  n/a");
-        ListShow(liste);
+        ListShow(current);
         return;
     case kMsgClose:
         CloseList();
         return;
     case kMsgSave:
         if (fSavePanel != nullptr) {
-            fSavingList = liste;
+            fSavingList = current;
             fSavingClosed = false;
-            fSavePanel->SetSaveText(liste->DFName);
+            fSavePanel->SetSaveText(current->DFName);
             fSavePanel->Show();
         }
         return;
@@ -627,7 +627,7 @@ void VyDbWindow::MessageReceived(BMessage* message)
         break;
     }
     for (auto& part : fParts)
-        if (part->SecondTable(this, liste, message))
+        if (part->SecondTable(this, current, message))
             return;
 }
 
