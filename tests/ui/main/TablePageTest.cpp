@@ -3,7 +3,7 @@
 
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/controls/VyButA.h"
 #include "ui/controls/VyVPop.h"
