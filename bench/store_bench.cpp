@@ -12,9 +12,11 @@
 #include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "store/DataFile.h"
+#include "store/Duplicates.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "store/Tagging.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 
 namespace {
 

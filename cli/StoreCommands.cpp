@@ -10,6 +10,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
+#include "store/Duplicates.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"

@@ -1,44 +1,31 @@
+// The dBase reader: the header and field descriptors checked against the
+// file, each record made into a card, and the cell layout of the fields.
+// Memo files are read in xBaseMemo.cpp, records appended to a list in
+// xBaseAppend.cpp.
+
 #include "import/xBase.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "import/CellFields.h"
+#include "import/private/xBasePrivate.h"
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
-#include "store/FileToRam.h"
-#include "store/ListOps.h"
-#include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
-#include "store/ParallelWork.h"
 #include "store/ProgramFolder.h"
 
+using namespace xbase_private;
+
 namespace {
-
-// A card holds at most this many bytes, as the card scanner reads them back.
-constexpr size_t kCardLimit = size_t(kMaxCardScan);
-
-uint16 Le16(const uint8* p)
-{
-    return uint16(p[0] | (p[1] << 8));
-}
-
-uint32 Le32(const uint8* p)
-{
-    return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16) | (uint32(p[3]) << 24);
-}
 
 // The bytes a field cannot hold in a card (end of text, card mark, field
 // separator) would cut, split or re-field the card when the list is read back.
@@ -65,9 +52,6 @@ void CopyCardSafe(char* to, const char* from, size_t n)
     for (; k < n; k++)
         to[k] = CardSafe(from[k]);
 }
-
-// Bytes a copy may read and write beyond its end, sixteen at a time.
-constexpr size_t kCopySlack = 16;
 
 // CopyCardSafe that reads and writes whole blocks of sixteen: up to 15 bytes
 // after from + n are read and as many after to + n written.
@@ -313,60 +297,6 @@ bool xBase::TextAsStored(char type, size_t length) const
     }
 }
 
-// The memo file beside the table: the table's name with .dbt or .fpt (in the
-// case of the table's own extension).
-void xBase::OpenMemoFile()
-{
-    char base[B_PATH_NAME_LENGTH];
-    BoundedCopy(base, fPath);
-    char* dot = strrchr(base, '.');
-    char* slash = strrchr(base, '/');
-    if (dot != nullptr && (slash == nullptr || dot > slash))
-        *dot = '\0';
-    const bool upper = dot != nullptr && dot[1] >= 'A' && dot[1] <= 'Z';
-    const char* fox[] = {upper ? ".FPT" : ".fpt", upper ? ".DBT" : ".dbt"};
-    const char* dbase[] = {upper ? ".DBT" : ".dbt", upper ? ".FPT" : ".fpt"};
-    const bool foxFirst = fFoxPro || fHeader[0] == 0xF5 || fHeader[0] == 0xFB;
-    const char* const* tries = foxFirst ? fox : dbase;
-    for (int i = 0; i < 2 && fMemo == nullptr; i++) {
-        char path[B_PATH_NAME_LENGTH + 8];
-        snprintf(path, sizeof(path), "%s%s", base, tries[i]);
-        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0)
-            continue;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-            close(fd);
-            continue;
-        }
-        uint8 head[24] = {};
-        if (pread(fd, head, sizeof(head), 0) != ssize_t(sizeof(head))) {
-            close(fd);
-            continue;
-        }
-        fMemoFox = strcasecmp(tries[i], ".fpt") == 0;
-        if (fMemoFox) {
-            fMemoBlock = uint32(head[6] << 8 | head[7]);
-        } else {
-            // dBase IV and later keep the block size in the header
-            const uint32 size = Le16(head + 20);
-            fMemoBlock = size >= 64 ? size : 512;
-        }
-        if (fMemoBlock == 0) {
-            close(fd);
-            continue;
-        }
-        fMemo = fdopen(fd, "rb");
-        if (fMemo == nullptr) {
-            close(fd);
-            continue;
-        }
-        fMemoSize = st.st_size;
-        DiagPrintf("xBase: memo file '%s', blocks of %u\n", path, fMemoBlock);
-    }
-}
-
 bool xBase::CheckDBF()
 {
     if (!fSound)
@@ -415,11 +345,6 @@ int64 Le64(const uint8* p)
     return int64(uint64(Le32(p)) | (uint64(Le32(p + 4)) << 32));
 }
 
-uint32 Be32(const uint8* p)
-{
-    return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | uint32(p[3]);
-}
-
 double DoubleOf(uint64 bits)
 {
     double value;
@@ -459,75 +384,6 @@ void NumberText(const char* format, double value, std::string* out)
 }
 
 } // namespace
-
-bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
-{
-    if (fMemo == nullptr)
-        return false;
-    uint64 block = 0;
-    if (fFoxPro && length == 4) {
-        block = Le32(reinterpret_cast<const uint8*>(bytes));
-    } else {
-        bool digits = false;
-        for (size_t i = 0; i < length; i++) {
-            if (bytes[i] >= '0' && bytes[i] <= '9') {
-                block = block * 10 + uint64(bytes[i] - '0');
-                digits = true;
-            } else if (bytes[i] != ' ' && bytes[i] != '\0') {
-                return false;
-            }
-        }
-        if (!digits)
-            return true; // an empty memo
-    }
-    if (block == 0)
-        return true;
-    const uint64 at = block * fMemoBlock;
-    if (at >= uint64(fMemoSize)) {
-        DiagPrintf("xBase: memo block %llu lies beyond the memo file\n", (unsigned long long)block);
-        return false;
-    }
-    // a card holds at most kCardLimit bytes: more is never read
-    const uint64 available = uint64(fMemoSize) - at;
-    uint8 head[8];
-    if (fseeko(fMemo, off_t(at), SEEK_SET) != 0)
-        return false;
-    size_t headGot = fread(head, 1, sizeof(head), fMemo);
-    uint64 textAt = at;
-    uint64 textLength = 0;
-    bool untilMark = false;
-    if (fMemoFox) {
-        if (headGot < 8)
-            return false;
-        textAt = at + 8;
-        textLength = Be32(head + 4);
-    } else if (headGot == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
-               head[3] == 0x00) {
-        textAt = at + 8;
-        const uint32 total = Le32(head + 4);
-        textLength = total >= 8 ? total - 8 : 0;
-    } else {
-        untilMark = true;
-        textLength = available;
-    }
-    if (textAt > uint64(fMemoSize))
-        return false;
-    if (textLength > uint64(fMemoSize) - textAt)
-        textLength = uint64(fMemoSize) - textAt;
-    if (textLength > kCardLimit * 4)
-        textLength = kCardLimit * 4;
-    std::string raw(size_t(textLength), '\0');
-    if (fseeko(fMemo, off_t(textAt), SEEK_SET) != 0 ||
-        fread(raw.data(), 1, raw.size(), fMemo) != raw.size())
-        return false;
-    if (untilMark) {
-        size_t mark = raw.find('\x1A');
-        if (mark != std::string::npos)
-            raw.resize(mark);
-    }
-    fConverter.Convert(raw.data(), raw.size(), out);
-    return true;
-}
 
 void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string* out)
 {
@@ -668,274 +524,6 @@ size_t xBase::MakeCard(const char* record, const int32* lengths, bool slack, cha
     }
     card[used] = '\0';
     return used;
-}
-
-namespace {
-
-// Bytes of records one thread of a group reads and makes cards of at a time.
-const uint64 kPieceBytes = uint64(1) << 18;
-// Pieces a round of the group has for each of its threads.
-const size_t kPiecesPerThread = 4;
-// A table is worth more threads only with this many records for each.
-const size_t kLeastRecordsPerThread = 8192;
-
-} // namespace
-
-// Pieces of records read and made into cards on the threads of a group.
-// The memory is taken on the calling thread before the helpers start:
-// helpers that allocated for themselves would each set up an allocator
-// arena and contend for the address space with the others' page faults.
-struct xBase::CardPieces
-{
-    struct Card
-    {
-        uint32 length;
-        bool cut;
-    };
-    struct Piece
-    {
-        std::unique_ptr<char[]> records; // the piece's records, then kCopySlack zeros
-        char* texts = nullptr;           // each card with its NUL, handed to the list
-        size_t textsUsed = 0;
-        size_t textsRoom = 0;
-        std::vector<Card> cards;
-        std::vector<char> card; // the card being made
-        std::string scratch;
-        uint64 read = 0;     // whole records read
-        bool failed = false; // more memory was needed and there was none
-    };
-    std::vector<Piece> pieces;
-    uint64 recordsPerPiece = 1;
-    size_t cardBytes = 0; // about as long as a card is
-
-    ~CardPieces()
-    {
-        for (Piece& piece : pieces)
-            free(piece.texts);
-    }
-
-    bool Prepare(size_t count, uint64 recordLength, size_t bytesPerCard)
-    {
-        recordsPerPiece = kPieceBytes / recordLength > 0 ? kPieceBytes / recordLength : 1;
-        cardBytes = bytesPerCard;
-        try {
-            pieces.resize(count);
-            for (Piece& piece : pieces) {
-                // not cleared: its pages are made on the thread that reads into it
-                piece.records.reset(new char[size_t(recordsPerPiece * recordLength) + kCopySlack]);
-                piece.cards.reserve(size_t(recordsPerPiece));
-                piece.card.resize(kCardLimit + 1 + kCopySlack);
-                piece.scratch.reserve(kCardLimit);
-            }
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
-};
-
-bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, WorkGroup& group,
-                                    CardPieces& pieces)
-{
-    const uint64 recordLength = RecordLength();
-    const uint64 per = pieces.recordsPerPiece;
-    const size_t used = size_t((count + per - 1) / per);
-    for (size_t p = 0; p < used; p++) {
-        CardPieces::Piece& piece = pieces.pieces[p];
-        piece.textsRoom = size_t(per) * pieces.cardBytes;
-        piece.texts = static_cast<char*>(malloc(piece.textsRoom));
-        if (piece.texts == nullptr) {
-            Refuse("no memory for the cards of record %llu", (unsigned long long)first);
-            return false;
-        }
-        piece.textsUsed = 0;
-        piece.cards.clear();
-        piece.read = 0;
-        piece.failed = false;
-    }
-    const int fd = fileno(fFile);
-    const uint64 headerLength = HeaderLength();
-    auto make = [&](size_t begin, size_t end) {
-        CardPieces::Piece& piece = pieces.pieces[begin / per];
-        const size_t want = size_t((end - begin) * recordLength);
-        const off_t at = off_t(headerLength + (first - 1 + begin) * recordLength);
-        // a failed or short read leaves the records after it unread
-        const ssize_t got = ReadAllAt(fd, piece.records.get(), want, at);
-        piece.read = got > 0 ? uint64(got) / recordLength : 0;
-        memset(piece.records.get() + piece.read * recordLength, 0, kCopySlack);
-        for (uint64 k = 0; k < piece.read; k++) {
-            bool cut = false;
-            const size_t length = MakeCard(piece.records.get() + k * recordLength, fFieldLengths,
-                                           true, piece.card.data(), &piece.scratch, &cut);
-            if (piece.textsRoom - piece.textsUsed < length + 1) {
-                // longer than its record (a code page, a number): more room
-                const size_t room = 2 * piece.textsRoom + length + 1;
-                char* more = static_cast<char*>(realloc(piece.texts, room));
-                if (more == nullptr) {
-                    piece.failed = true;
-                    return;
-                }
-                piece.texts = more;
-                piece.textsRoom = room;
-            }
-            memcpy(piece.texts + piece.textsUsed, piece.card.data(), length + 1);
-            piece.textsUsed += length + 1;
-            piece.cards.push_back({uint32(length), cut});
-        }
-    };
-    group.Run(0, size_t(count), size_t(per), make);
-    // The cards join the list in record order, as one thread would add them;
-    // they keep their texts in the pieces' buffers.
-    uint64 n = first;
-    for (size_t p = 0; p < used; p++) {
-        CardPieces::Piece& piece = pieces.pieces[p];
-        if (piece.failed) {
-            Refuse("no memory for the cards of record %llu", (unsigned long long)n);
-            return false;
-        }
-        ListStorage::KeptBuffer* record = list->fStorage->ReserveKeep();
-        const uint32 before = list->anzahl;
-        bool appended = true;
-        char* text = piece.texts;
-        for (const CardPieces::Card& card : piece.cards) {
-            if (card.cut) {
-                fCutRecords++;
-                DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n,
-                           kCardLimit);
-            }
-            appended = record != nullptr ? ListKeepWhileLoading(list, text) != 0
-                                         : ListInputWhileLoading(list, text, card.length) != 0;
-            if (!appended) {
-                DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
-                Refuse("no memory for the card of record %llu", (unsigned long long)n);
-                break;
-            }
-            text += card.length + 1;
-            n++;
-        }
-        if (record != nullptr && list->anzahl != before) {
-            list->fStorage->Keep(record, piece.texts);
-            piece.texts = nullptr;
-        } else {
-            if (record != nullptr)
-                list->fStorage->CancelKeep(record);
-            free(piece.texts);
-            piece.texts = nullptr;
-        }
-        if (!appended)
-            return false;
-        if (piece.read < (p + 1 < used ? per : count - p * per)) {
-            Refuse("record %llu cannot be read", (unsigned long long)n);
-            return false;
-        }
-    }
-    return true;
-}
-
-int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
-{
-    if (list == nullptr) {
-        DiagPrintf(" NO LIST !!\n");
-        return 0;
-    }
-    fCutRecords = 0;
-    if (!fSound || fFile == nullptr) {
-        DiagPrintf("xBase: no records read: %s\n", fProblem);
-        return 0;
-    }
-    if (first < 1)
-        first = 1;
-    const uint64 headerLength = HeaderLength();
-    const uint64 recordLength = RecordLength();
-    uint64 end = zaehleSaetze();
-    if (uint64(last) < end)
-        end = last;
-    const uint64 held = (uint64(fSize) - headerLength) / recordLength;
-    if (held < end) {
-        DiagPrintf("xBase: the file holds %llu complete records, not %llu: the rest is cut\n",
-                   (unsigned long long)held, (unsigned long long)end);
-        end = held;
-    }
-    DiagPrintf(" %s \n", list->DFName);
-    // A table read only in part is a failure: its cards are not all there.
-    bool whole = true;
-    // A card is its record's flag and shown fields, a separator each and its
-    // NUL, unless a code page, a number or a memo makes it longer.
-    uint64 perCard = 2;
-    for (int32 i = 0; i < fFieldCount; i++)
-        perCard += fFields[i].hidden ? 0 : uint64(fFieldLengths[i]) + 1;
-    if (perCard > kCardLimit + 1)
-        perCard = kCardLimit + 1;
-    const uint64 records = first <= end ? end - first + 1 : 0;
-    const uint32 threads =
-        records > 0 && CardsInParallel() ? WorkThreads(size_t(records), kLeastRecordsPerThread) : 1;
-    if (threads > 1) {
-        // Pieces of records are read and made into cards on all threads;
-        // the cards keep their texts where they were made.
-        WorkGroup group(threads);
-        CardPieces pieces;
-        ListReserveWhileLoading(list, size_t(records));
-        if (!pieces.Prepare(group.Threads() * kPiecesPerThread, recordLength, size_t(perCard))) {
-            Refuse("no memory for the records of %u threads", unsigned(group.Threads()));
-            whole = false;
-        }
-        const uint64 round = pieces.recordsPerPiece * pieces.pieces.size();
-        for (uint64 n = first; whole && n <= end; n += round) {
-            const uint64 count = end - n + 1 < round ? end - n + 1 : round;
-            whole = AppendRecordsInParallel(list, n, count, group, pieces);
-        }
-    } else if (records > 0 && fRecord == nullptr) {
-        // Records are read many at a time. At least one whole record lies in
-        // the file: the buffer is bounded by it.
-        fChunk = (uint64(1) << 18) / recordLength;
-        if (fChunk == 0)
-            fChunk = 1;
-        if (fChunk > records)
-            fChunk = records;
-        const size_t bytes = size_t(fChunk * recordLength);
-        fRecord = static_cast<char*>(malloc(bytes + kCopySlack));
-        if (fRecord != nullptr)
-            memset(fRecord + bytes, 0, kCopySlack);
-        if (fRecord == nullptr) {
-            Refuse("no memory for a record of %llu bytes", (unsigned long long)recordLength);
-            whole = false;
-        }
-    }
-    if (threads == 1 && whole && records > 0) {
-        // the usual text comes in one piece
-        ListReserveWhileLoading(list, size_t(records), size_t(records * perCard));
-        if (fseeko(fFile, off_t(headerLength + (first - 1) * recordLength), SEEK_SET) != 0) {
-            Refuse("cannot seek to record %lu", first);
-            whole = false;
-        }
-    }
-    for (uint64 n = first; threads == 1 && whole && n <= end;) {
-        const uint64 want = end - n + 1 < fChunk ? end - n + 1 : fChunk;
-        const uint64 got = fread(fRecord, size_t(recordLength), size_t(want), fFile);
-        for (uint64 k = 0; k < got; k++, n++) {
-            char* record = fRecord + k * recordLength;
-            const uint32 cutBefore = fCutRecords;
-            char* card = RecordToCard(record, fFieldLengths, true);
-            if (fCutRecords != cutBefore)
-                DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n,
-                           kCardLimit);
-            if (!ListInputWhileLoading(list, card, fCardLength)) {
-                DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
-                Refuse("no memory for the card of record %llu", (unsigned long long)n);
-                whole = false;
-                break;
-            }
-        }
-        if (whole && got < want) {
-            Refuse("record %llu cannot be read", (unsigned long long)n);
-            whole = false;
-        }
-    }
-    if (!ListBuildIndexAfterLoading(list) && list->anzahl > 0) {
-        Refuse("no memory for the index of the cards");
-        whole = false;
-    }
-    return whole ? 1 : 0;
 }
 
 bool xBase::SetNodeSettings(const char* name)

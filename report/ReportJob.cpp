@@ -8,8 +8,8 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
-#include "store/Search.h"
 #include "store/StatusReceiver.h"
+#include "store/Tagging.h"
 
 const char* ReportSectionOf(int target)
 {

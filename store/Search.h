@@ -1,5 +1,6 @@
 #pragma once
-// Wildcard search, tagging, card replacement and duplicate removal.
+// Wildcard search, and the cards by their number in the index: read, found,
+// replaced.
 
 #include "platform/support/SupportDefs.h"
 #include "store/ListOps.h"
@@ -22,20 +23,4 @@ typedef bool (*WildSrchHit)(void* data, uint32 i, char* text);
 void ZeigeWildSrchAll(ListHead* list, const char* pattern, bool lower, WildSrchHit hit, void* data);
 char* ZeigeIndexNr(ListHead* list, uint32 i);
 uint32 IndexFindSrch(ListHead* list, const char* text);
-
-enum {
-    kTagDelete = 1,
-    kTagUntagAll = 2,
-    kTagSave = 3,
-    kTagWildcard = 4,
-    kTagAll = 5,
-    kTagThis = 6,
-};
-
-int SetTag(ListHead* list, int32 mode, uint32 i, const char* text);
-int DoWithTagger(ListHead* list, int32 mode, const char* pattern);
-uint32 TaggerAnzahl(ListHead* list);
 int ModifyIndexNr(ListHead* list, uint32 i, const char* text);
-// Deletes the later copies of equal cards; false when there was no memory
-// for the search (nothing deleted).
-bool ListChkDupl(ListHead* list);

@@ -1,3 +1,8 @@
+// A file type and its definition in the user's MIME database: our package
+// file read and edited as XML, the database updated after it, descriptions
+// and icons. The preferred application is set in MimeApps.cpp, sniffer
+// rules are checked in MimeSniffer.cpp.
+
 #include "platform/storage/MimeType.h"
 
 #include <QByteArray>
@@ -5,11 +10,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,24 +21,16 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "platform/storage/SafeFile.h"
+#include "platform/storage/private/MimePrivate.h"
 #include "platform/storage/private/StoragePrivate.h"
-#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/ProgramRunner.h"
 
 using namespace storage_private;
+using namespace mime_private;
 
-namespace {
+namespace mime_private {
 
-const size_t kTextFileLimit = 4 * 1024 * 1024;
-// Our files keep what the user or the desktop gave them; new ones are 0644.
-const safe_write_options kKept = {.newMode = 0644};
-const char kEmptyPackage[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-    "</mime-info>\n";
-
-// One process edits our files at a time.
 std::recursive_mutex sDatabaseLock;
 
 std::string UserFolder(directory_which which)
@@ -50,6 +45,15 @@ std::string DataHome()
 {
     return UserFolder(B_USER_DATA_DIRECTORY);
 }
+
+} // namespace mime_private
+
+namespace {
+
+const char kEmptyPackage[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "</mime-info>\n";
 
 std::vector<std::string> DataDirs()
 {
@@ -79,23 +83,6 @@ bool FileExists(const std::string& path)
 }
 
 // #pragma mark - package files
-
-// What one element of a type's definition looks like: its name, and for
-// elements that carry their value in an attribute, that attribute's name.
-struct Field
-{
-    const char* element;
-    const char* attribute; // null: the text is the value
-    bool subtree = false;  // the value is the element itself, as XML
-};
-
-const Field kComment = {"comment", nullptr};
-const Field kAcronym = {"acronym", nullptr};
-const Field kIcon = {"icon", "name"};
-const Field kSubClassOf = {"sub-class-of", "type"};
-const Field kMagic = {"magic", nullptr, true};
-// No field: only the definition of the type itself.
-const Field kNoField = {nullptr, nullptr};
 
 // Copies an element's start as written, with its own names and prefixes
 // (the writer would otherwise invent prefixes of its own).
@@ -313,203 +300,6 @@ status_t RunUpdateDatabase(const std::string& mimeDir)
     return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
 
-// #pragma mark - desktop entry and mimeapps.list
-
-} // namespace
-
-// The program path as one quoted argument of an Exec line: the quoting rules
-// and then the string escapes of desktop entries.
-bool storage_private::QuoteExecArgument(const std::string& path, std::string* quoted)
-{
-    std::string result = "\"";
-    for (char c : path) {
-        if ((unsigned char)c < 0x20 || c == 0x7f)
-            return false;
-        if (c == '"' || c == '`' || c == '$')
-            result += "\\\\";
-        else if (c == '\\')
-            result += "\\\\\\";
-        else if (c == '%')
-            result += '%';
-        result += c;
-    }
-    result += '"';
-    *quoted = result;
-    return true;
-}
-
-namespace {
-
-std::string Trim(const std::string& text)
-{
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return std::string();
-    size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(start, end - start + 1);
-}
-
-std::vector<std::string> SplitLines(const std::string& content)
-{
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t end = content.find('\n', pos);
-        if (end == std::string::npos)
-            end = content.size();
-        lines.push_back(content.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-        content += '\n';
-    }
-    return content;
-}
-
-// The value of key in section of a key file, or false when it has none.
-bool FindKey(const std::vector<std::string>& lines, const std::string& section,
-             const std::string& key, size_t* lineIndex, size_t* sectionEnd)
-{
-    bool inSection = false;
-    bool found = false;
-    *sectionEnd = std::string::npos;
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string line = Trim(lines[i]);
-        if (!line.empty() && line[0] == '[') {
-            if (inSection) {
-                *sectionEnd = i;
-                return found;
-            }
-            inSection = line == "[" + section + "]";
-            if (inSection)
-                *sectionEnd = lines.size();
-            continue;
-        }
-        if (!inSection || found)
-            continue;
-        size_t equals = line.find('=');
-        if (equals != std::string::npos && Trim(line.substr(0, equals)) == key) {
-            *lineIndex = i;
-            found = true;
-        }
-    }
-    return found;
-}
-
-std::vector<std::string> SplitList(const std::string& value)
-{
-    std::vector<std::string> items;
-    size_t pos = 0;
-    while (pos < value.size()) {
-        size_t end = value.find(';', pos);
-        if (end == std::string::npos)
-            end = value.size();
-        std::string item = Trim(value.substr(pos, end - pos));
-        if (!item.empty())
-            items.push_back(item);
-        pos = end + 1;
-    }
-    return items;
-}
-
-std::string ValueOf(const std::string& line)
-{
-    size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
-}
-
-// Puts value into key of section, as its only value (replace) or as one
-// more in its list; a section that is missing is added at the end.
-void SetKey(std::vector<std::string>* lines, const std::string& section, const std::string& key,
-            const std::string& value, bool addToList)
-{
-    size_t index = 0, end = 0;
-    if (FindKey(*lines, section, key, &index, &end)) {
-        if (!addToList) {
-            (*lines)[index] = key + "=" + value + ";";
-            return;
-        }
-        std::vector<std::string> items = SplitList(ValueOf((*lines)[index]));
-        for (const std::string& item : items)
-            if (item == value)
-                return;
-        std::string joined;
-        for (const std::string& item : items)
-            joined += item + ";";
-        (*lines)[index] = key + "=" + joined + value + ";";
-        return;
-    }
-    if (end == std::string::npos) {
-        if (!lines->empty() && !Trim(lines->back()).empty())
-            lines->push_back(std::string());
-        lines->push_back("[" + section + "]");
-        lines->push_back(key + "=" + value + ";");
-        return;
-    }
-    // After the section's last non-empty line.
-    size_t insert = end;
-    while (insert > 0 && Trim((*lines)[insert - 1]).empty())
-        insert--;
-    lines->insert(lines->begin() + long(insert), key + "=" + value + ";");
-}
-
-std::string DesktopEntryPath()
-{
-    std::string home = DataHome();
-    return home.empty() ? home : home + "/applications/" DRAVO_DESKTOP_ENTRY;
-}
-
-// Our desktop entry, made when missing; an existing one only learns the type.
-status_t WriteDesktopEntry(const std::string& type, const std::string& iconName)
-{
-    std::string path = DesktopEntryPath();
-    if (path.empty())
-        return B_ENTRY_NOT_FOUND;
-    std::string content;
-    status_t status = ReadWholeFile(path, &content, kTextFileLimit);
-    std::vector<std::string> lines;
-    if (status == B_OK) {
-        lines = SplitLines(content);
-        SetKey(&lines, "Desktop Entry", "MimeType", type, true);
-    } else if (status == B_ENTRY_NOT_FOUND) {
-        std::string quoted;
-        if (!QuoteExecArgument(ExecutablePath(), &quoted) || quoted == "\"\"")
-            return B_BAD_VALUE;
-        lines = {"[Desktop Entry]",
-                 "Type=Application",
-                 "Name=Dravo",
-                 "GenericName=Card File",
-                 "Comment=Card-file database",
-                 "Exec=" + quoted + " %F",
-                 "Icon=" + iconName,
-                 "Terminal=false",
-                 "Categories=Office;Database;",
-                 "MimeType=" + type + ";"};
-    } else {
-        return status;
-    }
-    status = create_directory(ParentOf(path).c_str(), 0755);
-    if (status != B_OK)
-        return status;
-    std::string updated = JoinLines(lines);
-    if (updated == content)
-        return B_OK;
-    return WriteFileSafely(path.c_str(), updated.data(), updated.size(), kKept);
-}
-
-std::string MimeAppsPath()
-{
-    std::string config = UserFolder(B_USER_SETTINGS_DIRECTORY);
-    return config.empty() ? config : config + "/mimeapps.list";
-}
-
 } // namespace
 
 // #pragma mark - BMimeType
@@ -590,6 +380,10 @@ std::vector<std::string> DefinitionFiles(const BMimeType& mime, const std::strin
     return files;
 }
 
+} // namespace
+
+namespace mime_private {
+
 status_t GetFieldValue(const BMimeType& mime, const Field& field, std::string* value)
 {
     for (const std::string& file : DefinitionFiles(mime, mime.Type())) {
@@ -624,7 +418,7 @@ bool HasSubClass(const BMimeType& mime, const std::string& parent)
 // Writes one field into our package file (made when missing) and updates
 // the database.
 status_t SetFieldValue(const BMimeType& mime, const Field& field, const std::string& value,
-                       bool addOnly = false)
+                       bool addOnly)
 {
     if (mime.InitCheck() != B_OK)
         return B_NO_INIT;
@@ -653,7 +447,15 @@ status_t SetFieldValue(const BMimeType& mime, const Field& field, const std::str
     return RunUpdateDatabase(ParentOf(ParentOf(path)));
 }
 
-} // namespace
+status_t CopyOut(const std::string& value, char* buffer)
+{
+    if (buffer == nullptr)
+        return B_BAD_VALUE;
+    BoundedCopy(buffer, value.c_str(), B_MIME_TYPE_LENGTH);
+    return B_OK;
+}
+
+} // namespace mime_private
 
 status_t BMimeType::Install()
 {
@@ -691,14 +493,6 @@ bool IsValidDescription(const char* text)
     return QString::fromUtf8(text).toUtf8() == QByteArray(text);
 }
 
-status_t CopyOut(const std::string& value, char* buffer)
-{
-    if (buffer == nullptr)
-        return B_BAD_VALUE;
-    BoundedCopy(buffer, value.c_str(), B_MIME_TYPE_LENGTH);
-    return B_OK;
-}
-
 } // namespace
 
 status_t BMimeType::SetShortDescription(const char* description)
@@ -733,119 +527,6 @@ status_t BMimeType::GetLongDescription(char* description) const
     return status == B_OK ? CopyOut(value, description) : status;
 }
 
-namespace {
-
-const size_t kRuleLimit = 64 * 1024;
-
-// A decimal number of at most nine digits.
-bool IsNumber(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-bool IsValidMatch(const QXmlStreamAttributes& attributes)
-{
-    static const char* const kTypes[] = {"string", "host16",   "host32",   "big16",
-                                         "big32",  "little16", "little32", "byte"};
-    bool typeOk = false, valueOk = false, offsetOk = false;
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        const QStringView name = attribute.qualifiedName();
-        const QStringView value = attribute.value();
-        if (name == QLatin1String("type")) {
-            for (const char* type : kTypes)
-                typeOk = typeOk || value == QLatin1String(type);
-        } else if (name == QLatin1String("value")) {
-            valueOk = !value.isEmpty();
-        } else if (name == QLatin1String("offset")) {
-            const qsizetype colon = value.indexOf(QLatin1Char(':'));
-            offsetOk = colon < 0 ? IsNumber(value)
-                                 : IsNumber(value.left(colon)) && IsNumber(value.mid(colon + 1));
-        } else if (name != QLatin1String("mask") || value.isEmpty()) {
-            return false;
-        }
-    }
-    return typeOk && valueOk && offsetOk;
-}
-
-bool IsValidMagic(const QXmlStreamAttributes& attributes)
-{
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        if (attribute.qualifiedName() != QLatin1String("priority") ||
-            !IsNumber(attribute.value()) || attribute.value().toInt() > 100)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-status_t BMimeType::CheckSnifferRule(const char* rule)
-{
-    if (rule == nullptr || strlen(rule) > kRuleLimit)
-        return B_BAD_VALUE;
-    QXmlStreamReader reader{QByteArray(rule)};
-    int depth = 0;
-    int matches = 0;
-    bool seenRoot = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (depth == 0) {
-                if (seenRoot || reader.qualifiedName() != QLatin1String("magic") ||
-                    !IsValidMagic(reader.attributes()))
-                    return B_BAD_VALUE;
-                seenRoot = true;
-            } else if (reader.qualifiedName() != QLatin1String("match") ||
-                       !IsValidMatch(reader.attributes())) {
-                return B_BAD_VALUE;
-            } else {
-                matches++;
-            }
-            if (!reader.namespaceDeclarations().isEmpty())
-                return B_BAD_VALUE;
-            depth++;
-            break;
-        case QXmlStreamReader::EndElement:
-            depth--;
-            break;
-        case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
-                return B_BAD_VALUE;
-            break;
-        case QXmlStreamReader::StartDocument:
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-            break;
-        default: // a DTD, an entity, a processing instruction or an error
-            return B_BAD_VALUE;
-        }
-    }
-    return !reader.hasError() && seenRoot && matches > 0 ? B_OK : B_BAD_VALUE;
-}
-
-status_t BMimeType::SetSnifferRule(const char* rule)
-{
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    if (CheckSnifferRule(rule) != B_OK)
-        return B_BAD_VALUE;
-    return SetFieldValue(*this, kMagic, rule);
-}
-
-status_t BMimeType::GetSnifferRule(std::string* rule) const
-{
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    if (rule == nullptr)
-        return B_BAD_VALUE;
-    return GetFieldValue(*this, kMagic, rule);
-}
-
 status_t BMimeType::SetIconPNG(const std::string& png, icon_size size)
 {
     if (fStatus != B_OK)
@@ -866,71 +547,4 @@ status_t BMimeType::SetIconPNG(const std::string& png, icon_size size)
     if (status != B_OK)
         return status;
     return SetFieldValue(*this, kIcon, IconName());
-}
-
-status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
-{
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    if (signature == nullptr)
-        return B_BAD_VALUE;
-    if (strcasecmp(signature, STYLED_EDIT_SIGNATURE) == 0) {
-        // The desktop's text editor opens whatever is a kind of text/plain.
-        return SetFieldValue(*this, kSubClassOf, "text/plain", true);
-    }
-    if (strcasecmp(signature, DRAVO_APP_SIGNATURE) != 0)
-        return B_UNSUPPORTED;
-
-    std::lock_guard<std::recursive_mutex> lock(sDatabaseLock);
-    status_t status = WriteDesktopEntry(fType, IconName());
-    if (status != B_OK)
-        return status;
-    std::string path = MimeAppsPath();
-    if (path.empty())
-        return B_ENTRY_NOT_FOUND;
-    std::string content;
-    status = ReadWholeFile(path, &content, kTextFileLimit);
-    if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-        return status;
-    std::vector<std::string> lines = SplitLines(content);
-    size_t index = 0, end = 0;
-    if (FindKey(lines, "Default Applications", fType, &index, &end)) {
-        std::vector<std::string> apps = SplitList(ValueOf(lines[index]));
-        // A default the user chose stays.
-        if (apps.empty() || apps.front() != DRAVO_DESKTOP_ENTRY)
-            return B_NOT_ALLOWED;
-    } else {
-        SetKey(&lines, "Default Applications", fType, DRAVO_DESKTOP_ENTRY, false);
-    }
-    SetKey(&lines, "Added Associations", fType, DRAVO_DESKTOP_ENTRY, true);
-    std::string updated = JoinLines(lines);
-    if (updated == content)
-        return B_OK;
-    status = create_directory(ParentOf(path).c_str(), 0700);
-    if (status != B_OK)
-        return status;
-    return WriteFileSafely(path.c_str(), updated.data(), updated.size(), kKept);
-}
-
-status_t BMimeType::GetPreferredApp(char* signature, app_verb) const
-{
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    if (signature == nullptr)
-        return B_BAD_VALUE;
-    std::string content;
-    if (ReadWholeFile(MimeAppsPath(), &content, kTextFileLimit) == B_OK) {
-        std::vector<std::string> lines = SplitLines(content);
-        size_t index = 0, end = 0;
-        if (FindKey(lines, "Default Applications", fType, &index, &end)) {
-            std::vector<std::string> apps = SplitList(ValueOf(lines[index]));
-            if (!apps.empty() && apps.front() == DRAVO_DESKTOP_ENTRY)
-                return CopyOut(DRAVO_APP_SIGNATURE, signature);
-            if (!apps.empty())
-                return B_NOT_ALLOWED;
-        }
-    }
-    if (HasSubClass(*this, "text/plain"))
-        return CopyOut(STYLED_EDIT_SIGNATURE, signature);
-    return B_ENTRY_NOT_FOUND;
 }

@@ -11,7 +11,7 @@
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "tests/report/ReportCapture.h"
 
 namespace {

@@ -5,8 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "store/Duplicates.h"
 #include "store/Fields.h"
 #include "store/Search.h"
+#include "store/Tagging.h"
 #include "tests/store/StoreTestUtil.h"
 
 using namespace storetest;

@@ -26,6 +26,7 @@
 #include "store/ProgramFolder.h"
 #include "store/SafeFile.h"
 #include "store/Search.h"
+#include "store/Tagging.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"

@@ -9,7 +9,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"

@@ -7,7 +7,6 @@
 #include "report/ReportJob.h"
 #include "report/VyVarRam.h"
 #include "store/ListOps.h"
-#include "store/Search.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/main/MainPart.h"

@@ -24,7 +24,7 @@
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"

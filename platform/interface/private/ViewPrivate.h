@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -222,6 +223,20 @@ class ViewWidget : public QWidget
   private:
     BView* fView;
 };
+
+// Helpers of the backing image and the drawing calls.
+namespace view_private {
+inline QColor Opaque(rgb_color c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+// The device pixel on which an edge between points falls.
+inline int ToDevicePixel(int points, qreal scale)
+{
+    return int(std::floor(points * scale + 0.5));
+}
+} // namespace view_private
 
 namespace bqt {
 // Buttons of a Qt mouse state as the kit's mask; modifiers likewise.

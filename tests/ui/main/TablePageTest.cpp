@@ -4,7 +4,7 @@
 #include "app/Workspace.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/VyButA.h"

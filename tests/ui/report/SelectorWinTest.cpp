@@ -31,7 +31,7 @@
 #include "store/DataFile.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
-#include "store/Search.h"
+#include "store/Tagging.h"
 #include "tests/report/ReportCapture.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/TestEnv.h"

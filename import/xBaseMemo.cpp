@@ -1,0 +1,140 @@
+// The memo file of a dBase table (.dbt or .fpt beside it): finding and
+// opening it, and the text of a memo field's block.
+
+#include "import/xBase.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "import/private/xBasePrivate.h"
+#include "platform/support/Diagnostics.h"
+#include "platform/support/StringUtil.h"
+
+using namespace xbase_private;
+
+// The memo file beside the table: the table's name with .dbt or .fpt (in the
+// case of the table's own extension).
+void xBase::OpenMemoFile()
+{
+    char base[B_PATH_NAME_LENGTH];
+    BoundedCopy(base, fPath);
+    char* dot = strrchr(base, '.');
+    char* slash = strrchr(base, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash))
+        *dot = '\0';
+    const bool upper = dot != nullptr && dot[1] >= 'A' && dot[1] <= 'Z';
+    const char* fox[] = {upper ? ".FPT" : ".fpt", upper ? ".DBT" : ".dbt"};
+    const char* dbase[] = {upper ? ".DBT" : ".dbt", upper ? ".FPT" : ".fpt"};
+    const bool foxFirst = fFoxPro || fHeader[0] == 0xF5 || fHeader[0] == 0xFB;
+    const char* const* tries = foxFirst ? fox : dbase;
+    for (int i = 0; i < 2 && fMemo == nullptr; i++) {
+        char path[B_PATH_NAME_LENGTH + 8];
+        snprintf(path, sizeof(path), "%s%s", base, tries[i]);
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0)
+            continue;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            close(fd);
+            continue;
+        }
+        uint8 head[24] = {};
+        if (pread(fd, head, sizeof(head), 0) != ssize_t(sizeof(head))) {
+            close(fd);
+            continue;
+        }
+        fMemoFox = strcasecmp(tries[i], ".fpt") == 0;
+        if (fMemoFox) {
+            fMemoBlock = uint32(head[6] << 8 | head[7]);
+        } else {
+            // dBase IV and later keep the block size in the header
+            const uint32 size = Le16(head + 20);
+            fMemoBlock = size >= 64 ? size : 512;
+        }
+        if (fMemoBlock == 0) {
+            close(fd);
+            continue;
+        }
+        fMemo = fdopen(fd, "rb");
+        if (fMemo == nullptr) {
+            close(fd);
+            continue;
+        }
+        fMemoSize = st.st_size;
+        DiagPrintf("xBase: memo file '%s', blocks of %u\n", path, fMemoBlock);
+    }
+}
+
+bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
+{
+    if (fMemo == nullptr)
+        return false;
+    uint64 block = 0;
+    if (fFoxPro && length == 4) {
+        block = Le32(reinterpret_cast<const uint8*>(bytes));
+    } else {
+        bool digits = false;
+        for (size_t i = 0; i < length; i++) {
+            if (bytes[i] >= '0' && bytes[i] <= '9') {
+                block = block * 10 + uint64(bytes[i] - '0');
+                digits = true;
+            } else if (bytes[i] != ' ' && bytes[i] != '\0') {
+                return false;
+            }
+        }
+        if (!digits)
+            return true; // an empty memo
+    }
+    if (block == 0)
+        return true;
+    const uint64 at = block * fMemoBlock;
+    if (at >= uint64(fMemoSize)) {
+        DiagPrintf("xBase: memo block %llu lies beyond the memo file\n", (unsigned long long)block);
+        return false;
+    }
+    // a card holds at most kCardLimit bytes: more is never read
+    const uint64 available = uint64(fMemoSize) - at;
+    uint8 head[8];
+    if (fseeko(fMemo, off_t(at), SEEK_SET) != 0)
+        return false;
+    size_t headGot = fread(head, 1, sizeof(head), fMemo);
+    uint64 textAt = at;
+    uint64 textLength = 0;
+    bool untilMark = false;
+    if (fMemoFox) {
+        if (headGot < 8)
+            return false;
+        textAt = at + 8;
+        textLength = Be32(head + 4);
+    } else if (headGot == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
+               head[3] == 0x00) {
+        textAt = at + 8;
+        const uint32 total = Le32(head + 4);
+        textLength = total >= 8 ? total - 8 : 0;
+    } else {
+        untilMark = true;
+        textLength = available;
+    }
+    if (textAt > uint64(fMemoSize))
+        return false;
+    if (textLength > uint64(fMemoSize) - textAt)
+        textLength = uint64(fMemoSize) - textAt;
+    if (textLength > kCardLimit * 4)
+        textLength = kCardLimit * 4;
+    std::string raw(size_t(textLength), '\0');
+    if (fseeko(fMemo, off_t(textAt), SEEK_SET) != 0 ||
+        fread(raw.data(), 1, raw.size(), fMemo) != raw.size())
+        return false;
+    if (untilMark) {
+        size_t mark = raw.find('\x1A');
+        if (mark != std::string::npos)
+            raw.resize(mark);
+    }
+    fConverter.Convert(raw.data(), raw.size(), out);
+    return true;
+}

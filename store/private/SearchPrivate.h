@@ -1,0 +1,320 @@
+#pragma once
+// The wildcard matcher and the matching of a whole list in rounds on several
+// threads, shared by the search, the tag commands and the duplicate removal
+// (store's own sources only). Inline, as the loops over the cards call it
+// for every card.
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/support/SupportDefs.h"
+#include "store/ListOps.h"
+#include "store/ParallelWork.h"
+
+namespace search_private {
+
+inline char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// "*d" stands for any run ending in the literal d, so the pattern is a row
+// of stars, "?" and literals, and one remembered star is enough to try
+// every split: the time is bounded by text length times pattern length and
+// no stack is needed, whatever the pattern.
+template <bool kLowerText> bool Match(const char* text, const char* pattern)
+{
+    const char* t = text;
+    const char* p = pattern;
+    const char* starP = nullptr; // the literal after the last star
+    const char* starT = nullptr; // where that literal was last tried
+    bool literal = false;        // p is the byte after a star
+    for (;;) {
+        if (!literal && *p == '*') {
+            if (p[1] == '\0')
+                return true;
+            starP = p + 1;
+            starT = t;
+            p = starP;
+            literal = true;
+            continue;
+        }
+        if (*p == '\0') {
+            if (*t == '\0')
+                return true;
+        } else if (*t == '\0') {
+            // Shifting the star on would leave even less text.
+            return false;
+        } else {
+            char c = kLowerText ? Lower(*t) : *t;
+            if (literal ? c == *p : (*p == '?' || c == *p)) {
+                p++;
+                t++;
+                literal = false;
+                continue;
+            }
+        }
+        if (starP == nullptr)
+            return false;
+        // Let the star take one more byte: on to the next place where its
+        // literal stands.
+        t = ++starT;
+        if (kLowerText) {
+            const char d = *starP;
+            if (d >= 'A' && d <= 'Z')
+                return false; // a lowered text holds no capital
+            if (d >= 'a' && d <= 'z') {
+                const char either[3] = {d, static_cast<char>(d - 'a' + 'A'), '\0'};
+                t += strcspn(t, either);
+            } else {
+                t = strchr(t, d);
+                if (t == nullptr)
+                    return false;
+            }
+        } else {
+            t = strchr(t, *starP);
+            if (t == nullptr)
+                return false;
+        }
+        if (*t == '\0')
+            return false;
+        starT = t;
+        p = starP;
+        literal = true;
+    }
+}
+
+// Patterns whose stars only surround a literal ("*walnut*", "*walnut") are
+// a plain substring or suffix test. The literal's first byte is literal
+// even when it is "*" or "?", as it follows a star; the others must be
+// neither.
+struct LiteralPattern
+{
+    const char* literal = nullptr;
+    size_t length = 0;
+    bool anywhere = false; // "*L*"; otherwise "*L", a suffix
+};
+
+inline bool FindLiteral(const char* pattern, LiteralPattern* found)
+{
+    if (pattern[0] != '*' || pattern[1] == '\0')
+        return false;
+    const char* literal = pattern + 1;
+    size_t length = 1;
+    while (literal[length] != '\0' && literal[length] != '*' && literal[length] != '?')
+        length++;
+    if (literal[length] == '*' && literal[length + 1] == '\0')
+        found->anywhere = true;
+    else if (literal[length] != '\0')
+        return false;
+    else
+        found->anywhere = false;
+    found->literal = literal;
+    found->length = length;
+    return true;
+}
+
+// Byte c of a lowered text equals the pattern byte p: for a lower-case
+// letter either case of it, for any other byte only itself (a capital in
+// the pattern matches nothing, since a lowered text holds none).
+template <bool kLowerText> inline bool SameByte(char c, char p)
+{
+    return kLowerText ? Lower(c) == p : c == p;
+}
+
+template <bool kLowerText> bool SameBytes(const char* text, const char* literal, size_t length)
+{
+    if (!kLowerText)
+        return memcmp(text, literal, length) == 0;
+    for (size_t i = 0; i < length; i++) {
+        if (Lower(text[i]) != literal[i])
+            return false;
+    }
+    return true;
+}
+
+// Where literal stands in text[0, size): the first and the last byte of the
+// literal are compared at 16 places at once, and only where both agree are
+// the bytes between them compared.
+template <bool kLowerText>
+bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t length)
+{
+    if (length > size)
+        return false;
+    const size_t last = size - length; // the last place the literal can start
+    size_t i = 0;
+#if defined(__SSE2__)
+    auto fold = [](char c) {
+        return static_cast<char>(kLowerText && c >= 'a' && c <= 'z' ? 0x20 : 0);
+    };
+    const __m128i firstV = _mm_set1_epi8(literal[0]);
+    const __m128i finalV = _mm_set1_epi8(literal[length - 1]);
+    const __m128i firstFold = _mm_set1_epi8(fold(literal[0]));
+    const __m128i finalFold = _mm_set1_epi8(fold(literal[length - 1]));
+    // the 16 places from at on
+    auto block = [&](size_t at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + length - 1));
+        // With bit 5 set, a byte equals a lower-case letter only when it
+        // is that letter or its capital.
+        a = _mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstV);
+        b = _mm_cmpeq_epi8(_mm_or_si128(b, finalFold), finalV);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
+        for (; mask != 0; mask &= mask - 1) {
+            if (SameBytes<kLowerText>(text + at + static_cast<size_t>(__builtin_ctz(mask)), literal,
+                                      length))
+                return true;
+        }
+        return false;
+    };
+    if (last >= 15) {
+        for (; i + 15 <= last; i += 16) {
+            if (block(i))
+                return true;
+        }
+        // The places left are the end of one more block; places looked at
+        // twice do no harm to a yes-or-no answer.
+        return i <= last && block(last - 15);
+    }
+#endif
+    for (; i <= last; i++) {
+        if (SameByte<kLowerText>(text[i], literal[0]) &&
+            SameBytes<kLowerText>(text + i, literal, length))
+            return true;
+    }
+    return false;
+}
+
+inline bool HoldsCapital(const LiteralPattern& pattern)
+{
+    for (size_t i = 0; i < pattern.length; i++) {
+        if (pattern.literal[i] >= 'A' && pattern.literal[i] <= 'Z')
+            return true;
+    }
+    return false;
+}
+
+// On a lowered text a capital in the literal matches nothing.
+inline bool MatchLoweredLiteral(const char* text, const LiteralPattern& pattern, bool capital)
+{
+    if (capital)
+        return false;
+    const size_t size = strlen(text);
+    if (pattern.anywhere)
+        return HoldsLiteral<true>(text, size, pattern.literal, pattern.length);
+    return size >= pattern.length &&
+           SameBytes<true>(text + size - pattern.length, pattern.literal, pattern.length);
+}
+
+// A search asks the same pattern of every card: the form of the last one
+// is kept.
+struct PatternForm
+{
+    static const size_t kMost = 64;
+    char pattern[kMost] = {}; // as it starts: "", taken by the general matcher
+    bool literal = false;
+    LiteralPattern form;
+    bool capital = false; // the literal holds A-Z
+};
+
+inline thread_local PatternForm tLastForm;
+
+// The general matcher already jumps from one place of the star's literal to
+// the next with strchr, as fast as a substring search on a case-sensitive
+// text; the lowered search has no such jump and takes the literal test.
+template <bool kLowerText> bool Matches(const char* text, const char* pattern)
+{
+    if (!kLowerText)
+        return Match<false>(text, pattern);
+    PatternForm& last = tLastForm;
+    if (strcmp(last.pattern, pattern) != 0) {
+        LiteralPattern literal;
+        const bool isLiteral = FindLiteral(pattern, &literal);
+        const size_t length = strlen(pattern);
+        if (length >= PatternForm::kMost) {
+            if (isLiteral)
+                return MatchLoweredLiteral(text, literal, HoldsCapital(literal));
+            return Match<true>(text, pattern);
+        }
+        memcpy(last.pattern, pattern, length + 1);
+        last.literal = isLiteral;
+        if (isLiteral) {
+            last.form = {last.pattern + (literal.literal - pattern), literal.length,
+                         literal.anywhere};
+            last.capital = HoldsCapital(literal);
+        }
+    }
+    if (last.literal)
+        return MatchLoweredLiteral(text, last.form, last.capital);
+    return Match<true>(text, pattern);
+}
+
+inline void Report(ListHead* list, float value, float max)
+{
+    if (list->statusView != nullptr)
+        list->statusView->UpdateStatusBar(value, max);
+}
+
+// Below this many cards for each thread a thread costs more than it saves.
+const size_t kLeastCardsPerThread = 32768;
+// Cards a thread takes at a time.
+const size_t kPiece = 1024;
+// The most cards matched between two replays.
+const size_t kMostRound = size_t(1) << 18;
+
+// Cards [0, anzahl) matched on the threads of group, round by round. After
+// each round the calling thread alone gets replay(begin, end, found), where
+// found[i - begin] is the node (kNodes) or the text of card i when it
+// matches, null when not; the run ends when replay answers false. A round is
+// sized to take a few milliseconds, so that the progress calls made in the
+// replays keep coming as they did card by card. False when there was no
+// memory for the results (nothing replayed).
+template <bool kLowerText, bool kNodes, class Replay>
+bool MatchInRounds(WorkGroup& group, ListHead* list, const char* pattern, Replay& replay)
+{
+    const size_t count = list->anzahl;
+    Knot* const* index = list->index;
+    const size_t most = count < kMostRound ? count : kMostRound;
+    void** found = static_cast<void**>(malloc(sizeof(void*) * most));
+    if (found == nullptr)
+        return false;
+    const size_t least = group.Threads() * kPiece;
+    size_t round = least * 4 < most ? least * 4 : most;
+    for (size_t begin = 0; begin < count;) {
+        const size_t end = count - begin > round ? begin + round : count;
+        auto match = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; i++) {
+                Knot* node = index[i];
+                char* text = node->card->text;
+                void* result = kNodes ? static_cast<void*>(node) : static_cast<void*>(text);
+                found[i - begin] = Matches<kLowerText>(text, pattern) ? result : nullptr;
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        group.Run(begin, end, kPiece, match);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (!replay(begin, end, const_cast<void* const*>(found)))
+            break;
+        begin = end;
+        if (took < std::chrono::milliseconds(4))
+            round = round * 2 < most ? round * 2 : most;
+        else if (took > std::chrono::milliseconds(16) && round / 2 >= least)
+            round /= 2;
+    }
+    free(found);
+    return true;
+}
+
+template <bool kNodes, class Replay>
+bool MatchInRounds(WorkGroup& group, ListHead* list, const char* pattern, bool lower,
+                   Replay& replay)
+{
+    return lower ? MatchInRounds<true, kNodes>(group, list, pattern, replay)
+                 : MatchInRounds<false, kNodes>(group, list, pattern, replay);
+}
+
+} // namespace search_private
