@@ -9,6 +9,7 @@
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
+#include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
@@ -23,10 +24,22 @@ namespace {
 
 const rgb_color kBase = {217, 217, 217, 255};
 const rgb_color kDrag = {250, 10, 10, 255};
-const bigtime_t kDragPause = 25000;
 
-// The caption is a child over the box: a press on it is the box's press, so
-// the caption can be dragged.
+// The drags one press may start, in the order they run.
+enum : uint32 {
+    kWidthDrag = 1,
+    kHeightDrag = 2,
+    kMoveDrag = 4,
+};
+
+uint32 RunningDrag(uint32 drags)
+{
+    return drags & (~drags + 1);
+}
+
+// The caption is a child over the box: a press on it is the box's press, and
+// the moves and the release that follow it are the box's, so the caption can
+// be dragged.
 class CellLabel : public BStringView
 {
   public:
@@ -35,6 +48,16 @@ class CellLabel : public BStringView
     {
         if (Parent() != nullptr)
             Parent()->MouseDown(ConvertToParent(where));
+    }
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override
+    {
+        if (Parent() != nullptr)
+            Parent()->MouseMoved(ConvertToParent(where), transit, dragMessage);
+    }
+    void MouseUp(BPoint where) override
+    {
+        if (Parent() != nullptr)
+            Parent()->MouseUp(ConvertToParent(where));
     }
 };
 
@@ -54,7 +77,7 @@ VyTextBox::VyTextBox(BRect frame, const char* name, const char* id, const char* 
     : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
       fLabel(nullptr), fSingleLine(frame.Height() <= 25), fIdMode(false), fNoFrame(false),
       fContentControl(nullptr), fIdEditor(nullptr), fContentView(nullptr), fBaseColor(kBase),
-      fDragColor(kDrag), fLabelWidth(0)
+      fDragColor(kDrag), fLabelWidth(0), fDrags(0), fKeptSize(0), fLastHeight(1)
 {
     sCount++;
     BoundedCopy(fName, name != nullptr ? name : "");
@@ -187,36 +210,111 @@ void VyTextBox::Draw(BRect)
 
 void VyTextBox::MouseDown(BPoint)
 {
-    MakeFocus(true);
     BPoint where;
     uint32 buttons = 0;
     GetMouse(&where, &buttons, true);
+    // Another button pressed during a drag ends it, as the release would.
+    if (fDrags != 0)
+        EndDrags();
+    MakeFocus(true);
     BRect b = Bounds();
     if (buttons & B_SECONDARY_MOUSE_BUTTON) {
         GetParameter();
         SetRect(Bounds());
     } else if ((buttons & B_PRIMARY_MOUSE_BUTTON) && !fIdMode) {
         // Each drag lasts until the release, so only the first that
-        // applies changes anything.
+        // applies follows the pointer; the others start and end on it.
+        uint32 drags = 0;
         if (where.x > b.right - 6)
-            ResizeWidth();
+            drags |= kWidthDrag;
         if (where.y > b.bottom - 3)
-            ResizeHeight();
+            drags |= kHeightDrag;
         if (where.x < b.left + fLabelWidth && where.y < b.bottom - 3)
-            MovePos();
+            drags |= kMoveDrag;
+        if (drags != 0) {
+            fDrags = drags;
+            StartDrag();
+            // The press is the pointer's first state; the box is
+            // invalidated when the drag ends.
+            FollowPointer(where, buttons);
+            return;
+        }
     }
     Invalidate();
-    snooze(10000);
+}
+
+void VyTextBox::MouseMoved(BPoint, uint32, const BMessage*)
+{
+    FollowMessage();
+}
+
+void VyTextBox::MouseUp(BPoint)
+{
+    FollowMessage();
+}
+
+void VyTextBox::FollowMessage()
+{
+    BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    BPoint screen;
+    int32 buttons = 0;
+    if (fDrags == 0 || message == nullptr || message->FindPoint("screen_where", &screen) != B_OK ||
+        message->FindInt32("buttons", &buttons) != B_OK)
+        return;
+    // From the screen point: a move may have shifted the box since the
+    // message was posted.
+    FollowPointer(ConvertFromScreen(screen), uint32(buttons));
+}
+
+void VyTextBox::FollowPointer(BPoint where, uint32 buttons)
+{
+    if (buttons == B_PRIMARY_MOUSE_BUTTON)
+        DragTo(where);
+    else
+        EndDrags();
+}
+
+void VyTextBox::StartDrag()
+{
+    switch (RunningDrag(fDrags)) {
+    case kWidthDrag:
+        ResizeWidth();
+        break;
+    case kHeightDrag:
+        ResizeHeight();
+        break;
+    case kMoveDrag:
+        MovePos();
+        break;
+    default:
+        break;
+    }
 }
 
 void VyTextBox::MovePos()
 {
     SetHighColor(fDragColor);
     MakeFocus(true);
-    BPoint where;
-    uint32 buttons = 0;
-    GetMouse(&where, &buttons, true);
-    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
+}
+
+void VyTextBox::ResizeHeight()
+{
+    fKeptSize = Bounds().Width();
+    fLastHeight = 1;
+    MakeFocus(true);
+}
+
+void VyTextBox::ResizeWidth()
+{
+    fKeptSize = Bounds().Height();
+    MakeFocus(true);
+}
+
+void VyTextBox::DragTo(BPoint where)
+{
+    BRect b = Bounds();
+    switch (RunningDrag(fDrags)) {
+    case kMoveDrag: {
         BRect frame = Frame();
         if (frame.left > 3 && frame.top > 3) {
             float left = std::max(Grid(frame.left + where.x), 4.0f);
@@ -224,68 +322,58 @@ void VyTextBox::MovePos()
             MoveTo(left, top);
             SetHighColor(fDragColor);
             StrokeRect(Bounds());
-            snooze(kDragPause);
             Sync();
-        } else {
-            snooze(kDragPause);
         }
-        GetMouse(&where, &buttons, true);
+        break;
     }
-    Invalidate();
-}
-
-void VyTextBox::ResizeHeight()
-{
-    float width = Bounds().Width();
-    float lastHeight = 1;
-    MakeFocus(true);
-    BPoint where;
-    uint32 buttons = 0;
-    GetMouse(&where, &buttons, true);
-    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
-        BRect b = Bounds();
+    case kHeightDrag: {
         SetHighColor(fDragColor);
         FillRect(BRect(b.left, b.bottom - 1, b.right, b.bottom));
         SetHighColor(fBaseColor);
         FillRect(BRect(b.left, b.top, b.right, b.bottom - 3));
         Sync();
         float height = std::max(Grid(where.y), 22.0f);
-        if (height != lastHeight) {
-            ResizeTo(width, height);
-            lastHeight = height;
+        if (height != fLastHeight) {
+            ResizeTo(fKeptSize, height);
+            fLastHeight = height;
             Sync();
-            snooze(kDragPause);
         }
-        GetMouse(&where, &buttons, true);
+        break;
     }
-    SetRect(Bounds());
-    Draw(Bounds());
-    Invalidate();
-}
-
-void VyTextBox::ResizeWidth()
-{
-    float height = Bounds().Height();
-    float minWidth = fLabelWidth + 40;
-    MakeFocus(true);
-    BPoint where;
-    uint32 buttons = 0;
-    GetMouse(&where, &buttons, true);
-    while (buttons == B_PRIMARY_MOUSE_BUTTON) {
-        BRect b = Bounds();
+    case kWidthDrag: {
         SetHighColor(fBaseColor);
         FillRect(BRect(b.left, b.top, b.right - 2, b.bottom));
         SetHighColor(fDragColor);
         FillRect(BRect(b.right - 1, b.top, b.right, b.bottom));
         Sync();
-        float width = std::max(Grid(where.x), minWidth);
-        if (std::fabs(width - b.Width()) > 4) {
-            ResizeTo(width, height);
-            snooze(kDragPause);
-        }
-        GetMouse(&where, &buttons, true);
+        float width = std::max(Grid(where.x), fLabelWidth + 40);
+        if (std::fabs(width - b.Width()) > 4)
+            ResizeTo(width, fKeptSize);
+        break;
     }
-    SetRect(Bounds());
+    default:
+        break;
+    }
+}
+
+void VyTextBox::EndDrags()
+{
+    // The drags after the running one start and end on the same state.
+    while (fDrags != 0) {
+        uint32 running = RunningDrag(fDrags);
+        if (running == kMoveDrag) {
+            Invalidate();
+        } else if (running == kHeightDrag) {
+            SetRect(Bounds());
+            Draw(Bounds());
+            Invalidate();
+        } else {
+            SetRect(Bounds());
+        }
+        fDrags &= ~running;
+        StartDrag();
+    }
+    Invalidate();
 }
 
 void VyTextBox::GetParameter()

@@ -24,9 +24,13 @@ class VyTextBox : public BView
     void MessageReceived(BMessage* message) override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    // The pointer's moves and the release go on with a drag under way.
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void MouseUp(BPoint where) override;
 
     virtual void SetInhalt(const char* text);
-    // The drags: each polls the pointer until the button is released.
+    // The drags: each starts following the pointer and returns; the box
+    // follows the pointer's later states until the button is released.
     virtual void MovePos();
     virtual void ResizeWidth();
     virtual void ResizeHeight();
@@ -55,6 +59,11 @@ class VyTextBox : public BView
   private:
     void ComputeLabelWidth();
     BView* ContentField() const;
+    void FollowMessage();
+    void FollowPointer(BPoint where, uint32 buttons);
+    void StartDrag();
+    void DragTo(BPoint where);
+    void EndDrags();
 
     char fID[20];
     char fName[12];
@@ -68,6 +77,11 @@ class VyTextBox : public BView
     rgb_color fBaseColor;
     rgb_color fDragColor;
     float fLabelWidth;
+    // The drags of the press under way, the lowest bit the running one,
+    // and what they keep between the pointer's states.
+    uint32 fDrags;
+    float fKeptSize;
+    float fLastHeight;
 
     static int32 sCount;
 };

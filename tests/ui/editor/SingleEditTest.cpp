@@ -527,7 +527,8 @@ TEST_F(EditorTest, AListThatGoesAwayTakesItsEditorsWithIt)
 
 TEST_F(EditorTest, AListThatGoesAwayDuringADragLeavesNothingBehind)
 {
-    // Another window closes the list while the user drags a cell.
+    // Another window closes the list while the user drags a cell; the
+    // editor closes with the button still held.
     struct Closer : public BWindow
     {
         Closer() : BWindow(BRect(600, 100, 700, 200), "closer", B_TITLED_WINDOW, 0) {}
@@ -535,13 +536,15 @@ TEST_F(EditorTest, AListThatGoesAwayDuringADragLeavesNothingBehind)
         {
             if (message->what != 'Clos')
                 return;
-            BMessage* current = dragging->CurrentMessage();
-            duringDrag = current != nullptr && current->what == B_MOUSE_DOWN;
+            editorIdle = dragging->CurrentMessage() == nullptr;
+            cellAt = cell->Frame().LeftTop();
             TheWorkspace().ListGoing(gone);
         }
         ListHead* gone = nullptr;
         SingleEdit* dragging = nullptr;
-        bool duringDrag = false;
+        VyTextBox* cell = nullptr;
+        bool editorIdle = false;
+        BPoint cellAt;
     };
     MakeSaved(TenCards());
     SingleEdit* editor = Open(0);
@@ -551,13 +554,17 @@ TEST_F(EditorTest, AListThatGoesAwayDuringADragLeavesNothingBehind)
     closer->dragging = editor;
     closer->Show();
     VyTextBox* cell = editor->Cell(1);
+    closer->cell = cell;
     testinput::Press(cell, BPoint(10, 8), B_PRIMARY_MOUSE_BUTTON);
     testinput::Move(cell, BPoint(60, 40), B_PRIMARY_MOUSE_BUTTON);
+    ASSERT_TRUE(testinput::Settle(editor));
     closer->PostMessage('Clos');
-    testinput::Release(cell, BPoint(60, 40), B_PRIMARY_MOUSE_BUTTON);
     process_messages_until([editor] { return !BLooper::IsAlive(editor); }, 3000000);
     EXPECT_FALSE(BLooper::IsAlive(editor));
-    EXPECT_TRUE(closer->duringDrag);
+    // The drag waited in no handler of the editor, and the cell stood where
+    // the pointer had taken it.
+    EXPECT_TRUE(closer->editorIdle);
+    EXPECT_EQ(closer->cellAt, BPoint(70, 70));
     EXPECT_EQ(Cards(list)[0], "card0+\x02x\x02");
     if (closer->Lock())
         closer->Quit();

@@ -1,9 +1,10 @@
 // The editor's cell: one line or a text view by height, the drags on the
-// grid of 10 under real mouse input, the caption edited in ID mode, and a
-// file dropped into it.
+// grid of 10 under real mouse input (other windows going on meanwhile), the
+// caption edited in ID mode, and a file dropped into it.
 
 #include <gtest/gtest.h>
 
+#include "platform/app/Looper.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
@@ -94,6 +95,70 @@ TEST(VyTextBox, DragsKeepToTheGridOf10)
         BRect b = box->Bounds();
         EXPECT_EQ(box->ContentControl()->Frame().right, b.right - 7);
         EXPECT_EQ(box->LabelView()->Frame().bottom, b.bottom - 3);
+    }
+}
+
+TEST(VyTextBox, ADragFollowsThePointerWhileOtherWindowsGoOn)
+{
+    // A window beside the box's that answers while the button is held.
+    struct Bystander : public BWindow
+    {
+        Bystander() : BWindow(BRect(600, 100, 700, 200), "bystander", B_TITLED_WINDOW, 0) {}
+        void MessageReceived(BMessage* message) override
+        {
+            if (message->what != 'ping')
+                return;
+            answered = true;
+            boxWindowIdle = boxWindow->CurrentMessage() == nullptr;
+            seen = box->Frame();
+        }
+        BWindow* boxWindow = nullptr;
+        VyTextBox* box = nullptr;
+        bool answered = false;
+        bool boxWindowIdle = false;
+        BRect seen;
+    };
+    struct Drag
+    {
+        const char* what;
+        BPoint press;       // in the box
+        BPoint first, last; // the pointer in the window
+        BRect during;       // with the button held at first
+        BRect after;        // released at last
+    };
+    // The box stands at (20, 20), 200 x 25.
+    const Drag drags[] = {
+        {"caption", {10, 8}, {123, 47}, {64, 91}, {120, 40, 320, 65}, {60, 90, 260, 115}},
+        {"right edge", {197, 10}, {175, 30}, {25, 30}, {20, 20, 170, 45}, {20, 20, 90, 45}},
+        {"bottom edge", {100, 23}, {120, 77}, {120, 35}, {20, 20, 220, 70}, {20, 20, 220, 42}},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        WindowHolder w(BRect(100, 100, 500, 300));
+        auto* box = new VyTextBox(BRect(20, 20, 220, 45), "ID0", kId30, "");
+        w->AddChild(box);
+        auto* other = new Bystander;
+        other->boxWindow = w.window;
+        other->box = box;
+        other->Show();
+        testinput::Settle(w.window);
+
+        testinput::Press(box, d.press, B_PRIMARY_MOUSE_BUTTON);
+        testinput::Move(w->TopView(), d.first, B_PRIMARY_MOUSE_BUTTON);
+        // Nothing waits in the box's window while the button is held.
+        ASSERT_TRUE(testinput::Settle(w.window));
+        other->PostMessage('ping');
+        EXPECT_TRUE(process_messages_until([other] { return other->answered; }, 2000000));
+        EXPECT_TRUE(other->boxWindowIdle);
+        EXPECT_EQ(other->seen, d.during);
+
+        testinput::Move(w->TopView(), d.last, B_PRIMARY_MOUSE_BUTTON);
+        testinput::Release(w->TopView(), d.last, B_PRIMARY_MOUSE_BUTTON);
+        testinput::Settle(w.window);
+        EXPECT_EQ(box->Frame(), d.after);
+        EXPECT_EQ(box->ContentControl()->Frame().right, box->Bounds().right - 7);
+        if (other->Lock())
+            other->Quit();
     }
 }
 
