@@ -23,20 +23,6 @@ const char* ReportSectionOf(int target)
     }
 }
 
-bool ReportPathOfList(const ListHead* list, char* path, size_t size)
-{
-    if (list == nullptr)
-        return false;
-    int n = snprintf(path, size, "%s%s/%s%s", ProgramFolder(), "_DATA", list->DFName, "-report");
-    return n >= 0 && static_cast<size_t>(n) < size;
-}
-
-bool DefaultReportPath(char* path, size_t size)
-{
-    int n = snprintf(path, size, "%s%s/%s", ProgramFolder(), "_DATA", "-report");
-    return n >= 0 && static_cast<size_t>(n) < size;
-}
-
 ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, int target,
                              FileToRam* reportBuf, int32 labelPos, VyVarRam* store,
                              StatusReceiver* status, const ReportJobOptions& options)

@@ -53,8 +53,3 @@ int DefaultCardChoice(ListHead* list, bool tagApplied = false);
 
 // The section keyword of a target.
 const char* ReportSectionOf(int target);
-
-// The report of a list ("_DATA/<DFName>-report") and the default report
-// ("_DATA/-report") below the program folder; false when the path is cut.
-bool ReportPathOfList(const ListHead* list, char* path, size_t size);
-bool DefaultReportPath(char* path, size_t size);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Settings.h"
@@ -20,6 +19,7 @@
 #include "platform/support/Locker.h"
 #include "platform/support/StringUtil.h"
 #include "report/ReportJob.h"
+#include "report/ReportLookup.h"
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
@@ -36,12 +36,6 @@ SelectorWin* SelectorWin::sCurrent = nullptr;
 namespace {
 
 const rgb_color kPanelGrey = {217, 217, 217, 255};
-
-bool FileExists(const char* path)
-{
-    struct stat st;
-    return path[0] != '\0' && stat(path, &st) == 0;
-}
 
 VyButA* AddButton(BView* parent, BRect frame, const char* name, const char* label, uint32 command,
                   int fontSize)
@@ -77,13 +71,11 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
 
     // The list's own report, else the default one.
     fReportPath[0] = '\0';
-    if (!ReportPathOfList(list, fReportPath, sizeof(fReportPath)) || !FileExists(fReportPath)) {
+    const ReportFound found = FindReportOfList(list, false, fReportPath, sizeof(fReportPath));
+    if (found != kReportOfList)
         DoAlert("Refort-File - Missing\n\tLoading Default!");
-        if (!DefaultReportPath(fReportPath, sizeof(fReportPath)))
-            fReportPath[0] = '\0';
-        if (!FileExists(fReportPath))
-            DoAlert("Default-Refort-Missing! :( \n");
-    }
+    if (found == kReportMissing)
+        DoAlert("Default-Refort-Missing! :( \n");
     const char* slash = strrchr(fReportPath, '/');
     SetTitle(slash != nullptr ? slash + 1 : fReportPath);
 
