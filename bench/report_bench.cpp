@@ -55,8 +55,7 @@ void BM_ReportJob(benchmark::State& state)
     FILE* sink = fopen("/dev/null", "wb");
     for (auto _ : state) {
         VyVarRam store;
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
         ReportJobOptions options;
         options.output = sink;
         ReportJobResult result = RunReportJob(list, 0, kCardsAll, kTargetEditor, &report, labelPos,

@@ -51,8 +51,7 @@ void Prepare()
 
 void NewStore(VyVarRam& store)
 {
-    store.Init("SELECTOR.vvr", 10240);
-    store.AddDefVars();
+    InitJobStore(&store);
     store.SetDumpFolder(gFolder.c_str());
 }
 

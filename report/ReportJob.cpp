@@ -23,6 +23,14 @@ const char* ReportSectionOf(int target)
     }
 }
 
+bool InitJobStore(VyVarRam* store)
+{
+    if (!store->Init("SELECTOR.vvr", 10240))
+        return false;
+    store->AddDefVars();
+    return true;
+}
+
 ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, int target,
                              FileToRam* reportBuf, int32 labelPos, VyVarRam* store,
                              StatusReceiver* status, const ReportJobOptions& options)

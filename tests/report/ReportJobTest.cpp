@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "platform/tracker/Opener.h"
@@ -88,8 +89,7 @@ class ReportJob : public testing::Test
         for (const char* card : cards)
             ListInputC(list, card);
         list->AnzCells = CountFelder(list);
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
         store.SetDumpFolder(folder.c_str());
     }
     void TearDown() override
@@ -123,6 +123,24 @@ class ReportJob : public testing::Test
     RecordingStatus status;
     ReportJobResult result;
 };
+
+// The store every job of the selector and of dravo-cli starts with.
+TEST(ReportJobStore, IsTheSelectorsStoreWithTheDefaultVariables)
+{
+    VyVarRam store;
+    ASSERT_TRUE(InitJobStore(&store));
+    EXPECT_TRUE(store.IsOk());
+    EXPECT_EQ(store.Capacity(), 10240u);
+    const std::pair<const char*, const char*> defaults[] = {{"_v__", "0.46"},
+                                                            {"CR$", "\n\r"},
+                                                            {"ID1$", "-Sample Author--"},
+                                                            {"ID2$", "-Sample Street--"}};
+    for (const auto& [name, value] : defaults) {
+        ASSERT_TRUE(store.FindeID(name)) << name;
+        EXPECT_STREQ(store.CurValue(), value);
+    }
+    EXPECT_EQ(store.RecCount(), 4);
+}
 
 TEST_F(ReportJob, BrowserReportOverAllCards)
 {
@@ -225,8 +243,7 @@ TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
         SCOPED_TRACE(shared ? "diagnostics in the result" : "diagnostics apart");
         // by hand: the template read again for every card
         VyVarRam byHand;
-        byHand.Init("SELECTOR.vvr", 10240);
-        byHand.AddDefVars();
+        InitJobStore(&byHand);
         byHand.SetDumpFolder(folder.c_str());
         FileToRam handBuffer(path.c_str());
         int32 pos = Templates(handBuffer)[0].pos;
@@ -267,8 +284,7 @@ TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
                   std::string(byHand.Data() + byHand.LastPos(), byHand.Used() - byHand.LastPos()));
         EXPECT_EQ(buffer.pos, handBuffer.pos);
         EXPECT_STREQ(buffer.line, handBuffer.line);
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
     }
 }
 
@@ -316,8 +332,7 @@ TEST_F(ReportJob, TagWithoutTaggedCardsLeavesTheResultUnopened)
             list->index[2]->tag = tagged ? 1 : 0;
             FileToRam buffer((folder + "tagged").c_str());
             VyVarRam job;
-            job.Init("SELECTOR.vvr", 10240);
-            job.AddDefVars();
+            InitJobStore(&job);
             ReportJobOptions options;
             options.resultsFolder = results.c_str();
             ReportJobResult ran = RunReportJob(list, 0, kCardsTagged, target, &buffer,

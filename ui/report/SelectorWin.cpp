@@ -87,8 +87,7 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
     woutSem = create_sem(1, "woutLock");
     runLock = new BLocker("xop");
     fStore = new VyVarRam;
-    if (fStore->Init("SELECTOR.vvr", 10240))
-        fStore->AddDefVars();
+    InitJobStore(fStore);
 
     SetSelDefault(list, index, which);
     SetWohin(0);
