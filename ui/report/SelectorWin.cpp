@@ -172,18 +172,15 @@ void SelectorWin::BuildReportMenu()
 {
     // One item per card template; it carries where the template starts.
     labelPos = 0;
-    reportBuf->pos = 0;
     bool first = true;
-    while (IsLabelInTL(*reportBuf)) {
-        char name[sizeof(reportBuf->line)];
-        ReportLabelName(reportBuf->line, name, sizeof(name));
+    for (const ReportTemplate& found : ReportTemplates(*reportBuf)) {
         BMessage* jump = new BMessage('vyRe');
-        jump->AddInt32("JumpTo", reportBuf->pos);
-        BMenuItem* item = new BMenuItem(name, jump);
+        jump->AddInt32("JumpTo", found.pos);
+        BMenuItem* item = new BMenuItem(found.name.c_str(), jump);
         fReportMenu->AddItem(item);
         if (first) {
             item->SetMarked(true);
-            labelPos = reportBuf->pos;
+            labelPos = found.pos;
             first = false;
         }
     }
