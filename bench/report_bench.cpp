@@ -49,14 +49,12 @@ void BM_ReportJob(benchmark::State& state)
     }
     close(fd);
     FileToRam report(path);
-    report.pos = 0;
-    IsLabelInTL(report);
-    int32 labelPos = report.pos;
+    int32 labelPos = 0;
+    FindReportTemplate(report, nullptr, &labelPos);
     FILE* sink = fopen("/dev/null", "wb");
     for (auto _ : state) {
         VyVarRam store;
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
         ReportJobOptions options;
         options.output = sink;
         ReportJobResult result = RunReportJob(list, 0, kCardsAll, kTargetEditor, &report, labelPos,

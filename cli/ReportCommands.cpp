@@ -167,12 +167,11 @@ int ReportCommand(int argc, char** argv)
     }
 
     VyVarRam* store = new VyVarRam;
-    if (status == 0 && !store->Init("SELECTOR.vvr", 10240)) {
+    if (status == 0 && !InitJobStore(store)) {
         fprintf(stderr, "dravo-cli report: no memory for the report store\n");
         status = 1;
     }
     if (status == 0) {
-        store->AddDefVars();
         ReportJobOptions options;
         if (args.toStdout)
             options.output = stdout;

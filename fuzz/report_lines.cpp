@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "fuzz/FuzzFolder.h"
 #include "platform/support/Diagnostics.h"
@@ -51,8 +52,7 @@ void Prepare()
 
 void NewStore(VyVarRam& store)
 {
-    store.Init("SELECTOR.vvr", 10240);
-    store.AddDefVars();
+    InitJobStore(&store);
     store.SetDumpFolder(gFolder.c_str());
 }
 
@@ -91,15 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     fwrite(text, 1, length, file);
     fclose(file);
     FileToRam report(path.c_str());
-    report.pos = 0;
     int32 labelPos = 0;
-    int templates = 0;
-    while (IsLabelInTL(report)) {
-        char name[1024];
-        ReportLabelName(report.line, name, sizeof(name));
-        if (templates++ == (bytes[0] >> 1) % 4)
-            labelPos = report.pos;
-    }
+    const std::vector<ReportTemplate> templates = ReportTemplates(report);
+    const size_t chosen = (bytes[0] >> 1) % 4;
+    if (chosen < templates.size())
+        labelPos = templates[chosen].pos;
     for (int target = 0; target < 3; target++) {
         VyVarRam store;
         NewStore(store);

@@ -23,18 +23,12 @@ const char* ReportSectionOf(int target)
     }
 }
 
-bool ReportPathOfList(const ListHead* list, char* path, size_t size)
+bool InitJobStore(VyVarRam* store)
 {
-    if (list == nullptr)
+    if (!store->Init("SELECTOR.vvr", 10240))
         return false;
-    int n = snprintf(path, size, "%s%s/%s%s", ProgramFolder(), "_DATA", list->DFName, "-report");
-    return n >= 0 && static_cast<size_t>(n) < size;
-}
-
-bool DefaultReportPath(char* path, size_t size)
-{
-    int n = snprintf(path, size, "%s%s/%s", ProgramFolder(), "_DATA", "-report");
-    return n >= 0 && static_cast<size_t>(n) < size;
+    store->AddDefVars();
+    return true;
 }
 
 ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, int target,

@@ -39,6 +39,11 @@ struct ReportJobResult
     int resultErrors = 0; // the store's result errors after the job
 };
 
+// Makes store the store of a job as the selector and dravo-cli run one:
+// "SELECTOR.vvr" of 10240 bytes with the default variables. False when
+// there is no memory for it (the store is then not ok).
+bool InitJobStore(VyVarRam* store);
+
 // Runs one job. which: kCards...; curIndex: the card of kCardsSingle;
 // target: kTarget... (others count as the editor); labelPos: position of the
 // card template in reportBuf (0 without templates). status may be null.
@@ -53,8 +58,3 @@ int DefaultCardChoice(ListHead* list, bool tagApplied = false);
 
 // The section keyword of a target.
 const char* ReportSectionOf(int target);
-
-// The report of a list ("_DATA/<DFName>-report") and the default report
-// ("_DATA/-report") below the program folder; false when the path is cut.
-bool ReportPathOfList(const ListHead* list, char* path, size_t size);
-bool DefaultReportPath(char* path, size_t size);

@@ -93,19 +93,26 @@ bool IsLabelInTL(FileToRam& file)
     return false;
 }
 
+std::vector<ReportTemplate> ReportTemplates(FileToRam& report)
+{
+    std::vector<ReportTemplate> templates;
+    report.pos = 0;
+    while (IsLabelInTL(report)) {
+        char name[sizeof(report.line)];
+        ReportLabelName(report.line, name, sizeof(name));
+        templates.push_back({name, report.pos});
+    }
+    return templates;
+}
+
 bool FindReportTemplate(FileToRam& report, const char* name, int32* pos)
 {
     *pos = 0;
-    report.pos = 0;
-    bool first = true;
-    while (IsLabelInTL(report)) {
-        char label[sizeof(report.line)];
-        ReportLabelName(report.line, label, sizeof(label));
-        if (name == nullptr ? first : strcmp(label, name) == 0) {
-            *pos = report.pos;
+    for (const ReportTemplate& found : ReportTemplates(report)) {
+        if (name == nullptr || found.name == name) {
+            *pos = found.pos;
             return true;
         }
-        first = false;
     }
     return name == nullptr;
 }

@@ -7,6 +7,8 @@
 // line; none reads past the buffer's size.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/support/SupportDefs.h"
 
@@ -17,11 +19,22 @@ bool IsReportLabelLine(const char* line);
 // The name of a card template: its label line from the eighth character on.
 void ReportLabelName(const char* labelLine, char* name, size_t size);
 
-// Finds a card template by name: *pos becomes where the template named name
-// starts (its label line's name as ReportLabelName gives it, compared
-// byte for byte), or where the first template starts when name is null; 0
-// for a report without templates. False (and *pos 0) when name names no
-// template. Moves the buffer's read position.
+// A card template: its name (its label line's name as ReportLabelName
+// gives it) and where it starts, the position a job is given for it.
+struct ReportTemplate
+{
+    std::string name;
+    int32 pos;
+};
+
+// The card templates of a report in their order, for a choice by name or
+// from a menu. Moves the buffer's read position.
+std::vector<ReportTemplate> ReportTemplates(FileToRam& report);
+
+// Finds a card template by name: *pos becomes where the first template named
+// name starts (names compared byte for byte), or where the first template
+// starts when name is null; 0 for a report without templates. False (and
+// *pos 0) when name names no template. Moves the buffer's read position.
 bool FindReportTemplate(FileToRam& report, const char* name, int32* pos);
 
 // Moves to the line after the first line from start on that contains

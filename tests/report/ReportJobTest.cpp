@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "platform/tracker/Opener.h"
@@ -54,25 +55,6 @@ const char kBrowserReport[] = "# Adressen-report ! \n"
                               "# -----------\n"
                               "# EndOfReport\n";
 
-struct Template
-{
-    std::string name;
-    int32 pos;
-};
-
-// The card templates of a report, as the selector collects them.
-std::vector<Template> Templates(FileToRam& report)
-{
-    std::vector<Template> out;
-    report.pos = 0;
-    while (IsLabelInTL(report)) {
-        char name[1024];
-        ReportLabelName(report.line, name, sizeof(name));
-        out.push_back({name, report.pos});
-    }
-    return out;
-}
-
 class ReportJob : public testing::Test
 {
   protected:
@@ -88,8 +70,7 @@ class ReportJob : public testing::Test
         for (const char* card : cards)
             ListInputC(list, card);
         list->AnzCells = CountFelder(list);
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
         store.SetDumpFolder(folder.c_str());
     }
     void TearDown() override
@@ -106,7 +87,7 @@ class ReportJob : public testing::Test
         std::string path = folder + "report";
         testenv::WriteFile(path, reportText);
         FileToRam report(path.c_str());
-        std::vector<Template> templates = Templates(report);
+        std::vector<ReportTemplate> templates = ReportTemplates(report);
         int32 pos = 0;
         if (labelIndex >= 0 && labelIndex < int(templates.size()))
             pos = templates[labelIndex].pos;
@@ -123,6 +104,24 @@ class ReportJob : public testing::Test
     RecordingStatus status;
     ReportJobResult result;
 };
+
+// The store every job of the selector and of dravo-cli starts with.
+TEST(ReportJobStore, IsTheSelectorsStoreWithTheDefaultVariables)
+{
+    VyVarRam store;
+    ASSERT_TRUE(InitJobStore(&store));
+    EXPECT_TRUE(store.IsOk());
+    EXPECT_EQ(store.Capacity(), 10240u);
+    const std::pair<const char*, const char*> defaults[] = {{"_v__", "0.46"},
+                                                            {"CR$", "\n\r"},
+                                                            {"ID1$", "-Sample Author--"},
+                                                            {"ID2$", "-Sample Street--"}};
+    for (const auto& [name, value] : defaults) {
+        ASSERT_TRUE(store.FindeID(name)) << name;
+        EXPECT_STREQ(store.CurValue(), value);
+    }
+    EXPECT_EQ(store.RecCount(), 4);
+}
 
 TEST_F(ReportJob, BrowserReportOverAllCards)
 {
@@ -179,7 +178,7 @@ TEST_F(ReportJob, SectionsAndTemplates)
                                "#LABEL:Long\n\"L\" ID0$ \"-\" ID1$\n\"last\"";
     ASSERT_TRUE(testenv::WriteFile(folder + "r", report));
     FileToRam buffer((folder + "r").c_str());
-    std::vector<Template> templates = Templates(buffer);
+    std::vector<ReportTemplate> templates = ReportTemplates(buffer);
     ASSERT_EQ(templates.size(), 2u);
     EXPECT_EQ(templates[0].name, "Short");
     EXPECT_EQ(templates[1].name, "Long");
@@ -190,7 +189,7 @@ TEST_F(ReportJob, SectionsAndTemplates)
     std::string longName(2000, 'n');
     ASSERT_TRUE(testenv::WriteFile(folder + "long", "#LABEL:" + longName + "\nx\n#LABEL:B\ny\n"));
     FileToRam longBuffer((folder + "long").c_str());
-    std::vector<Template> cut = Templates(longBuffer);
+    std::vector<ReportTemplate> cut = ReportTemplates(longBuffer);
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[0].name, longName.substr(0, 1023 - 7));
     EXPECT_EQ(cut[1].name, "B");
@@ -204,6 +203,43 @@ TEST_F(ReportJob, SectionsAndTemplates)
     EXPECT_EQ(Run(report, kCardsSingle, kTargetBrowser, 1, 1), "neverLBob-Oslolast");
     // any other target number is the editor
     EXPECT_EQ(Run(report, kCardsSingle, 7), "screen SAda");
+}
+
+// dravo-cli's --template NAME and the selector's menu choose from the same
+// list: the first template of that name, the first one without a name.
+TEST_F(ReportJob, ATemplateIsFoundByItsName)
+{
+    const std::string report = "#SCREEN:\n\"s\"\n#LABEL:Short\r\nA\n#LABEL:Long\nB\n"
+                               "#LABEL:Short\nC\n#LABEL:\nD\n# EndOfReport\n";
+    const std::string none = "#SCREEN:\n\"s\"\n# EndOfReport\n";
+    struct Case
+    {
+        const std::string& report;
+        const char* name;
+        bool found;
+        int index; // of the template found in ReportTemplates, -1: position 0
+    };
+    const Case cases[] = {
+        {report, nullptr, true, 0}, {report, "Short", true, 0}, {report, "Long", true, 1},
+        {report, "", true, 3},      {report, "Lon", false, -1}, {report, "Short\r", false, -1},
+        {none, nullptr, true, -1},  {none, "Short", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name != nullptr ? c.name : "(null)") +
+                     (&c.report == &none ? " without templates" : ""));
+        ASSERT_TRUE(testenv::WriteFile(folder + "r", c.report));
+        FileToRam buffer((folder + "r").c_str());
+        const std::vector<ReportTemplate> templates = ReportTemplates(buffer);
+        int32 pos = -1;
+        EXPECT_EQ(FindReportTemplate(buffer, c.name, &pos), c.found);
+        EXPECT_EQ(pos, c.index < 0 ? 0 : templates.at(c.index).pos);
+    }
+    ASSERT_TRUE(testenv::WriteFile(folder + "r", report));
+    FileToRam buffer((folder + "r").c_str());
+    std::vector<std::string> names;
+    for (const ReportTemplate& found : ReportTemplates(buffer))
+        names.push_back(found.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Short", "Long", "Short", ""}));
 }
 
 // The template is read once and run for every card: the output, the
@@ -225,11 +261,10 @@ TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
         SCOPED_TRACE(shared ? "diagnostics in the result" : "diagnostics apart");
         // by hand: the template read again for every card
         VyVarRam byHand;
-        byHand.Init("SELECTOR.vvr", 10240);
-        byHand.AddDefVars();
+        InitJobStore(&byHand);
         byHand.SetDumpFolder(folder.c_str());
         FileToRam handBuffer(path.c_str());
-        int32 pos = Templates(handBuffer)[0].pos;
+        int32 pos = ReportTemplates(handBuffer)[0].pos;
         MemoryStream handOut;
         if (shared)
             SetDiagnosticsStream(handOut.File());
@@ -267,8 +302,7 @@ TEST_F(ReportJob, EveryCardRunsTheTemplateAsReadForIt)
                   std::string(byHand.Data() + byHand.LastPos(), byHand.Used() - byHand.LastPos()));
         EXPECT_EQ(buffer.pos, handBuffer.pos);
         EXPECT_STREQ(buffer.line, handBuffer.line);
-        store.Init("SELECTOR.vvr", 10240);
-        store.AddDefVars();
+        InitJobStore(&store);
     }
 }
 
@@ -316,12 +350,12 @@ TEST_F(ReportJob, TagWithoutTaggedCardsLeavesTheResultUnopened)
             list->index[2]->tag = tagged ? 1 : 0;
             FileToRam buffer((folder + "tagged").c_str());
             VyVarRam job;
-            job.Init("SELECTOR.vvr", 10240);
-            job.AddDefVars();
+            InitJobStore(&job);
             ReportJobOptions options;
             options.resultsFolder = results.c_str();
-            ReportJobResult ran = RunReportJob(list, 0, kCardsTagged, target, &buffer,
-                                               Templates(buffer)[0].pos, &job, nullptr, options);
+            ReportJobResult ran =
+                RunReportJob(list, 0, kCardsTagged, target, &buffer, ReportTemplates(buffer)[0].pos,
+                             &job, nullptr, options);
             EXPECT_EQ(ran.jobRan, tagged);
             EXPECT_TRUE(job.CloseStream(target, ran.jobRan)) << job.ResultErrorText();
             if (target == kTargetBrowser) {

@@ -1,12 +1,10 @@
 #include "ui/main/VyDbWindow.h"
 #include "ui/MessageCodes.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 
 #include "app/Settings.h"
 #include "app/Workspace.h"
@@ -26,9 +24,8 @@
 #include "platform/tracker/FilePanel.h"
 #include "store/DataFile.h"
 #include "store/Duplicates.h"
-#include "store/FileToRam.h"
 #include "store/ListOps.h"
-#include "store/NoticeReceiver.h"
+#include "store/ListSave.h"
 #include "store/ProgramFolder.h"
 #include "store/Tagging.h"
 #include "ui/controls/Helpers.h"
@@ -41,76 +38,18 @@ const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
                           "  https://localhost/dravo/\n\n"
                           " ## UNDER CONSTRUKTION ## \n ";
 
-// How a save of a list ended.
-enum SaveOutcome {
-    kSaved,
-    // Another program changed the file since the list was loaded and the
-    // user chose to keep it.
-    kKept,
-    kNotSaved,
-};
-
-// Writes the list to path safely. When the list is not in the file, reason
-// says why and in what state the file is, for the user.
-SaveOutcome SaveList(ListHead* list, const char* path, std::string* reason)
+// The question before a save replaces a file another program changed.
+// Enter keeps the file.
+class AskReplace : public ReplaceQuestion
 {
-    if (list->firstLongCard != 0) {
-        // The loader read a card too long for a card as pieces: the user is
-        // told before they are written as cards of their own.
-        char text[B_PATH_NAME_LENGTH + 200];
-        snprintf(text, sizeof(text),
-                 "Card %lu of '%s' was longer than %d bytes and was read as pieces:\n"
-                 "they are saved as cards of their own.",
-                 static_cast<unsigned long>(list->firstLongCard), list->DFName,
-                 static_cast<int>(kMaxCardScan));
-        UserNotice(text, B_NOTICE_INFO);
-    }
-    struct stat st;
-    const bool hadFile = lstat(path, &st) == 0;
-    const bool folder = hadFile && S_ISDIR(st.st_mode);
-    ListFileProblem problem;
-    if (ListSave(list, path, &problem))
-        return kSaved;
-    if (problem.error == ESTALE) {
-        // Another program wrote the file since the list was loaded: asked, as
-        // editors do, before its content is replaced. Enter keeps it.
-        std::string text = std::string("'") + path +
-                           "' was changed by another program since the list was loaded.\n"
-                           "Replace it with this list?";
-        BAlert* ask = new BAlert("File changed", text.c_str(), "Replace", "Cancel", nullptr,
+  public:
+    bool Replace(const char* text) override
+    {
+        BAlert* ask = new BAlert("File changed", text, "Replace", "Cancel", nullptr,
                                  B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-        if (ask->Go() != 0) {
-            *reason = "it was changed by another program since the list was loaded, "
-                      "and is kept as that program left it";
-            return kKept;
-        }
-        ListAcceptChangedFile(list, path);
-        if (ListSave(list, path, &problem))
-            return kSaved;
+        return ask->Go() == 0;
     }
-    if (problem.saved) {
-        // The new file is in place, but not known to last: refusing would
-        // keep the user from ever quitting there, so this counts as done,
-        // yet the list is marked changed for the next save to make it last.
-        list->ismodify = 1;
-        DiagPrintf("saved '%s', but %s\n", path, problem.text);
-        char text[B_PATH_NAME_LENGTH + 400];
-        snprintf(text, sizeof(text),
-                 "Saved '%s', but not for sure:\n\t%s.\n"
-                 "The file holds this list, but may not outlast a power failure:\n"
-                 "the list is marked as changed, to be saved again.",
-                 path, problem.text);
-        UserNotice(text);
-        return kSaved;
-    }
-    const char* why = problem.text[0] != 0 ? problem.text : "the file could not be written";
-    if (folder || problem.error == EISDIR)
-        *reason = "a folder of that name is in the way";
-    else
-        *reason =
-            std::string(why) + (hadFile ? "; the old file is unchanged" : "; no file was made");
-    return kNotSaved;
-}
+};
 
 } // namespace
 
@@ -519,13 +458,14 @@ void VyDbWindow::SaveUnderName(BMessage* message)
     }
     ListHead* list = fSavingList != nullptr ? fSavingList : CurrentList();
     std::string reason;
-    switch (SaveList(list, path.c_str(), &reason)) {
-    case kSaved:
+    AskReplace ask;
+    switch (SaveList(list, path.c_str(), ask, &reason)) {
+    case kListSaved:
         break;
-    case kKept:
+    case kListKept:
         ToInfoLine(" not saved: the file is kept");
         return;
-    case kNotSaved:
+    case kListNotSaved:
         snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
         DoAlert(text);
         return;
@@ -640,6 +580,7 @@ bool VyDbWindow::QuitRequested()
 
     std::string failures;
     std::set<std::string> saved;
+    AskReplace ask;
     for (int32 i = 0; i < fListView->CountItems(); i++) {
         ListHead* list = static_cast<BSTList*>(fListView->ItemAt(i))->fList;
         if (!list->ismodify) {
@@ -654,7 +595,7 @@ bool VyDbWindow::QuitRequested()
         const std::string path = std::string(ProgramFolder()) + "_DATA/" + list->DFName;
         if (saved.count(list->DFName) != 0) {
             reason = "another list of this name was saved just now";
-        } else if (SaveList(list, path.c_str(), &reason) == kSaved) {
+        } else if (SaveList(list, path.c_str(), ask, &reason) == kListSaved) {
             saved.insert(list->DFName);
             continue;
         }

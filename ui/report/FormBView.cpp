@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/app/Message.h"
 #include "platform/interface/Font.h"
@@ -15,7 +14,7 @@
 #include "platform/interface/TextView.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/support/Diagnostics.h"
-#include "report/ReportJob.h"
+#include "report/ReportLookup.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
@@ -47,16 +46,10 @@ template <size_t N> BMenu* HelpSubmenu(const char* name, const char* const (&tex
     return menu;
 }
 
-bool FileExists(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
 // The head line of a list's report: "# <name>-report ! " and a line feed.
 void FormatTopLine(const ListHead* list, char* line, size_t size)
 {
-    snprintf(line, size, "# %s%s ! %c", list->DFName, "-report", '\n');
+    snprintf(line, size, "# %s%s ! %c", list->DFName, kReportSuffix, '\n');
 }
 
 VyButA* AddButton(BView* parent, BRect frame, const char* name, const char* label, uint32 command)
@@ -178,19 +171,13 @@ void FormBView::ViewReport(ListHead* list)
     if (list == nullptr)
         return;
     char path[sizeof(fReportPath)];
-    bool found = ReportPathOfList(list, path, sizeof(path)) && FileExists(path);
-    if (!found) {
+    const ReportFound found = FindReportOfList(list, true, path, sizeof(path));
+    if (found != kReportOfList)
         DoAlert("Looking for old Report !");
-        // The older name had an s after "-report".
-        int n = snprintf(path, sizeof(path), "%s%s/%s%ss", ProgramFolder(), "_DATA", list->DFName,
-                         "-report");
-        found = n > 0 && static_cast<size_t>(n) < sizeof(path) && FileExists(path);
-    }
-    if (!found) {
+    if (found == kReportDefault || found == kReportMissing)
         DoAlert("Refort-File - Missing\n\tLoading Default!");
-        if (!DefaultReportPath(path, sizeof(path)) || !FileExists(path))
-            DoAlert("Default-Refort-Missing! :( \n");
-    }
+    if (found == kReportMissing)
+        DoAlert("Default-Refort-Missing! :( \n");
     snprintf(fReportPath, sizeof(fReportPath), "%s", path);
     FileToRam report(path);
     if (report.flag == 1 && report.data != nullptr)

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Settings.h"
@@ -21,6 +20,7 @@
 #include "platform/support/Locker.h"
 #include "platform/support/StringUtil.h"
 #include "report/ReportJob.h"
+#include "report/ReportLookup.h"
 #include "report/VyVarRam.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
@@ -37,12 +37,6 @@ SelectorWin* SelectorWin::sCurrent = nullptr;
 namespace {
 
 const rgb_color kPanelGrey = {217, 217, 217, 255};
-
-bool FileExists(const char* path)
-{
-    struct stat st;
-    return path[0] != '\0' && stat(path, &st) == 0;
-}
 
 VyButA* AddButton(BView* parent, BRect frame, const char* name, const char* label, uint32 command,
                   int fontSize)
@@ -78,13 +72,11 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
 
     // The list's own report, else the default one.
     fReportPath[0] = '\0';
-    if (!ReportPathOfList(list, fReportPath, sizeof(fReportPath)) || !FileExists(fReportPath)) {
+    const ReportFound found = FindReportOfList(list, false, fReportPath, sizeof(fReportPath));
+    if (found != kReportOfList)
         DoAlert("Refort-File - Missing\n\tLoading Default!");
-        if (!DefaultReportPath(fReportPath, sizeof(fReportPath)))
-            fReportPath[0] = '\0';
-        if (!FileExists(fReportPath))
-            DoAlert("Default-Refort-Missing! :( \n");
-    }
+    if (found == kReportMissing)
+        DoAlert("Default-Refort-Missing! :( \n");
     const char* slash = strrchr(fReportPath, '/');
     SetTitle(slash != nullptr ? slash + 1 : fReportPath);
 
@@ -96,8 +88,7 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
     woutSem = create_sem(1, "woutLock");
     runLock = new BLocker("xop");
     fStore = new VyVarRam;
-    if (fStore->Init("SELECTOR.vvr", 10240))
-        fStore->AddDefVars();
+    InitJobStore(fStore);
 
     SetSelDefault(list, index, which);
     SetWohin(0);
@@ -183,18 +174,15 @@ void SelectorWin::BuildReportMenu()
 {
     // One item per card template; it carries where the template starts.
     labelPos = 0;
-    reportBuf->pos = 0;
     bool first = true;
-    while (IsLabelInTL(*reportBuf)) {
-        char name[sizeof(reportBuf->line)];
-        ReportLabelName(reportBuf->line, name, sizeof(name));
+    for (const ReportTemplate& found : ReportTemplates(*reportBuf)) {
         BMessage* jump = new BMessage(kMsgSelTemplate);
-        jump->AddInt32("JumpTo", reportBuf->pos);
-        BMenuItem* item = new BMenuItem(name, jump);
+        jump->AddInt32("JumpTo", found.pos);
+        BMenuItem* item = new BMenuItem(found.name.c_str(), jump);
         fReportMenu->AddItem(item);
         if (first) {
             item->SetMarked(true);
-            labelPos = reportBuf->pos;
+            labelPos = found.pos;
             first = false;
         }
     }
