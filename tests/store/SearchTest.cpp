@@ -8,37 +8,13 @@
 #include "store/Fields.h"
 #include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
+#include "tests/support/ReferenceMatcher.h"
 
 using namespace storetest;
+using reference::Lowered;
+using reference::WildMatch;
 
 namespace {
-
-// The matcher as first written: recursive, trying each occurrence in turn.
-bool Reference(const char* t, const char* p)
-{
-    for (;; p++, t++) {
-        char c = *p;
-        if (c == '\0')
-            return *t == '\0';
-        if (c == '?') {
-            if (*t == '\0')
-                return false;
-            continue;
-        }
-        if (c == '*') {
-            char d = p[1];
-            if (d == '\0')
-                return true;
-            for (const char* s = t; *s != '\0'; s++) {
-                if (*s == d && Reference(s + 1, p + 2))
-                    return true;
-            }
-            return false;
-        }
-        if (c != *t)
-            return false;
-    }
-}
 
 // Duplicate removal as first written: pairwise, removing card by card.
 void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned long& deleted)
@@ -58,13 +34,6 @@ void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned l
         }
         calls.push_back({'U', static_cast<float>(++n), static_cast<float>(list->anzahl)});
     }
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
 }
 
 // Cards of a few words in fields, some bytes after the last field end, and
@@ -155,13 +124,13 @@ TEST(Search, WildcardAgreesWithTheRecursiveMatcher)
         std::string text = make(8, 4);
         std::string pattern = make(7, 4);
         ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
-                  Reference(text.c_str(), pattern.c_str()))
+                  WildMatch(text.c_str(), pattern.c_str()))
             << "'" << text << "' '" << pattern << "'";
         std::string upper = text;
         for (char& c : upper)
             c = c == 'a' ? 'A' : c;
         ASSERT_EQ(WildSrchLowered(upper.c_str(), pattern.c_str()),
-                  Reference(text.c_str(), pattern.c_str()));
+                  WildMatch(text.c_str(), pattern.c_str()));
     }
 }
 
@@ -187,17 +156,15 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
             if (literal[k] == '*' || literal[k] == '?')
                 literal[k] = 'a';
         }
-        std::string lowered = text;
-        for (char& c : lowered)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        std::string lowered = Lowered(text);
         if (i % 1000 == 0)
             literal += std::string(70, 'a'); // a pattern too long to be kept between calls
         for (const std::string& pattern : {"*" + literal + "*", "*" + literal}) {
             ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
-                      Reference(text.c_str(), pattern.c_str()))
+                      WildMatch(text.c_str(), pattern.c_str()))
                 << "'" << text << "' '" << pattern << "'";
             ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()),
-                      Reference(lowered.c_str(), pattern.c_str()))
+                      WildMatch(lowered.c_str(), pattern.c_str()))
                 << "'" << text << "' '" << pattern << "'";
         }
     }
@@ -466,7 +433,7 @@ TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
                     for (uint32 i = 0; i < list->anzahl; i++) {
                         if (char* text = ZeigeWildSrch(list, i, pattern, lower)) {
                             expected.hits.emplace_back(i, text);
-                            EXPECT_EQ(Reference(lower ? Lowered(text).c_str() : text, pattern),
+                            EXPECT_EQ(WildMatch(lower ? Lowered(text).c_str() : text, pattern),
                                       true);
                             if (stop && expected.hits.size() == 1000)
                                 break;
@@ -492,7 +459,7 @@ TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
         }
         size_t plain = 0;
         for (const std::string& card : cards)
-            plain += Reference(card.c_str(), "*walnut*");
+            plain += WildMatch(card.c_str(), "*walnut*");
         Run all;
         list->treffer = 0;
         ZeigeWildSrchAll(
@@ -543,7 +510,7 @@ TEST(Search, TaggingOnThreadsMatchesThePlainMatcher)
                 std::vector<int> expected = before;
                 for (size_t i = 0; i < cards.size(); i++) {
                     const std::string text = casesense ? Lowered(cards[i]) : cards[i];
-                    if (Reference(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
+                    if (WildMatch(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
                         expected[i] = 1;
                 }
                 EXPECT_EQ(Tags(list), expected) << threads << " " << stale << casesense;
