@@ -232,7 +232,7 @@ TEST(Search, FindsTheFirstCardHoldingAText)
 
 TEST(Search, TagRuns)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ListHead* list = MakeList({"Dark WALNUT\x02", "Birch\x02", "Oak\x02", "Walnut\x02"});
     StatusRecorder status(list);
     list->statusView = &status;
@@ -264,17 +264,17 @@ TEST(Search, TagRuns)
     EXPECT_EQ(DoWithTagger(list, kTagDelete, ""), 1);
     EXPECT_EQ(DoWithTagger(list, kTagThis, ""), 1);
     EXPECT_EQ(TaggerAnzahl(list), 4u);
-    EXPECT_EQ(alerts.texts(),
+    EXPECT_EQ(notices.texts(),
               (std::vector<std::string>{"Delete all Tagged\n\tnot jet implemented !",
                                         "not jet implemented !"}));
     EXPECT_EQ(status.calls.size(), 4u); // shown and hidden, no steps
     ListDelAll(list);
 
-    alerts.clear();
+    notices.clear();
     DiagCapture diag;
     ListHead* empty = ListCreate();
     EXPECT_EQ(DoWithTagger(empty, kTagAll, ""), 0);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is empty!\n"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"List is empty!\n"});
     EXPECT_EQ(TaggerAnzahl(empty), 0u);
     EXPECT_EQ(SetTag(empty, 1, 0, nullptr), 0);
     EXPECT_EQ(diag.text(), "TA:Empty!\nEmpty List!\n");
@@ -305,20 +305,20 @@ TEST(Search, SaveTagWritesTheTaggedCardsAsLines)
     EXPECT_EQ(testenv::ReadFile(path), "Walnut\x02Oslo\x02\nOak\x02Lima\x02\n");
 
     // a folder in the way: the user is told, nothing else changes
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_EQ(alerts.texts()[0].rfind("Save Tag: '" + path + "' was not written: ", 0), 0u)
-        << alerts.texts()[0];
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].rfind("Save Tag: '" + path + "' was not written: ", 0), 0u)
+        << notices.texts()[0];
     EXPECT_EQ(rmdir(path.c_str()), 0);
     ListDelAll(list);
 }
 
 TEST(Search, ModifyReplacesACardText)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     DiagCapture diag;
     ListHead* list = MakeList({"a\x02", "b\x02"});
     list->ismodify = 0;
@@ -333,7 +333,7 @@ TEST(Search, ModifyReplacesACardText)
     EXPECT_EQ(diag.text(), "D'2' A:'2' \n");
     list->progress = 1;
     EXPECT_EQ(ModifyIndexNr(list, 1, "busy\x02"), 0);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is in Progress...\n Please Wait.."});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"List is in Progress...\n Please Wait.."});
     EXPECT_STREQ(list->last->card->text, "b\x02");
     list->progress = 0;
     ListDelAll(list);
@@ -341,7 +341,7 @@ TEST(Search, ModifyReplacesACardText)
 
 TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ListHead* list = MakeList({"same\x02", "other\x02", "same\x02", "Same\x02", "same\x02"});
     list->index[0]->tag = 1;
     list->index[2]->tag = 1;
@@ -352,14 +352,14 @@ TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
     EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 0}));
     EXPECT_TRUE(Consistent(list));
     EXPECT_EQ(list->ismodify, 1);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t2 deleted"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t2 deleted"});
     EXPECT_EQ(status.calls, (std::vector<StatusCall>{
                                 {'U', 5.0f / 11.0f, 5}, {'U', 1, 3}, {'U', 2, 3}, {'U', 3, 3}}));
 
-    alerts.clear();
+    notices.clear();
     list->ismodify = 0;
     ListChkDupl(list);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t0 deleted"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t0 deleted"});
     EXPECT_EQ(list->ismodify, 0);
     ListDelAll(list);
 
@@ -372,7 +372,7 @@ TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
 
 TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::mt19937 random(99);
     for (int round = 0; round < 60; round++) {
         ThreadsSetting setting(kThreadSettings[round % 3]);
@@ -394,7 +394,7 @@ TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
         EXPECT_EQ(Cards(list), Cards(expected));
         EXPECT_EQ(Tags(list), Tags(expected));
         EXPECT_EQ(status.calls, calls);
-        EXPECT_EQ(alerts.texts().back(),
+        EXPECT_EQ(notices.texts().back(),
                   "Delete Equal-Entry\n\t" + std::to_string(deleted) + " deleted");
         EXPECT_TRUE(Consistent(list));
         ListDelAll(list);
@@ -567,7 +567,7 @@ TEST(Search, FieldCountOnThreadsMatchesTheChain)
 // card, the count after its copies went) and the count in the notice.
 TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::mt19937 random(31);
     const std::vector<std::string> cards = RandomCards(random, 60000);
     std::unordered_map<std::string, size_t> copies;
@@ -601,9 +601,9 @@ TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
         EXPECT_EQ(Tags(list), survivorTags);
         EXPECT_EQ(status.calls, calls);
         EXPECT_TRUE(Consistent(list));
-        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t" +
-                                             std::to_string(cards.size() - survivors.size()) +
-                                             " deleted");
+        EXPECT_EQ(notices.texts().back(), "Delete Equal-Entry\n\t" +
+                                              std::to_string(cards.size() - survivors.size()) +
+                                              " deleted");
         list->statusView = nullptr;
         ListDelAll(list);
     }
@@ -615,7 +615,7 @@ TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
 // list. And with a stale index the chain is what is searched.
 TEST(Search, DuplicateRemovalComparesTextsAndWalksTheChain)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     for (const char* threads : kThreadSettings) {
         ThreadsSetting setting(threads);
         ListHead* list = MakeList(
@@ -636,7 +636,7 @@ TEST(Search, DuplicateRemovalComparesTextsAndWalksTheChain)
                   (std::vector<std::string>{"a", "b", "c",
                                             "walnut\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02"}));
         EXPECT_TRUE(Consistent(list));
-        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t1 deleted");
+        EXPECT_EQ(notices.texts().back(), "Delete Equal-Entry\n\t1 deleted");
         ListDelAll(list);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the card store tests: alert and progress recorders,
+// Shared helpers of the card store tests: notice and progress recorders,
 // diagnostics capture, small lists and files.
 
 #include <cstdio>
@@ -8,17 +8,18 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
 #include "store/StatusReceiver.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/AlertRecorder.h"
 
 namespace storetest {
 
+using testenv::NoticeRecorder;
 using testenv::AlertRecorder;
 
 // Captures the diagnostics channel while it lives.
