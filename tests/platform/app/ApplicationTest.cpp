@@ -22,6 +22,10 @@ namespace {
 
 constexpr bigtime_t kWait = 10000000;
 
+// Programs with windows get single launch from the GUI library; this one
+// has none, so it compiles single launch in and registers it itself.
+[[maybe_unused]] const bool kSingleLaunchRegistered = RegisterSingleLaunch();
+
 // A signature of its own per test, so that no other program's instance
 // answers.
 std::string UniqueSignature(const char* what)
