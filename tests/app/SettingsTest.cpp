@@ -9,8 +9,6 @@
 
 #include "app/Settings.h"
 #include "platform/app/Application.h"
-#include "platform/interface/Alert.h"
-#include "platform/interface/Window.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
 #include "platform/support/StringUtil.h"
@@ -23,7 +21,8 @@ class AppEnvironment : public ::testing::Environment
   public:
     void SetUp() override
     {
-        app = new BApplication("application/x-vnd.VY-DravoSettingsTest", B_APP_MULTIPLE_LAUNCH);
+        app = new BApplication("application/x-vnd.VY-DravoSettingsTest",
+                               B_APP_WITHOUT_WINDOWS | B_APP_MULTIPLE_LAUNCH);
     }
     void TearDown() override
     {
@@ -64,23 +63,6 @@ float LittleEndianFloat(const unsigned char* at)
     return f;
 }
 
-// The main window keeps the window settings current, as the program's does.
-class FrameWindow : public BWindow
-{
-  public:
-    FrameWindow() : BWindow(BRect(100, 100, 650, 320), "frame", B_DOCUMENT_WINDOW, 0) {}
-    void FrameMoved(BPoint origin) override
-    {
-        TheSettings().GetsetWIN_X = origin.x;
-        TheSettings().GetsetWIN_Y = origin.y;
-    }
-    void FrameResized(float width, float height) override
-    {
-        TheSettings().GetsetWIN_W = width;
-        TheSettings().GetsetWIN_H = height;
-    }
-};
-
 // Run once with attributes kept by the file system and once in the sidecar.
 struct SettingsTest : public ::testing::TestWithParam<bool>
 {
@@ -109,15 +91,13 @@ TEST_P(SettingsTest, WithoutAttributesTheBuiltInValuesStay)
     EXPECT_STREQ(TheSettings().Getsetbackimage, "");
 }
 
-TEST_P(SettingsTest, MovedAndResizedWindowIsStoredInTheFileOrder)
+TEST_P(SettingsTest, WindowFrameColourAndPictureAreStoredInTheFileOrder)
 {
-    auto* window = new FrameWindow();
-    window->Show();
-    window->MoveTo(300, 200);
-    window->ResizeTo(600, 300);
-    process_messages_until([] { return TheSettings().GetsetWIN_W == 600; }, 2000000);
-    window->Lock();
-    window->Quit();
+    // As the main window keeps them (ui_MainWindow checks that it does).
+    TheSettings().GetsetWIN_X = 300;
+    TheSettings().GetsetWIN_Y = 200;
+    TheSettings().GetsetWIN_W = 600;
+    TheSettings().GetsetWIN_H = 300;
     TheSettings().Getsetbackcolor = make_color(1, 2, 3, 4);
     BoundedCopy(TheSettings().Getsetbackimage, "/pictures/sky.png");
     Setsettings();

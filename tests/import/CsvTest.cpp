@@ -14,7 +14,7 @@
 #include "platform/storage/Node.h"
 #include "store/DataFile.h"
 #include "store/ListOps.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -80,7 +80,7 @@ class CsvTest : public testing::Test
         return cards;
     }
     std::string fDir;
-    testenv::AlertRecorder fAlerts;
+    testenv::NoticeRecorder fNotices;
 };
 
 } // namespace

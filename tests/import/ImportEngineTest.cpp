@@ -9,7 +9,6 @@
 #include "import/CellFields.h"
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
-#include "platform/interface/Alert.h"
 #include "platform/storage/Node.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
@@ -17,7 +16,7 @@
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
 #include "tests/import/DbfFixture.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -47,7 +46,7 @@ class ImportEngineTest : public testing::Test
         return cards;
     }
 
-    testenv::AlertRecorder fAlerts;
+    testenv::NoticeRecorder fNotices;
     std::string fDir;
 };
 
@@ -155,7 +154,7 @@ TEST_F(ImportEngineTest, DBaseImportSavesTheListAndItsLayout)
     fields cell;
     ASSERT_TRUE(ReadCellLayout(node, 1, &cell));
     EXPECT_STREQ(cell.id, "TOWN");
-    EXPECT_TRUE(fAlerts.texts().empty());
+    EXPECT_TRUE(fNotices.texts().empty());
     ListDelAll(list);
 }
 
@@ -171,7 +170,8 @@ TEST_F(ImportEngineTest, DBaseImportKeepsAnEditorLayout)
     DBaseImport result;
     ASSERT_TRUE(ImportDBase(table.c_str(), data.c_str(), &result));
     EXPECT_FALSE(result.layoutWritten);
-    EXPECT_EQ(fAlerts.texts(), (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    EXPECT_EQ(fNotices.texts(),
+              (std::vector<std::string>{"DBase->using old-presence settings..."}));
     fields now;
     BNode after(data.c_str());
     ASSERT_TRUE(ReadCellLayout(after, 0, &now));
@@ -239,7 +239,7 @@ TEST_F(ImportEngineTest, RefusedAndEmptyTables)
     EXPECT_TRUE(result.layoutWritten);
     ASSERT_EQ(stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
-    EXPECT_TRUE(fAlerts.texts().empty());
+    EXPECT_TRUE(fNotices.texts().empty());
     BNode emptyNode(data.c_str());
     fields caption;
     ASSERT_TRUE(ReadCellLayout(emptyNode, 1, &caption));

@@ -10,14 +10,13 @@
 
 #include "import/CellFields.h"
 #include "import/xBase.h"
-#include "platform/interface/Alert.h"
 #include "platform/storage/Node.h"
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
 #include "tests/import/DbfFixture.h"
 #include "tests/store/StoreTestUtil.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -42,7 +41,7 @@ class XBaseTest : public testing::Test
         return cards;
     }
 
-    testenv::AlertRecorder fAlerts;
+    testenv::NoticeRecorder fNotices;
     std::string fDir;
 };
 
@@ -274,7 +273,7 @@ TEST_F(XBaseTest, LayoutCarriesTheFieldNames)
     xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
     std::string data = Write("people", "\x01x\x02");
     ASSERT_TRUE(reader.SetNodeSettingsAt(data.c_str()));
-    EXPECT_TRUE(fAlerts.texts().empty());
+    EXPECT_TRUE(fNotices.texts().empty());
 
     BNode node(data.c_str());
     const char* names[] = {"NAME", "TOWN"};
@@ -315,7 +314,8 @@ TEST_F(XBaseTest, DefaultCaptionKeepsTheEditorsLayout)
     ASSERT_TRUE(WriteCellLayout(node, 0, old));
 
     EXPECT_FALSE(reader.SetNodeSettingsAt(data.c_str()));
-    EXPECT_EQ(fAlerts.texts(), (std::vector<std::string>{"DBase->using old-presence settings..."}));
+    EXPECT_EQ(fNotices.texts(),
+              (std::vector<std::string>{"DBase->using old-presence settings..."}));
     fields now;
     ASSERT_TRUE(ReadCellLayout(node, 0, &now));
     EXPECT_STREQ(now.id, "ID0:");
@@ -329,7 +329,7 @@ TEST_F(XBaseTest, MissingDataFileLosesTheFieldNames)
     xBase reader(Write("t.dbf", dbf::ThreeRecords()).c_str());
     BoundedCopy(path2app, (fDir + "/").c_str(), sizeof(path2app));
     EXPECT_FALSE(reader.SetNodeSettings("nowhere"));
-    EXPECT_EQ(fAlerts.texts(),
+    EXPECT_EQ(fNotices.texts(),
               (std::vector<std::string>{"\tlosing Fieldnames \n\tof this DBF-File !"}));
 
     // by name in the data folder

@@ -179,7 +179,7 @@ TEST(DataFile, UnreadableFileGivesAnEmptyListNamedAfterIt)
 
 TEST(DataFile, NamesThatCannotNameAListAreRefused)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::string dir = UseProgramFolder();
     std::string folder = testenv::MakeTempDir("names");
     std::string longName = std::string(52, 'n');
@@ -195,7 +195,7 @@ TEST(DataFile, NamesThatCannotNameAListAreRefused)
     EXPECT_EQ(FileToRam::send, 1); // refused or not, the load ends native
     EXPECT_EQ(FileToRam::fend, 2);
     EXPECT_EQ(FileToRam::dnicht, 0);
-    EXPECT_EQ(alerts.texts().size(), 3u);
+    EXPECT_EQ(notices.texts().size(), 3u);
 
     // A name that leads out of the data folder is never written to.
     ListInputC(list, "card\x02");
@@ -203,7 +203,7 @@ TEST(DataFile, NamesThatCannotNameAListAreRefused)
     EXPECT_EQ(ListSave(list), 0);
     EXPECT_EQ(access((dir + "escaped").c_str(), F_OK), -1);
     EXPECT_EQ(list->ismodify, 1);
-    EXPECT_EQ(alerts.texts().size(), 4u);
+    EXPECT_EQ(notices.texts().size(), 4u);
     ListDelAll(list);
 }
 

@@ -457,7 +457,7 @@ TEST(FileToRam, ReadsAFileThatMayNotBeWritten)
 
 TEST(FileToRam, FilesOf2GiBAndMoreAreRefused)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::string path = testenv::MakeTempDir("huge") + "/huge";
     int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -467,9 +467,9 @@ TEST(FileToRam, FilesOf2GiBAndMoreAreRefused)
     EXPECT_EQ(buffer.flag, 0);
     EXPECT_EQ(buffer.data, nullptr);
     EXPECT_EQ(buffer.size, 0);
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_NE(alerts.texts()[0].find("too large"), std::string::npos);
-    EXPECT_NE(alerts.texts()[0].find(path), std::string::npos);
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_NE(notices.texts()[0].find("too large"), std::string::npos);
+    EXPECT_NE(notices.texts()[0].find(path), std::string::npos);
     unlink(path.c_str());
 }
 

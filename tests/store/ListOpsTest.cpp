@@ -51,13 +51,13 @@ TEST(ListOps, ListNamesMustBePlainFileNames)
     EXPECT_FALSE(IsPlainListName("ab\0cd", 5));
     EXPECT_FALSE(IsPlainListName(nullptr));
 
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ListHead* list = ListCreate();
     EXPECT_EQ(InitNewList(list, "../escape"), 0);
     EXPECT_EQ(list->anzahl, 0u);
     EXPECT_STREQ(list->DFName, "unnamed");
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_NE(alerts.texts()[0].find("../escape"), std::string::npos);
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_NE(notices.texts()[0].find("../escape"), std::string::npos);
     ListDelAll(list);
 }
 

@@ -10,37 +10,13 @@
 #include "store/Search.h"
 #include "store/Tagging.h"
 #include "tests/store/StoreTestUtil.h"
+#include "tests/support/ReferenceMatcher.h"
 
 using namespace storetest;
+using reference::Lowered;
+using reference::WildMatch;
 
 namespace {
-
-// The matcher as first written: recursive, trying each occurrence in turn.
-bool Reference(const char* t, const char* p)
-{
-    for (;; p++, t++) {
-        char c = *p;
-        if (c == '\0')
-            return *t == '\0';
-        if (c == '?') {
-            if (*t == '\0')
-                return false;
-            continue;
-        }
-        if (c == '*') {
-            char d = p[1];
-            if (d == '\0')
-                return true;
-            for (const char* s = t; *s != '\0'; s++) {
-                if (*s == d && Reference(s + 1, p + 2))
-                    return true;
-            }
-            return false;
-        }
-        if (c != *t)
-            return false;
-    }
-}
 
 // Duplicate removal as first written: pairwise, removing card by card.
 void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned long& deleted)
@@ -60,13 +36,6 @@ void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned l
         }
         calls.push_back({'U', static_cast<float>(++n), static_cast<float>(list->anzahl)});
     }
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
 }
 
 // Cards of a few words in fields, some bytes after the last field end, and
@@ -157,13 +126,13 @@ TEST(Search, WildcardAgreesWithTheRecursiveMatcher)
         std::string text = make(8, 4);
         std::string pattern = make(7, 4);
         ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
-                  Reference(text.c_str(), pattern.c_str()))
+                  WildMatch(text.c_str(), pattern.c_str()))
             << "'" << text << "' '" << pattern << "'";
         std::string upper = text;
         for (char& c : upper)
             c = c == 'a' ? 'A' : c;
         ASSERT_EQ(WildSrchLowered(upper.c_str(), pattern.c_str()),
-                  Reference(text.c_str(), pattern.c_str()));
+                  WildMatch(text.c_str(), pattern.c_str()));
     }
 }
 
@@ -189,17 +158,15 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
             if (literal[k] == '*' || literal[k] == '?')
                 literal[k] = 'a';
         }
-        std::string lowered = text;
-        for (char& c : lowered)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        std::string lowered = Lowered(text);
         if (i % 1000 == 0)
             literal += std::string(70, 'a'); // a pattern too long to be kept between calls
         for (const std::string& pattern : {"*" + literal + "*", "*" + literal}) {
             ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
-                      Reference(text.c_str(), pattern.c_str()))
+                      WildMatch(text.c_str(), pattern.c_str()))
                 << "'" << text << "' '" << pattern << "'";
             ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()),
-                      Reference(lowered.c_str(), pattern.c_str()))
+                      WildMatch(lowered.c_str(), pattern.c_str()))
                 << "'" << text << "' '" << pattern << "'";
         }
     }
@@ -267,7 +234,7 @@ TEST(Search, FindsTheFirstCardHoldingAText)
 
 TEST(Search, TagRuns)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ListHead* list = MakeList({"Dark WALNUT\x02", "Birch\x02", "Oak\x02", "Walnut\x02"});
     StatusRecorder status(list);
     list->statusView = &status;
@@ -299,17 +266,17 @@ TEST(Search, TagRuns)
     EXPECT_EQ(DoWithTagger(list, kTagDelete, ""), 1);
     EXPECT_EQ(DoWithTagger(list, kTagThis, ""), 1);
     EXPECT_EQ(TaggerAnzahl(list), 4u);
-    EXPECT_EQ(alerts.texts(),
+    EXPECT_EQ(notices.texts(),
               (std::vector<std::string>{"Delete all Tagged\n\tnot jet implemented !",
                                         "not jet implemented !"}));
     EXPECT_EQ(status.calls.size(), 4u); // shown and hidden, no steps
     ListDelAll(list);
 
-    alerts.clear();
+    notices.clear();
     DiagCapture diag;
     ListHead* empty = ListCreate();
     EXPECT_EQ(DoWithTagger(empty, kTagAll, ""), 0);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is empty!\n"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"List is empty!\n"});
     EXPECT_EQ(TaggerAnzahl(empty), 0u);
     EXPECT_EQ(SetTag(empty, 1, 0, nullptr), 0);
     EXPECT_EQ(diag.text(), "TA:Empty!\nEmpty List!\n");
@@ -340,20 +307,20 @@ TEST(Search, SaveTagWritesTheTaggedCardsAsLines)
     EXPECT_EQ(testenv::ReadFile(path), "Walnut\x02Oslo\x02\nOak\x02Lima\x02\n");
 
     // a folder in the way: the user is told, nothing else changes
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     ASSERT_EQ(DoWithTagger(list, kTagSave, ""), 1);
-    ASSERT_EQ(alerts.texts().size(), 1u);
-    EXPECT_EQ(alerts.texts()[0].rfind("Save Tag: '" + path + "' was not written: ", 0), 0u)
-        << alerts.texts()[0];
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].rfind("Save Tag: '" + path + "' was not written: ", 0), 0u)
+        << notices.texts()[0];
     EXPECT_EQ(rmdir(path.c_str()), 0);
     ListDelAll(list);
 }
 
 TEST(Search, ModifyReplacesACardText)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     DiagCapture diag;
     ListHead* list = MakeList({"a\x02", "b\x02"});
     list->ismodify = 0;
@@ -368,7 +335,7 @@ TEST(Search, ModifyReplacesACardText)
     EXPECT_EQ(diag.text(), "D'2' A:'2' \n");
     list->progress = 1;
     EXPECT_EQ(ModifyIndexNr(list, 1, "busy\x02"), 0);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"List is in Progress...\n Please Wait.."});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"List is in Progress...\n Please Wait.."});
     EXPECT_STREQ(list->last->card->text, "b\x02");
     list->progress = 0;
     ListDelAll(list);
@@ -376,7 +343,7 @@ TEST(Search, ModifyReplacesACardText)
 
 TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     ListHead* list = MakeList({"same\x02", "other\x02", "same\x02", "Same\x02", "same\x02"});
     list->index[0]->tag = 1;
     list->index[2]->tag = 1;
@@ -387,14 +354,14 @@ TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
     EXPECT_EQ(Tags(list), (std::vector<int>{1, 0, 0}));
     EXPECT_TRUE(Consistent(list));
     EXPECT_EQ(list->ismodify, 1);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t2 deleted"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t2 deleted"});
     EXPECT_EQ(status.calls, (std::vector<StatusCall>{
                                 {'U', 5.0f / 11.0f, 5}, {'U', 1, 3}, {'U', 2, 3}, {'U', 3, 3}}));
 
-    alerts.clear();
+    notices.clear();
     list->ismodify = 0;
     ListChkDupl(list);
-    EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t0 deleted"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Delete Equal-Entry\n\t0 deleted"});
     EXPECT_EQ(list->ismodify, 0);
     ListDelAll(list);
 
@@ -407,7 +374,7 @@ TEST(Search, DuplicateRemovalKeepsTheFirstOfEqualCards)
 
 TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::mt19937 random(99);
     for (int round = 0; round < 60; round++) {
         ThreadsSetting setting(kThreadSettings[round % 3]);
@@ -429,7 +396,7 @@ TEST(Search, DuplicateRemovalMatchesThePairwiseRun)
         EXPECT_EQ(Cards(list), Cards(expected));
         EXPECT_EQ(Tags(list), Tags(expected));
         EXPECT_EQ(status.calls, calls);
-        EXPECT_EQ(alerts.texts().back(),
+        EXPECT_EQ(notices.texts().back(),
                   "Delete Equal-Entry\n\t" + std::to_string(deleted) + " deleted");
         EXPECT_TRUE(Consistent(list));
         ListDelAll(list);
@@ -468,7 +435,7 @@ TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
                     for (uint32 i = 0; i < list->anzahl; i++) {
                         if (char* text = ZeigeWildSrch(list, i, pattern, lower)) {
                             expected.hits.emplace_back(i, text);
-                            EXPECT_EQ(Reference(lower ? Lowered(text).c_str() : text, pattern),
+                            EXPECT_EQ(WildMatch(lower ? Lowered(text).c_str() : text, pattern),
                                       true);
                             if (stop && expected.hits.size() == 1000)
                                 break;
@@ -494,7 +461,7 @@ TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
         }
         size_t plain = 0;
         for (const std::string& card : cards)
-            plain += Reference(card.c_str(), "*walnut*");
+            plain += WildMatch(card.c_str(), "*walnut*");
         Run all;
         list->treffer = 0;
         ZeigeWildSrchAll(
@@ -545,7 +512,7 @@ TEST(Search, TaggingOnThreadsMatchesThePlainMatcher)
                 std::vector<int> expected = before;
                 for (size_t i = 0; i < cards.size(); i++) {
                     const std::string text = casesense ? Lowered(cards[i]) : cards[i];
-                    if (Reference(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
+                    if (WildMatch(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
                         expected[i] = 1;
                 }
                 EXPECT_EQ(Tags(list), expected) << threads << " " << stale << casesense;
@@ -602,7 +569,7 @@ TEST(Search, FieldCountOnThreadsMatchesTheChain)
 // card, the count after its copies went) and the count in the notice.
 TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     std::mt19937 random(31);
     const std::vector<std::string> cards = RandomCards(random, 60000);
     std::unordered_map<std::string, size_t> copies;
@@ -636,9 +603,9 @@ TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
         EXPECT_EQ(Tags(list), survivorTags);
         EXPECT_EQ(status.calls, calls);
         EXPECT_TRUE(Consistent(list));
-        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t" +
-                                             std::to_string(cards.size() - survivors.size()) +
-                                             " deleted");
+        EXPECT_EQ(notices.texts().back(), "Delete Equal-Entry\n\t" +
+                                              std::to_string(cards.size() - survivors.size()) +
+                                              " deleted");
         list->statusView = nullptr;
         ListDelAll(list);
     }
@@ -650,7 +617,7 @@ TEST(Search, DuplicateRemovalOnThreadsKeepsTheFirstOfEqualCards)
 // list. And with a stale index the chain is what is searched.
 TEST(Search, DuplicateRemovalComparesTextsAndWalksTheChain)
 {
-    AlertRecorder alerts;
+    NoticeRecorder notices;
     for (const char* threads : kThreadSettings) {
         ThreadsSetting setting(threads);
         ListHead* list = MakeList(
@@ -671,7 +638,7 @@ TEST(Search, DuplicateRemovalComparesTextsAndWalksTheChain)
                   (std::vector<std::string>{"a", "b", "c",
                                             "walnut\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02"}));
         EXPECT_TRUE(Consistent(list));
-        EXPECT_EQ(alerts.texts().back(), "Delete Equal-Entry\n\t1 deleted");
+        EXPECT_EQ(notices.texts().back(), "Delete Equal-Entry\n\t1 deleted");
         ListDelAll(list);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the card store tests: alert and progress recorders,
+// Shared helpers of the card store tests: notice and progress recorders,
 // diagnostics capture, small lists and files.
 
 #include <cstdio>
@@ -8,18 +8,25 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/interface/Alert.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/ListOps.h"
 #include "store/ProgramFolder.h"
 #include "store/StatusReceiver.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
+// Window tests use these helpers too, with alerts recorded beside the
+// notices; the GUI test support defines DRAVO_TEST_WINDOWS for them.
+#ifdef DRAVO_TEST_WINDOWS
+#include "tests/support/AlertRecorder.h"
+#endif
 
 namespace storetest {
 
+using testenv::NoticeRecorder;
+#ifdef DRAVO_TEST_WINDOWS
 using testenv::AlertRecorder;
+#endif
 
 // Captures the diagnostics channel while it lives.
 class DiagCapture

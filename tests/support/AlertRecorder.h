@@ -1,42 +1,20 @@
 #pragma once
-// Records the text of every alert, and of every notice of the engine,
-// instead of showing it, while it lives.
-
-#include <string>
-#include <vector>
+// Records the text of every alert, and of every notice of the engine, in one
+// list instead of showing it, while it lives. For programs with windows only:
+// the engine's tests record notices alone (NoticeRecorder.h).
 
 #include "platform/interface/Alert.h"
-#include "store/NoticeReceiver.h"
+#include "tests/support/NoticeRecorder.h"
 
 namespace testenv {
 
-class AlertRecorder : NoticeReceiver
+class AlertRecorder : public NoticeRecorder
 {
   public:
-    AlertRecorder()
-    {
-        Texts().clear();
-        BAlert::SetGoHook(&Record);
-        SetNoticeReceiver(this);
-    }
-    ~AlertRecorder()
-    {
-        BAlert::SetGoHook(nullptr);
-        SetNoticeReceiver(nullptr);
-    }
-    AlertRecorder(const AlertRecorder&) = delete;
-    AlertRecorder& operator=(const AlertRecorder&) = delete;
-
-    const std::vector<std::string>& texts() const { return Texts(); }
-    void clear() { Texts().clear(); }
+    AlertRecorder() { BAlert::SetGoHook(&Record); }
+    ~AlertRecorder() { BAlert::SetGoHook(nullptr); }
 
   private:
-    void Notice(const char* text, notice_kind) override { Texts().push_back(text); }
-    static std::vector<std::string>& Texts()
-    {
-        static std::vector<std::string> texts;
-        return texts;
-    }
     static int32 Record(const BAlert& alert)
     {
         Texts().push_back(alert.Text());

@@ -15,6 +15,10 @@ std::string MakeTempDir(const char* hint = "t");
 // The program folder the program sees (DRAVO_PROGRAM_DIR), with trailing "/".
 std::string ProgramDir();
 
+// The environment variable's value, empty when it is not set.
+std::string Env(const char* name);
+bool IsFolder(const std::string& path);
+
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& content);
 // Absolute path of a file below tests/ in the source tree.

@@ -13,7 +13,6 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/app/SingleLaunch.h"
-#include "platform/interface/Window.h"
 #include "platform/support/OS.h"
 #include "tests/support/TestEnv.h"
 
@@ -22,6 +21,10 @@ extern char** environ;
 namespace {
 
 constexpr bigtime_t kWait = 10000000;
+
+// Programs with windows get single launch from the GUI library; this one
+// has none, so it compiles single launch in and registers it itself.
+[[maybe_unused]] const bool kSingleLaunchRegistered = RegisterSingleLaunch();
 
 // A signature of its own per test, so that no other program's instance
 // answers.
@@ -59,28 +62,6 @@ class RecordingApp : public BApplication
     std::vector<std::string> refs;
     bool quitWhenReady = true;
     size_t quitAtRefs = 0;
-};
-
-// A window that still has work queued when the application quits.
-class LateWindow : public BWindow
-{
-  public:
-    LateWindow(std::atomic<int>* served, std::atomic<bool>* deleted)
-        : BWindow(BRect(0, 0, 10, 10), "late", B_TITLED_WINDOW, 0), fServed(served),
-          fDeleted(deleted)
-    {
-    }
-    ~LateWindow() override { *fDeleted = true; }
-    void MessageReceived(BMessage*) override { (*fServed)++; }
-    bool QuitRequested() override
-    {
-        (*fServed) += 100;
-        return true;
-    }
-
-  private:
-    std::atomic<int>* fServed;
-    std::atomic<bool>* fDeleted;
 };
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
@@ -132,25 +113,6 @@ TEST(Application, CommandLineFilesArriveOnceRunStartedThenReadyToRun)
     ASSERT_EQ(app.refs.size(), 2u);
     EXPECT_EQ(app.refs[0], dir + "/relative name");
     EXPECT_EQ(app.refs[1], dir + "/-dashed");
-}
-
-TEST(Application, QuitServesWhatTheWindowsStillHaveAndQuitsThem)
-{
-    RecordingApp app(UniqueSignature("quit"), {"prog"});
-    app.quitWhenReady = false;
-    std::atomic<int> served{0};
-    std::atomic<bool> deleted{false};
-    auto* window = new LateWindow(&served, &deleted);
-    window->Show();
-    // The application's quit comes first; the window's message behind it
-    // is still served, then the window is asked to quit and deleted.
-    app.PostMessage(B_QUIT_REQUESTED);
-    window->PostMessage('save');
-    app.Run();
-    EXPECT_EQ(served, 101);
-    EXPECT_TRUE(deleted);
-    EXPECT_FALSE(BLooper::IsAlive(window));
-    EXPECT_EQ(app.PostMessage('late'), B_BAD_VALUE);
 }
 
 TEST(SingleLaunch, NoInstanceAndRefusedGarbage)
