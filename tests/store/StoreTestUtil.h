@@ -15,18 +15,10 @@
 #include "store/StatusReceiver.h"
 #include "tests/support/NoticeRecorder.h"
 #include "tests/support/TestEnv.h"
-// Window tests use these helpers too, with alerts recorded beside the
-// notices; the GUI test support defines DRAVO_TEST_WINDOWS for them.
-#ifdef DRAVO_TEST_WINDOWS
-#include "tests/support/AlertRecorder.h"
-#endif
 
 namespace storetest {
 
 using testenv::NoticeRecorder;
-#ifdef DRAVO_TEST_WINDOWS
-using testenv::AlertRecorder;
-#endif
 
 // Captures the diagnostics channel while it lives.
 class DiagCapture

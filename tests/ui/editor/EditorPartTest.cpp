@@ -16,6 +16,7 @@
 #include "store/DataFile.h"
 #include "store/Fields.h"
 #include "tests/store/StoreTestUtil.h"
+#include "tests/support/AlertRecorder.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/editor/SingleEdit.h"
@@ -24,6 +25,7 @@
 #include "ui/main/VyDbWindow.h"
 
 using namespace storetest;
+using testenv::AlertRecorder;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "store/Fields.h"
 #include "store/ProgramFolder.h"
 #include "tests/store/StoreTestUtil.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
@@ -36,6 +37,7 @@
 #include "ui/report/SelectorWin.h"
 
 using namespace storetest;
+using testenv::AlertRecorder;
 using controltest::Str;
 
 namespace {
