@@ -378,18 +378,16 @@ void VyTextBox::EndDrags()
 
 void VyTextBox::GetParameter()
 {
-    float height = Bounds().Height();
-    bigtime_t pause = height > 0 ? bigtime_t(100000 / height) : 0;
+    // The 25 one-pixel steps run at once: a handler never sleeps, and the
+    // next paint shows where they end.
     BView* field = ContentField();
     if (!fIdMode) {
         fIdMode = true;
         fNoFrame = true;
         field->Hide();
         fLabel->Hide();
-        for (int i = 0; i < 25; i++) {
+        for (int i = 0; i < 25; i++)
             ScrollBy(0, -1);
-            snooze(pause);
-        }
         // The editor stands at the top of what shows, whatever the box's
         // height, so one-line boxes can be renamed too.
         fIdEditor->MoveTo(6, Bounds().top + 1);
@@ -404,10 +402,8 @@ void VyTextBox::GetParameter()
         BoundedCopy(fID, fIdEditor->Text());
         fIdEditor->Hide();
         ComputeLabelWidth();
-        for (int i = 0; i < 25; i++) {
+        for (int i = 0; i < 25; i++)
             ScrollBy(0, 1);
-            snooze(pause);
-        }
         fIdMode = false;
         fNoFrame = false;
         SetViewColor(fBaseColor);
