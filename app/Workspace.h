@@ -1,8 +1,8 @@
 #pragma once
 // The program's state, in one place: the loaded lists and the current one,
-// the main window's report store, the settings, and the windows that hold a
-// list. The windows read and change it through this object; the engine
-// below never touches it (an engine call is given the list it works on).
+// the main window's report store, the settings, the report selector's
+// choices, and the windows that hold a list. The windows read and change it through this object;
+// the engine below never touches it (an engine call is given the list it works on).
 //
 // The workspace owns the lists it holds: a list enters with AddList and
 // leaves with CloseList, which first tells every ListUser of it (ListGoing)
@@ -69,6 +69,17 @@ class Workspace
 
     // The settings the program keeps on its program file.
     ProgramSettings settings;
+
+    // The report selector's state, shared by every selector window: whether
+    // one is open, and the cards (selWhich) and target (selWhere) chosen
+    // last.
+    struct SelectorChoice
+    {
+        bool selOpen = false;
+        int selWhich = 0;
+        int selWhere = 0;
+    };
+    SelectorChoice selector;
 
     void AddListUser(ListUser* user);
     void RemoveListUser(ListUser* user);

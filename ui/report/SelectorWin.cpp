@@ -29,9 +29,6 @@
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"
 
-bool SelectorWin::selOpen = false;
-int SelectorWin::selWhich = 0;
-int SelectorWin::selWhere = 0;
 SelectorWin* SelectorWin::sCurrent = nullptr;
 
 namespace {
@@ -106,7 +103,7 @@ SelectorWin::~SelectorWin()
     Finish();
     if (sCurrent == this) {
         sCurrent = nullptr;
-        selOpen = false;
+        TheWorkspace().selector.selOpen = false;
     }
     delete reportBuf;
     delete fStore;
@@ -194,7 +191,7 @@ void SelectorWin::SetSelDefault(ListHead* list, unsigned long index, int which)
 {
     if (!Lock())
         return;
-    selWhich = which;
+    TheWorkspace().selector.selWhich = which;
     fAll->SetBValue(false);
     fTag->SetBValue(false);
     fSingle->SetBValue(false);
@@ -207,7 +204,7 @@ void SelectorWin::SetSelDefault(ListHead* list, unsigned long index, int which)
         snprintf(text, sizeof(text), "'%u' Stk.", list != nullptr ? TaggerAnzahl(list) : 0u);
     } else {
         fAll->SetBValue(true);
-        selWhich = kCardsAll;
+        TheWorkspace().selector.selWhich = kCardsAll;
         snprintf(text, sizeof(text), "'%u' (All)", list != nullptr ? list->anzahl : 0u);
     }
     MsgToWin(kMsgInfoText, text, this);
@@ -218,7 +215,7 @@ void SelectorWin::SetWohin(int where)
 {
     if (!Lock())
         return;
-    selWhere = where;
+    TheWorkspace().selector.selWhere = where;
     fEditor->SetBValue(false);
     fBrowser->SetBValue(false);
     fPrinter->SetBValue(false);
@@ -228,7 +225,7 @@ void SelectorWin::SetWohin(int where)
         fPrinter->SetBValue(true);
     } else {
         fEditor->SetBValue(true);
-        selWhere = kTargetEditor;
+        TheWorkspace().selector.selWhere = kTargetEditor;
     }
     Unlock();
 }
@@ -283,7 +280,7 @@ void SelectorWin::MessageReceived(BMessage* message)
     case kMsgSelOk: {
         if (fJobDone)
             break; // a second press queued during the job
-        ExicutivRout(selWhich, selWhere, 0);
+        ExicutivRout(TheWorkspace().selector.selWhich, TheWorkspace().selector.selWhere, 0);
         // Closes 20 ms after the job, without sleeping in the handler.
         BMessage quit(B_QUIT_REQUESTED);
         if (BMessageRunner::StartSending(BMessenger(this), &quit, 20000, 1) != B_OK)
@@ -295,7 +292,7 @@ void SelectorWin::MessageReceived(BMessage* message)
         break;
     case kMsgSelUpdate:
         DiagPrintf("Update empfangen\n");
-        SetSelDefault(fList, curIndex, selWhich);
+        SetSelDefault(fList, curIndex, TheWorkspace().selector.selWhich);
         break;
     case kMsgInfoText:
         fInfoLine->MessageReceived(message);
@@ -321,7 +318,7 @@ bool SelectorWin::QuitRequested()
 {
     if (sCurrent == this)
         sCurrent = nullptr;
-    selOpen = false;
+    TheWorkspace().selector.selOpen = false;
     Finish();
     return true;
 }
@@ -335,7 +332,7 @@ void SelectorWin::Finish()
     // Only our own info line is let go: the main window may have set its own.
     if (fList != nullptr && fList->statusView == fInfoLine)
         fList->statusView = nullptr;
-    if (fStore != nullptr && !fStore->CloseStream(selWhere, jobRan)) {
+    if (fStore != nullptr && !fStore->CloseStream(TheWorkspace().selector.selWhere, jobRan)) {
         char text[sizeof(fReportPath) + 300];
         snprintf(text, sizeof(text), "Report result failed:\n\t%s", fStore->ResultErrorText());
         DoAlert(text);
@@ -355,9 +352,9 @@ void SelectorWin::ListGoing(ListHead* list)
 
 bool SelectorWinInit(ListHead* list, unsigned long index, int which)
 {
-    if (SelectorWin::selOpen || list == nullptr)
+    if (TheWorkspace().selector.selOpen || list == nullptr)
         return false;
-    SelectorWin::selOpen = true;
+    TheWorkspace().selector.selOpen = true;
     SelectorWin::sCurrent =
         new SelectorWin(BRect(100, 100, 500, 180), "SELWIN", list, index, which);
     return true;

@@ -44,7 +44,7 @@ class SelectorWin : public BWindow, public ListUser
 
     // The open selector, or null.
     static SelectorWin* Current() { return sCurrent; }
-    static bool IsOpen() { return selOpen; }
+    static bool IsOpen() { return TheWorkspace().selector.selOpen; }
 
     // Read by tests and the main window.
     ListHead* List() const { return fList; }
@@ -54,11 +54,6 @@ class SelectorWin : public BWindow, public ListUser
     const char* ReportPath() const { return fReportPath; }
     int32 LabelPos() const { return labelPos; }
     bool JobRan() const { return jobRan; }
-
-    // Shared by every selector window.
-    static bool selOpen;
-    static int selWhich;
-    static int selWhere;
 
   private:
     friend bool SelectorWinInit(ListHead* list, unsigned long index, int which);

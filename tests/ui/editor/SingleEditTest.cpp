@@ -37,8 +37,8 @@
 #include "ui/report/SelectorWin.h"
 
 using namespace storetest;
-using testenv::AlertRecorder;
 using controltest::Str;
+using testenv::AlertRecorder;
 
 namespace {
 
@@ -347,7 +347,7 @@ TEST_F(EditorTest, PrintOpensTheReportSelectorOnTheShownCard)
     SelectorWin* selector = SelectorWin::Current();
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->List(), list);
-    EXPECT_EQ(SelectorWin::selWhich, 0);
+    EXPECT_EQ(TheWorkspace().selector.selWhich, 0);
     EXPECT_EQ(Shown(editor, 0), "card4+");
     testinput::Close(selector);
     process_messages_until([] { return SelectorWin::Current() == nullptr; }, 2000000);

@@ -136,7 +136,7 @@ class Selector : public testing::Test
         sPrinted.clear();
         SetOpenerHook(&RecordOpen);
         SetPrinterHook(&RecordPrint);
-        SelectorWin::selWhere = 0;
+        TheWorkspace().selector.selWhere = 0;
     }
     void TearDown() override
     {
@@ -219,7 +219,7 @@ TEST_F(Selector, CardChoicesShowTheirCounts)
     for (const Case& c : cases) {
         Press(c.button);
         EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), c.text);
-        EXPECT_EQ(SelectorWin::selWhich, c.which);
+        EXPECT_EQ(TheWorkspace().selector.selWhich, c.which);
         EXPECT_TRUE(Button(c.button)->GetValue()) << c.button;
     }
     // "SEWg" shows the current choice's count again.
@@ -232,7 +232,7 @@ TEST_F(Selector, CardChoicesShowTheirCounts)
     const char* targets[] = {"swt1", "swt2", "swt0"};
     for (int i = 0; i < 3; i++) {
         Press(targets[i]);
-        EXPECT_EQ(SelectorWin::selWhere, (i + 1) % 3);
+        EXPECT_EQ(TheWorkspace().selector.selWhere, (i + 1) % 3);
         for (const char* other : targets)
             EXPECT_EQ(Button(other)->GetValue(), other == targets[i]) << other;
     }
@@ -466,7 +466,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     testinput::Settle(window);
     ASSERT_TRUE(SelectorWin::IsOpen());
     testinput::Settle(SelectorWin::Current());
-    EXPECT_EQ(SelectorWin::selWhich, 2);
+    EXPECT_EQ(TheWorkspace().selector.selWhich, 2);
     EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'6' (All)");
     EXPECT_STREQ(window->InfoLineView()->Text(), "--");
     EXPECT_EQ(SelectorWin::Current()->List(), TheWorkspace().liste());
@@ -478,7 +478,7 @@ TEST_F(Selector, OpenedFromTheMainWindow)
     testinput::Settle(window);
     ASSERT_TRUE(SelectorWin::IsOpen());
     testinput::Settle(SelectorWin::Current());
-    EXPECT_EQ(SelectorWin::selWhich, 1);
+    EXPECT_EQ(TheWorkspace().selector.selWhich, 1);
     EXPECT_STREQ(SelectorWin::Current()->Info()->Text(), "'2' Stk.");
 
     // Closing the list in the main window: the selector lets go and closes
