@@ -3,6 +3,7 @@
 
 #include "report/VarStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -606,19 +607,20 @@ void VarStore::SetIdVarsB(ListHead* list, unsigned long index)
     SetVariable("REC_NR$", 7, fNumBuf, fRecNrLength);
     char varName[32] = "ID0";
     size_t digits = 1;
+    // The card is read once, field after field.
+    FieldCursor fields(list, static_cast<uint32>(index));
+    char value[kMaxFieldLength + 1];
     for (int32 n = 0; n < list->AnzCells; n++) {
         if (n > 0)
             digits = CountUp(varName + 2, digits);
         varName[2 + digits] = '$';
         varName[3 + digits] = '\0';
-        const char* value =
-            GetFieldFromIndex(list, static_cast<uint32>(index), static_cast<uint32>(n));
+        size_t v = std::min(fields.Next(value), size_t(kVarValueMax));
         size_t nameLength = 3 + digits;
         if (nameLength > kVarNameMax) {
             AddVar(varName, value);
             continue;
         }
-        size_t v = strnlen(value, kVarValueMax);
         if (v == 0)
             SetVariable(varName, nameLength, "[*] ", 4);
         else

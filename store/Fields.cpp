@@ -163,3 +163,36 @@ char* GetFieldFromIndex(ListHead* list, uint32 card, uint32 id)
     sField[length] = '\0';
     return sField;
 }
+
+FieldCursor::FieldCursor(ListHead* list, uint32 card) : fList(list), fCard(card)
+{
+    if (card < list->anzahl && list->index != nullptr)
+        fPos = list->index[card]->card->text;
+}
+
+size_t FieldCursor::Next(char* out)
+{
+    const uint32 id = fId++;
+    const bool inCard = fCard < fList->anzahl && fList->index != nullptr;
+    const char* start = fPos;
+    const char* end = start != nullptr ? strchr(start, kFieldEnd) : nullptr;
+    fPos = end != nullptr ? end + 1 : nullptr;
+    size_t length = end != nullptr ? static_cast<size_t>(end - start) : 0;
+    // The rare kinds (no such field number, no card, a field to cut) take
+    // the one-field read, with its diagnostics.
+    if (!inCard || fList->AnzCells < 0 || id >= static_cast<uint32>(fList->AnzCells) ||
+        length > kMaxFieldLength) {
+        const char* field = GetFieldFromIndex(fList, fCard, id);
+        length = strlen(field);
+        memcpy(out, field, length + 1);
+        return length;
+    }
+    if (length == 0) {
+        out[0] = ' ';
+        out[1] = '\0';
+        return 1;
+    }
+    memcpy(out, start, length);
+    out[length] = '\0';
+    return length;
+}

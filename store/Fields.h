@@ -13,3 +13,21 @@ int32 CountFelder(ListHead* list);
 // call: " " for an empty or missing field, "<no ID%d$>" when id is not below
 // AnzCells, cut to 180 bytes.
 char* GetFieldFromIndex(ListHead* list, uint32 card, uint32 id);
+
+// The fields of one card in order, read in one pass: each Next() answers
+// what GetFieldFromIndex would for the next field number (the same bytes and
+// diagnostics), copied into out (at least kMaxFieldLength + 1 bytes) with
+// its length.
+class FieldCursor
+{
+  public:
+    FieldCursor(ListHead* list, uint32 card);
+    size_t Next(char* out);
+
+  private:
+    ListHead* fList;
+    uint32 fCard;
+    uint32 fId = 0;
+    // The next field's first byte; null once a field had no end.
+    const char* fPos = nullptr;
+};

@@ -112,3 +112,38 @@ TEST(Fields, CardNumberOutOfRangeGivesABlank)
     EXPECT_NE(diag.text().find("out of index"), std::string::npos);
     ListDelAll(list);
 }
+
+TEST(Fields, TheCursorReadsWhatTheOneFieldReadGives)
+{
+    // Random cards of empty, short and over-long fields, with and without an
+    // end after the last; one field number past AnzCells and one card past
+    // the list too.
+    std::mt19937 random(11);
+    std::vector<std::string> cards;
+    for (int c = 0; c < 300; c++) {
+        std::string card;
+        int fields = int(random() % 8);
+        for (int f = 0; f < fields; f++) {
+            int kind = int(random() % 6);
+            size_t length = kind == 0 ? 0 : kind == 5 ? 170 + random() % 30 : random() % 12;
+            for (size_t i = 0; i < length; i++)
+                card += char('a' + random() % 26);
+            if (f + 1 < fields || random() % 3 != 0)
+                card += '\x02';
+        }
+        cards.push_back(card);
+    }
+    ListHead* list = Counted(cards);
+    DiagCapture diag;
+    for (uint32 card = 0; card <= list->anzahl; card++) {
+        FieldCursor cursor(list, card);
+        for (uint32 id = 0; id <= uint32(list->AnzCells); id++) {
+            char out[kMaxFieldLength + 1];
+            size_t length = cursor.Next(out);
+            std::string expected = GetFieldFromIndex(list, card, id);
+            ASSERT_EQ(std::string(out, length), expected) << "card " << card << " id " << id;
+            ASSERT_EQ(out[length], '\0');
+        }
+    }
+    ListDelAll(list);
+}
