@@ -1,5 +1,6 @@
 #include "ui/editor/SingleEdit.h"
-#include "ui/MessageCodes.h"
+
+#include <cstdio>
 
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
@@ -10,6 +11,7 @@
 #include "platform/support/StringUtil.h"
 #include "store/ProgramFolder.h"
 #include "store/Tagging.h"
+#include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/VyButA.h"

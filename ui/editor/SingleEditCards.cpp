@@ -3,6 +3,11 @@
 
 #include "ui/editor/SingleEdit.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "store/Search.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"

@@ -3,7 +3,10 @@
 
 #include "ui/editor/SingleEdit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "platform/interface/Box.h"
