@@ -1,12 +1,14 @@
 // dravo-cli import-csv and export-csv: quoted CSV in and out, through the
 // same code as the importer page.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ListFiles.h"
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
@@ -16,11 +18,17 @@
 
 namespace {
 
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
 int ImportCsvUsage()
 {
     fprintf(stderr, "usage: dravo-cli import-csv IN OUT [--delimiter C] [--encoding NAME] "
                     "[--no-header]\n"
-                    "  C: one character, or TAB\n");
+                    "  C: one character, or TAB; IN and OUT may be - (standard input, output)\n");
     return 2;
 }
 
@@ -84,8 +92,23 @@ int ImportCsvCommand(int argc, char** argv)
         return 2;
     }
 
+    const InputFile input(in, false);
+    if (!input.Ready()) {
+        fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, input.Problem().c_str());
+        return 1;
+    }
+    // Bound for standard output, the data file is made in a folder of its
+    // own first: the same save, captions and all, then copied out.
+    const bool toStream = strcmp(out, "-") == 0;
+    StreamFolder folder;
+    if (toStream && !folder.Make()) {
+        fprintf(stderr, "dravo-cli import-csv: no temporary folder: %s\n", strerror(errno));
+        return 1;
+    }
+    const std::string streamPath = folder.PathFor(IsStreamPath(in) ? "stdin" : LeafOf(in));
+    const char* dataPath = toStream ? streamPath.c_str() : out;
     CsvImport result;
-    if (!ImportCsv(in, out, options, &result)) {
+    if (!ImportCsv(input.Path(), dataPath, options, &result)) {
         fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, result.read.problem);
         return 1;
     }
@@ -97,6 +120,12 @@ int ImportCsvCommand(int argc, char** argv)
     if (result.status == kCsvNotSaved) {
         fprintf(stderr, "dravo-cli import-csv: %s\n", result.read.problem);
         status = 1;
+    } else if (toStream) {
+        if (!StreamDataFile(dataPath)) {
+            fprintf(stderr, "dravo-cli import-csv: cannot write to standard output\n");
+            status = 1;
+        }
+        CliTell("cards: %u fields: %d", unsigned(result.list->anzahl), int(result.list->AnzCells));
     } else {
         printf("cards: %u fields: %d\n", unsigned(result.list->anzahl), int(result.list->AnzCells));
         if (!result.read.names.empty() && !result.layoutWritten)
@@ -122,17 +151,18 @@ int ExportCsvCommand(int argc, char** argv)
     if (file == nullptr || (out != nullptr && out[0] == '\0'))
         return ExportCsvUsage();
 
+    const InputFile input(file, true);
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
-    if (OpenFileInList(list, file, 0) != 1) {
+    if (!input.Ready() || OpenFileInList(list, input.Path(), 0) != 1) {
         fprintf(stderr, "dravo-cli export-csv: cannot read %s\n", file);
         EndWithProcess(list);
         return 1;
     }
     int status = 0;
-    if (out == nullptr) {
-        if (!WriteCsv(list, file, delimiter, stdout))
+    if (out == nullptr || strcmp(out, "-") == 0) {
+        if (!WriteCsv(list, input.Path(), delimiter, stdout))
             status = 1;
         EndWithProcess(list);
         return Finish(status);
@@ -168,4 +198,4 @@ int ExportCsvCommand(int argc, char** argv)
 
 DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
                   ImportCsvCommand);
-DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C]", ExportCsvCommand);
+DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT|-] [--delimiter C]", ExportCsvCommand);

@@ -1,0 +1,35 @@
+#pragma once
+// The cards a command prints, in the format and with the fields asked for
+// (--format, --fields, --no-header): raw writes each card's bytes (or the
+// chosen fields, each ended by 0x02) and a line end, as dravo-cli always has.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/Arguments.h"
+#include "cli/Formats.h"
+
+class LoadedList;
+
+// The options CardOutput reads.
+std::vector<CliOption> CardOutputOptions();
+
+class CardOutput
+{
+  public:
+    // Takes the options for the list; 0, or the exit status of a bad one
+    // (told on standard error).
+    int Set(const char* command, const CliArguments& args, LoadedList& list);
+    // False when standard output fails.
+    bool Card(const char* text);
+    bool Finish();
+
+  private:
+    cli_format fFormat = kFormatRaw;
+    bool fAllFields = true;
+    std::vector<int32_t> fFields;
+    std::vector<Cell> fCells;
+    std::unique_ptr<RowWriter> fWriter;
+};
