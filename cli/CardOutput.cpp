@@ -1,5 +1,6 @@
 #include "cli/CardOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,9 +31,8 @@ int CardOutput::Set(const char* command, const CliArguments& args, LoadedList& l
         for (size_t i = 0; i < captions.size(); i++)
             fFields.push_back(int32(i));
     }
-    // Card lists can be long: written in large blocks.
-    static char buffer[1 << 16];
-    setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
+    for (int32 field : fFields)
+        fLastField = std::max(fLastField, size_t(field));
     if (fFormat != kFormatRaw) {
         std::vector<std::string> names;
         for (int32 field : fFields)
@@ -45,25 +45,35 @@ int CardOutput::Set(const char* command, const CliArguments& args, LoadedList& l
 bool CardOutput::Card(const char* text)
 {
     if (fFormat == kFormatRaw && fAllFields) {
-        size_t length = strlen(text);
-        return fwrite_unlocked(text, 1, length, stdout) == length && putchar_unlocked('\n') != EOF;
+        OutWrite(text, strlen(text));
+        OutChar('\n');
+        return true;
+    }
+    // the card split once, up to the last field wanted
+    fSplit.clear();
+    const char* start = text;
+    while (fSplit.size() <= fLastField) {
+        const char* end = strchr(start, 0x02);
+        if (end == nullptr)
+            break;
+        fSplit.push_back(Cell{start, size_t(end - start)});
+        start = end + 1;
     }
     fCells.clear();
-    for (int32 field : fFields) {
-        Cell cell;
-        CardField(text, field, &cell.bytes, &cell.length);
-        fCells.push_back(cell);
-    }
+    for (int32 field : fFields)
+        fCells.push_back(size_t(field) < fSplit.size() ? fSplit[size_t(field)] : Cell{"", 0});
     if (fFormat != kFormatRaw)
         return fWriter->Row(fCells);
     for (const Cell& cell : fCells) {
-        fwrite_unlocked(cell.bytes, 1, cell.length, stdout);
-        putchar_unlocked('\x02');
+        OutWrite(cell.bytes, cell.length);
+        OutChar('\x02');
     }
-    return putchar_unlocked('\n') != EOF;
+    OutChar('\n');
+    return true;
 }
 
 bool CardOutput::Finish()
 {
-    return fWriter == nullptr || fWriter->Finish();
+    const bool written = fWriter == nullptr || fWriter->Finish();
+    return OutFlush() && written;
 }

@@ -31,5 +31,7 @@ class CardOutput
     bool fAllFields = true;
     std::vector<int32_t> fFields;
     std::vector<Cell> fCells;
+    std::vector<Cell> fSplit;
+    size_t fLastField = 0;
     std::unique_ptr<RowWriter> fWriter;
 };

@@ -198,4 +198,4 @@ int ExportCsvCommand(int argc, char** argv)
 
 DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
                   ImportCsvCommand);
-DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT|-] [--delimiter C]", ExportCsvCommand);
+DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C]", ExportCsvCommand);

@@ -20,7 +20,7 @@ namespace {
 
 const char kAddUsage[] = "add FILE [VALUE...] [--set NAME=VALUE]...";
 const char kSetUsage[] = "set FILE CARD NAME=VALUE...";
-const char kDeleteUsage[] = "delete FILE CARD... | delete FILE --where NAME=PATTERN... [--lower]";
+const char kDeleteUsage[] = "delete FILE [CARD...] [--where NAME=PATTERN]... [--lower]";
 
 // No one to ask: a file another program changed is kept as it is.
 class KeepChangedFile : public ReplaceQuestion

@@ -1,6 +1,7 @@
 #include "cli/Formats.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,14 +10,18 @@
 
 namespace {
 
+char sOut[1 << 18];
+size_t sOutUsed = 0;
+bool sOutFailed = false;
+
 void Put(const char* bytes, size_t length)
 {
-    fwrite_unlocked(bytes, 1, length, stdout);
+    OutWrite(bytes, length);
 }
 
 void Put(char c)
 {
-    putchar_unlocked(c);
+    OutChar(c);
 }
 
 // Length of the UTF-8 sequence at bytes (well-formed, no surrogates, no
@@ -90,6 +95,60 @@ size_t TerminalWidth()
 }
 
 } // namespace
+
+void OutWrite(const char* bytes, size_t length)
+{
+    if (sOutUsed + length > sizeof(sOut)) {
+        OutFlush();
+        if (length > sizeof(sOut) / 2) {
+            // a long piece goes out as it is
+            fflush(stdout);
+            while (length > 0 && !sOutFailed) {
+                ssize_t n = write(1, bytes, length);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    sOutFailed = true;
+                    break;
+                }
+                bytes += n;
+                length -= size_t(n);
+            }
+            return;
+        }
+    }
+    memcpy(sOut + sOutUsed, bytes, length);
+    sOutUsed += length;
+}
+
+void OutChar(char c)
+{
+    if (sOutUsed == sizeof(sOut))
+        OutFlush();
+    sOut[sOutUsed++] = c;
+}
+
+bool OutFlush()
+{
+    // what went through stdio before comes first
+    if (fflush(stdout) != 0)
+        sOutFailed = true;
+    const char* bytes = sOut;
+    size_t left = sOutUsed;
+    while (left > 0 && !sOutFailed) {
+        ssize_t n = write(1, bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            sOutFailed = true;
+            break;
+        }
+        bytes += n;
+        left -= size_t(n);
+    }
+    sOutUsed = 0;
+    return !sOutFailed;
+}
 
 bool ParseFormat(const char* name, cli_format* format)
 {
@@ -260,7 +319,7 @@ bool RowWriter::Row(const std::vector<Cell>& cells)
         break;
     }
     fFirstRow = false;
-    return !ferror(stdout);
+    return !sOutFailed;
 }
 
 bool RowWriter::Finish()
@@ -270,7 +329,7 @@ bool RowWriter::Finish()
     if (fFormat == kFormatJson)
         Put(fFirstRow ? "]\n" : "\n]\n", fFirstRow ? 2 : 3);
     if (fFormat != kFormatTable)
-        return !ferror(stdout);
+        return !sOutFailed;
     // Every cell shown once to know the widths, then written.
     const size_t columns = fNames.size();
     std::vector<std::vector<std::string>> shown;
@@ -328,5 +387,5 @@ bool RowWriter::Finish()
         line += '\n';
         Put(line.data(), line.size());
     }
-    return !ferror(stdout);
+    return !sOutFailed;
 }

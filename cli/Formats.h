@@ -22,6 +22,13 @@ enum cli_format {
     kFormatTable,
 };
 
+// Results go to standard output through one large buffer of their own
+// (stdio's per-call cost shows on a million cards). OutFlush writes what is
+// buffered; false once a write has failed.
+void OutWrite(const char* bytes, size_t length);
+void OutChar(char c);
+bool OutFlush();
+
 // False for a name that is none of the formats.
 bool ParseFormat(const char* name, cli_format* format);
 

@@ -16,7 +16,7 @@
 namespace {
 
 const char kSortUsage[] =
-    "sort FILE --by NAME[,NAME...] [--numeric] [--reverse] [--locale] [--out OUT|-]";
+    "sort FILE --by NAME[,NAME...] [--numeric] [--reverse] [--locale] [--out OUT]";
 const char kCountUsage[] =
     "count FILE --by NAME[,NAME...] [--format raw|tsv|csv|json|table] [--no-header]";
 
@@ -89,13 +89,12 @@ int CountCommand(int argc, char** argv)
     if (!FindFieldsByNames(list.Captions(), args.Value("--by"), &fields, &problem))
         return CommandFails("count", 2, "%s", problem.c_str());
     const std::vector<FieldValueCount> counts = CountFieldValues(list.Get(), fields);
-    static char buffer[1 << 16];
-    setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
     if (format == kFormatRaw) {
         for (const FieldValueCount& entry : counts) {
             for (char c : entry.value)
-                putchar_unlocked(c == '\x02' ? '\t' : c);
-            fprintf(stdout, "\t%lu\n", static_cast<unsigned long>(entry.count));
+                OutChar(c == '\x02' ? '\t' : c);
+            const std::string number = "\t" + std::to_string(entry.count) + "\n";
+            OutWrite(number.data(), number.size());
         }
         return FinishOutput(0);
     }

@@ -12,6 +12,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/Formats.h"
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
 #include "store/FieldNames.h"
@@ -303,7 +304,7 @@ int CommandFails(const char* command, int status, const char* format, ...)
 
 int FinishOutput(int status)
 {
-    if (fflush(stdout) != 0 || ferror(stdout)) {
+    if (!OutFlush() || fflush(stdout) != 0 || ferror(stdout)) {
         fprintf(stderr, "dravo-cli: cannot write the result: %s\n", strerror(errno));
         return 1;
     }

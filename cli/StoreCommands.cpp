@@ -23,7 +23,7 @@
 
 namespace {
 
-const char kInfoUsage[] = "info FILE";
+const char kInfoUsage[] = "info FILE [--captions]";
 const char kCardsUsage[] = "cards FILE [--fields NAME,...] [--format raw|tsv|csv|json|table] "
                            "[--no-header]";
 const char kSearchUsage[] =
@@ -77,7 +77,7 @@ bool LooksLikeDataFile(const char* path)
 
 int InfoCommand(int argc, char** argv)
 {
-    CliArguments args({}, CliRules{4, true});
+    CliArguments args({{"--captions", kCliFlag}}, CliRules{4, true});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("info", args, kInfoUsage);
     if (args.CountWords() != 1)
@@ -85,6 +85,12 @@ int InfoCommand(int argc, char** argv)
     LoadedList list(args.Word(0));
     if (!list.Loaded())
         return list.CannotLoad();
+    if (args.Has("--captions")) {
+        // one a line, for scripts and the shell's completion
+        for (const std::string& caption : list.Captions())
+            printf("%s\n", caption.c_str());
+        return FinishOutput(0);
+    }
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
     if (list->firstLongCard != 0)
@@ -213,15 +219,12 @@ int SearchCommand(int argc, char** argv)
         ZeigeWildSrchAll(list.Get(), cardPattern.c_str(), lower, write, &state);
         hits = list->treffer;
     } else {
-        for (Knot* node = list->first; node != nullptr; node = node->next) {
-            const char* text = node->card->text;
-            bool match = !wholeCard || (lower ? WildSrchLowered(text, cardPattern.c_str())
-                                              : WildSrch(text, cardPattern.c_str(), false));
-            match = match && FieldsMatch(text, conditions, lower);
-            if (match == invert)
-                continue;
-            hits++;
-            if (!onlyCount && !output.Card(text))
+        std::vector<uint8> matched;
+        hits = MatchCards(list.Get(), wholeCard ? cardPattern.c_str() : nullptr, conditions, lower,
+                          invert, &matched);
+        size_t i = 0;
+        for (Knot* node = list->first; node != nullptr && !onlyCount; node = node->next, i++) {
+            if (matched[i] && !output.Card(node->card->text))
                 break;
         }
     }
@@ -317,4 +320,4 @@ DRAVO_CLI_COMMAND("info", kInfoUsage, InfoCommand);
 DRAVO_CLI_COMMAND("cards", kCardsUsage, CardsCommand);
 DRAVO_CLI_COMMAND("search", kSearchUsage, SearchCommand);
 DRAVO_CLI_COMMAND("field", "field FILE CARD NAME", FieldCommand);
-DRAVO_CLI_COMMAND("dedupe", "dedupe FILE [--out OUT|-] [--split-long]", DedupeCommand);
+DRAVO_CLI_COMMAND("dedupe", kDedupeUsage, DedupeCommand);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "store/FieldNames.h"
+#include "store/ParallelWork.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ bool LeadingNumber(const char* start, size_t length, double* value)
 
 } // namespace
 
+namespace {
+
+// One card in the sort: the first 8 bytes of its first key and that key's
+// length decide most comparisons without touching anything else, so the
+// entries are sorted where they lie; the card's number breaks ties, which
+// keeps equal cards in their order.
+struct Entry
+{
+    uint64 prefix;
+    uint32 length;
+    uint32 card;
+};
+
+} // namespace
+
 bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order, bool reverse)
 {
     if (list == nullptr || list->anzahl < 2 || fields.empty())
@@ -87,63 +103,108 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
     std::vector<Knot*> nodes;
     std::vector<Key> keys;
     std::vector<std::string> collated;
-    std::vector<uint32> order32;
+    std::vector<Entry> entries, merged;
     try {
         nodes.reserve(count);
         keys.resize(count * width);
-        order32.resize(count);
+        entries.resize(count);
+        merged.resize(count);
         if (order == kSortLocale)
             collated.resize(count * width);
     } catch (const std::bad_alloc&) {
         return false;
     }
     size_t i = 0;
-    for (Knot* node = list->first; node != nullptr && i < count; node = node->next, i++) {
+    for (Knot* node = list->first; node != nullptr && i < count; node = node->next, i++)
         nodes.push_back(node);
-        for (size_t k = 0; k < width; k++) {
-            Key& key = keys[i * width + k];
-            size_t length = 0;
-            CardField(node->card->text, fields[k], &key.start, &length);
-            key.length = static_cast<uint32>(length);
-            if (order == kSortLocale) {
-                // strxfrm once per field: the comparisons are then plain bytes
-                std::string plain(key.start, length);
-                size_t size = strxfrm(nullptr, plain.c_str(), 0);
-                std::string& form = collated[i * width + k];
-                form.resize(size + 1);
-                strxfrm(form.data(), plain.c_str(), size + 1);
-                form.resize(size);
-                key.start = form.data();
-                key.length = static_cast<uint32>(size);
-                length = size;
-            }
-            key.prefix = PrefixOf(key.start, length);
-            key.isNumber = order == kSortNumeric && LeadingNumber(key.start, length, &key.number);
-        }
-    }
     if (nodes.size() != count)
         return false;
-    for (uint32 n = 0; n < count; n++)
-        order32[n] = n;
+    const uint32 threads = WorkThreads(count, 65536);
+    WorkGroup group(threads);
+    // The keys of each card, on all threads.
+    auto extract = [&](size_t begin, size_t end) {
+        for (size_t n = begin; n < end; n++) {
+            for (size_t k = 0; k < width; k++) {
+                Key& key = keys[n * width + k];
+                size_t length = 0;
+                CardField(nodes[n]->card->text, fields[k], &key.start, &length);
+                if (order == kSortLocale) {
+                    // strxfrm once per field: the comparisons are then plain bytes
+                    std::string plain(key.start, length);
+                    size_t size = strxfrm(nullptr, plain.c_str(), 0);
+                    std::string& form = collated[n * width + k];
+                    form.resize(size + 1);
+                    strxfrm(form.data(), plain.c_str(), size + 1);
+                    form.resize(size);
+                    key.start = form.data();
+                    length = size;
+                }
+                key.length = static_cast<uint32>(length);
+                key.prefix = PrefixOf(key.start, length);
+                key.isNumber =
+                    order == kSortNumeric && LeadingNumber(key.start, length, &key.number);
+            }
+            const Key& first = keys[n * width];
+            // numbers go by value: their entries carry no prefix of use
+            entries[n] =
+                Entry{order == kSortNumeric ? 0 : first.prefix,
+                      order == kSortNumeric ? 0xffffffffu : first.length, static_cast<uint32>(n)};
+        }
+    };
+    group.Run(0, count, 16384, extract);
+
     const int sign = reverse ? -1 : 1;
-    auto less = [&](uint32 a, uint32 b) {
-        const Key* x = &keys[size_t(a) * width];
-        const Key* y = &keys[size_t(b) * width];
+    auto less = [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return reverse ? a.prefix > b.prefix : a.prefix < b.prefix;
+        // a first key of at most 8 bytes is decided by prefix and length
+        if (width == 1 && a.length <= 8 && b.length <= 8) {
+            if (a.length != b.length)
+                return reverse ? a.length > b.length : a.length < b.length;
+            return a.card < b.card;
+        }
+        const Key* x = &keys[size_t(a.card) * width];
+        const Key* y = &keys[size_t(b.card) * width];
         for (size_t k = 0; k < width; k++) {
             int c = order == kSortNumeric ? CompareNumbers(x[k], y[k]) : CompareBytes(x[k], y[k]);
             if (c != 0)
                 return sign * c < 0;
         }
-        return false;
+        return a.card < b.card;
     };
-    try {
-        std::stable_sort(order32.begin(), order32.end(), less);
-    } catch (const std::bad_alloc&) {
-        return false;
+    // Runs sorted on all threads, then merged pairwise, also on all threads.
+    const size_t runs = group.Threads() > 1 ? size_t(group.Threads()) * 2 : 1;
+    const size_t runLength = (count + runs - 1) / runs;
+    auto sortRuns = [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; r++) {
+            size_t from = std::min(count, r * runLength), to = std::min(count, from + runLength);
+            std::sort(entries.begin() + long(from), entries.begin() + long(to), less);
+        }
+    };
+    group.Run(0, runs, 1, sortRuns);
+    for (size_t span = runLength; span < count; span *= 2) {
+        const size_t pairs = (count + 2 * span - 1) / (2 * span);
+        auto mergePairs = [&](size_t begin, size_t end) {
+            for (size_t p = begin; p < end; p++) {
+                size_t from = p * 2 * span, middle = std::min(count, from + span),
+                       to = std::min(count, from + 2 * span);
+                std::merge(entries.begin() + long(from), entries.begin() + long(middle),
+                           entries.begin() + long(middle), entries.begin() + long(to),
+                           merged.begin() + long(from), less);
+            }
+        };
+        group.Run(0, pairs, 1, mergePairs);
+        entries.swap(merged);
     }
+
+    // Relinked in the new order; the nodes lie in the old one, so they are
+    // fetched ahead.
+    const size_t kAhead = 16;
     Knot* previous = nullptr;
-    for (uint32 n : order32) {
-        Knot* node = nodes[n];
+    for (size_t n = 0; n < count; n++) {
+        if (n + kAhead < count)
+            __builtin_prefetch(nodes[entries[n + kAhead].card], 1);
+        Knot* node = nodes[entries[n].card];
         node->prev = previous;
         if (previous != nullptr)
             previous->next = node;
@@ -155,7 +216,7 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
     list->last = previous;
     if (list->index != nullptr) {
         for (size_t n = 0; n < count; n++)
-            list->index[n] = nodes[order32[n]];
+            list->index[n] = nodes[entries[n].card];
     } else {
         ListBuildIndex(list);
     }
@@ -163,40 +224,93 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
     return true;
 }
 
+namespace {
+
+// The value a card has for the counted fields, in value (one field: where
+// it lies in the card, several: joined in scratch).
+std::string_view ValueOf(const char* text, const std::vector<int32>& fields, std::string* scratch)
+{
+    const char* start;
+    size_t length;
+    if (fields.size() == 1) {
+        CardField(text, fields[0], &start, &length);
+        return std::string_view(start, length);
+    }
+    scratch->clear();
+    for (size_t k = 0; k < fields.size(); k++) {
+        CardField(text, fields[k], &start, &length);
+        if (k > 0)
+            *scratch += '\x02';
+        scratch->append(start, length);
+    }
+    return *scratch;
+}
+
+// Counts of the values in a run of cards; the texts of joined values are
+// kept in a deque, which never moves what it holds.
+struct ValueCounts
+{
+    std::unordered_map<std::string_view, uint32> counts;
+    std::deque<std::string> joined;
+
+    void Add(std::string_view value, bool copy, uint32 n = 1)
+    {
+        auto found = counts.find(value);
+        if (found != counts.end()) {
+            found->second += n;
+            return;
+        }
+        if (copy) {
+            joined.emplace_back(value);
+            value = joined.back();
+        }
+        counts.emplace(value, n);
+    }
+};
+
+} // namespace
+
 std::vector<FieldValueCount> CountFieldValues(ListHead* list, const std::vector<int32>& fields)
 {
     std::vector<FieldValueCount> result;
     if (list == nullptr || fields.empty())
         return result;
-    std::unordered_map<std::string_view, uint32> counts;
-    // A value of several fields needs a text of its own; one field is read
-    // where it lies.
-    std::deque<std::string> joined;
-    for (Knot* node = list->first; node != nullptr; node = node->next) {
-        const char* start;
-        size_t length;
-        if (fields.size() == 1) {
-            CardField(node->card->text, fields[0], &start, &length);
-            counts[std::string_view(start, length)]++;
-            continue;
+    const bool copy = fields.size() > 1;
+    ValueCounts total;
+    const uint32 threads = list->index != nullptr ? WorkThreads(list->anzahl, 65536) : 1;
+    bool counted = false;
+    if (threads > 1) {
+        WorkGroup group(threads);
+        if (IndexListsChain(group, list)) {
+            // a run per thread, each counted alone, then added up
+            const size_t runs = group.Threads();
+            const size_t length = (list->anzahl + runs - 1) / runs;
+            std::vector<ValueCounts> parts(runs);
+            auto count = [&](size_t begin, size_t end) {
+                for (size_t r = begin; r < end; r++) {
+                    std::string scratch;
+                    const size_t from = std::min<size_t>(list->anzahl, r * length);
+                    const size_t to = std::min<size_t>(list->anzahl, from + length);
+                    for (size_t i = from; i < to; i++)
+                        parts[r].Add(ValueOf(list->index[i]->card->text, fields, &scratch), copy);
+                }
+            };
+            group.Run(0, runs, 1, count);
+            total = std::move(parts[0]);
+            for (size_t r = 1; r < runs; r++) {
+                for (const auto& [value, n] : parts[r].counts)
+                    total.Add(value, true, n);
+            }
+            counted = true;
         }
-        std::string value;
-        for (size_t k = 0; k < fields.size(); k++) {
-            CardField(node->card->text, fields[k], &start, &length);
-            if (k > 0)
-                value += '\x02';
-            value.append(start, length);
-        }
-        auto found = counts.find(value);
-        if (found != counts.end()) {
-            found->second++;
-            continue;
-        }
-        joined.push_back(std::move(value));
-        counts.emplace(joined.back(), 1);
     }
-    result.reserve(counts.size());
-    for (const auto& [value, count] : counts)
+    if (!counted) {
+        std::string scratch;
+        for (Knot* node = list->first; node != nullptr; node = node->next)
+            total.Add(ValueOf(node->card->text, fields, &scratch), copy);
+    }
+    result.reserve(total.counts.size());
+    for (const auto& [value, count] : total.counts)
         result.push_back(FieldValueCount{std::string(value), count});
     std::sort(result.begin(), result.end(), [](const FieldValueCount& a, const FieldValueCount& b) {
         return a.count != b.count ? a.count > b.count : a.value < b.value;
