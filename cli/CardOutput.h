@@ -12,6 +12,7 @@
 #include "cli/Formats.h"
 
 class LoadedList;
+struct ListHead;
 
 // The options CardOutput reads.
 std::vector<CliOption> CardOutputOptions();
@@ -24,14 +25,23 @@ class CardOutput
     int Set(const char* command, const CliArguments& args, LoadedList& list);
     // False when standard output fails.
     bool Card(const char* text);
+    // Every card of list, or those whose entry in hits (one per card, in
+    // order) is not 0; a long list is formatted on several threads.
+    bool Cards(ListHead* list, const std::vector<uint8_t>* hits);
     bool Finish();
 
   private:
+    // Appends the card as it is written (json: as a row after another).
+    void Emit(const std::string& text);
+    void Format(const char* text, std::vector<Cell>* split, std::vector<Cell>* cells,
+                std::string* out) const;
+
     cli_format fFormat = kFormatRaw;
     bool fAllFields = true;
     std::vector<int32_t> fFields;
     std::vector<Cell> fCells;
     std::vector<Cell> fSplit;
+    std::string fText;
     size_t fLastField = 0;
     std::unique_ptr<RowWriter> fWriter;
 };

@@ -14,14 +14,23 @@ char sOut[1 << 18];
 size_t sOutUsed = 0;
 bool sOutFailed = false;
 
+// Where the formatting of this thread goes: a text of its own, or the buffer.
+thread_local std::string* tSink = nullptr;
+
 void Put(const char* bytes, size_t length)
 {
-    OutWrite(bytes, length);
+    if (tSink != nullptr)
+        tSink->append(bytes, length);
+    else
+        OutWrite(bytes, length);
 }
 
 void Put(char c)
 {
-    OutChar(c);
+    if (tSink != nullptr)
+        tSink->push_back(c);
+    else
+        OutChar(c);
 }
 
 // Length of the UTF-8 sequence at bytes (well-formed, no surrogates, no
@@ -175,7 +184,7 @@ RowWriter::RowWriter(cli_format format, std::vector<std::string> names, bool hea
 {
 }
 
-void RowWriter::PutTsv(const Cell& cell)
+void RowWriter::PutTsv(const Cell& cell) const
 {
     size_t start = 0;
     for (size_t i = 0; i < cell.length; i++) {
@@ -194,7 +203,7 @@ void RowWriter::PutTsv(const Cell& cell)
     Put(cell.bytes + start, cell.length - start);
 }
 
-void RowWriter::PutCsv(const Cell& cell)
+void RowWriter::PutCsv(const Cell& cell) const
 {
     bool quote = false;
     for (size_t i = 0; i < cell.length && !quote; i++) {
@@ -214,7 +223,7 @@ void RowWriter::PutCsv(const Cell& cell)
     Put('"');
 }
 
-void RowWriter::PutJson(const char* bytes, size_t length)
+void RowWriter::PutJson(const char* bytes, size_t length) const
 {
     static const char kHex[] = "0123456789abcdef";
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes);
@@ -275,10 +284,8 @@ bool RowWriter::Start()
     return true;
 }
 
-bool RowWriter::Row(const std::vector<Cell>& cells)
+void RowWriter::PutRow(const std::vector<Cell>& cells, bool first) const
 {
-    if (!fStarted)
-        Start();
     switch (fFormat) {
     case kFormatTsv:
     case kFormatCsv:
@@ -295,7 +302,7 @@ bool RowWriter::Row(const std::vector<Cell>& cells)
         Put('\n');
         break;
     case kFormatJson:
-        Put(fFirstRow ? "\n{" : ",\n{", fFirstRow ? 2 : 3);
+        Put(first ? "\n{" : ",\n{", first ? 2 : 3);
         for (size_t i = 0; i < cells.size() && i < fNames.size(); i++) {
             if (i > 0)
                 Put(", ", 2);
@@ -308,15 +315,42 @@ bool RowWriter::Row(const std::vector<Cell>& cells)
         }
         Put('}');
         break;
-    case kFormatTable: {
+    case kFormatTable:
+    case kFormatRaw:
+        break;
+    }
+}
+
+void RowWriter::FormatRow(const std::vector<Cell>& cells, std::string* out) const
+{
+    tSink = out;
+    PutRow(cells, false);
+    tSink = nullptr;
+}
+
+void RowWriter::Begin()
+{
+    if (!fStarted)
+        Start();
+}
+
+void RowWriter::Written(size_t rows)
+{
+    if (rows > 0)
+        fFirstRow = false;
+}
+
+bool RowWriter::Row(const std::vector<Cell>& cells)
+{
+    if (!fStarted)
+        Start();
+    if (fFormat == kFormatTable) {
         std::vector<std::string> row;
         for (const Cell& cell : cells)
             row.emplace_back(cell.bytes, cell.length);
         fTable.push_back(std::move(row));
-        break;
-    }
-    case kFormatRaw:
-        break;
+    } else {
+        PutRow(cells, fFirstRow);
     }
     fFirstRow = false;
     return !sOutFailed;

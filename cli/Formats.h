@@ -50,12 +50,21 @@ class RowWriter
     bool Finish();
     // The column holds numbers: json writes them as numbers.
     void SetNumberColumn(size_t column) { fNumberColumn = column; }
+    // For rows formatted apart (not table): the header written, then the
+    // rows a caller formatted with FormatRow counted in.
+    void Begin();
+    void Written(size_t rows);
+    bool AnyRow() const { return !fFirstRow; }
+    // Appends the row to out as Row would write it after another row (json:
+    // with its leading comma). Safe on several threads at once.
+    void FormatRow(const std::vector<Cell>& cells, std::string* out) const;
 
   private:
     bool Start();
-    void PutTsv(const Cell& cell);
-    void PutCsv(const Cell& cell);
-    void PutJson(const char* bytes, size_t length);
+    void PutRow(const std::vector<Cell>& cells, bool first) const;
+    void PutTsv(const Cell& cell) const;
+    void PutCsv(const Cell& cell) const;
+    void PutJson(const char* bytes, size_t length) const;
 
     cli_format fFormat;
     std::vector<std::string> fNames;

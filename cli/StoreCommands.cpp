@@ -119,10 +119,7 @@ int CardsCommand(int argc, char** argv)
     int status = output.Set("cards", args, list);
     if (status != 0)
         return status;
-    for (Knot* node = list->first; node != nullptr; node = node->next) {
-        if (!output.Card(node->card->text))
-            break;
-    }
+    output.Cards(list.Get(), nullptr);
     output.Finish();
     return FinishOutput(0);
 }
@@ -222,11 +219,8 @@ int SearchCommand(int argc, char** argv)
         std::vector<uint8> matched;
         hits = MatchCards(list.Get(), wholeCard ? cardPattern.c_str() : nullptr, conditions, lower,
                           invert, &matched);
-        size_t i = 0;
-        for (Knot* node = list->first; node != nullptr && !onlyCount; node = node->next, i++) {
-            if (matched[i] && !output.Card(node->card->text))
-                break;
-        }
+        if (!onlyCount)
+            output.Cards(list.Get(), &matched);
     }
     if (onlyCount)
         printf("%lu\n", static_cast<unsigned long>(hits));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -100,27 +101,32 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
         return list != nullptr;
     const size_t count = list->anzahl;
     const size_t width = fields.size();
-    std::vector<Knot*> nodes;
-    std::vector<Key> keys;
+    // Left uninitialised: the threads that fill them make their pages.
+    std::unique_ptr<Key[]> keys(new (std::nothrow) Key[count * width]);
+    std::unique_ptr<Entry[]> entries(new (std::nothrow) Entry[count]);
+    std::unique_ptr<Entry[]> merged(new (std::nothrow) Entry[count]);
     std::vector<std::string> collated;
-    std::vector<Entry> entries, merged;
-    try {
-        nodes.reserve(count);
-        keys.resize(count * width);
-        entries.resize(count);
-        merged.resize(count);
-        if (order == kSortLocale)
-            collated.resize(count * width);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    size_t i = 0;
-    for (Knot* node = list->first; node != nullptr && i < count; node = node->next, i++)
-        nodes.push_back(node);
-    if (nodes.size() != count)
+    std::vector<Knot*> chain;
+    if (keys == nullptr || entries == nullptr || merged == nullptr)
         return false;
     const uint32 threads = WorkThreads(count, 65536);
     WorkGroup group(threads);
+    // The cards in their order: the index, when it stands for the chain.
+    Knot** nodes = list->index;
+    try {
+        if (order == kSortLocale)
+            collated.resize(count * width);
+        if (nodes == nullptr || !IndexListsChain(group, list)) {
+            chain.reserve(count);
+            for (Knot* node = list->first; node != nullptr; node = node->next)
+                chain.push_back(node);
+            if (chain.size() != count)
+                return false;
+            nodes = chain.data();
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // The keys of each card, on all threads.
     auto extract = [&](size_t begin, size_t end) {
         for (size_t n = begin; n < end; n++) {
@@ -178,7 +184,7 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
     auto sortRuns = [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; r++) {
             size_t from = std::min(count, r * runLength), to = std::min(count, from + runLength);
-            std::sort(entries.begin() + long(from), entries.begin() + long(to), less);
+            std::sort(entries.get() + from, entries.get() + to, less);
         }
     };
     group.Run(0, runs, 1, sortRuns);
@@ -188,9 +194,8 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
             for (size_t p = begin; p < end; p++) {
                 size_t from = p * 2 * span, middle = std::min(count, from + span),
                        to = std::min(count, from + 2 * span);
-                std::merge(entries.begin() + long(from), entries.begin() + long(middle),
-                           entries.begin() + long(middle), entries.begin() + long(to),
-                           merged.begin() + long(from), less);
+                std::merge(entries.get() + from, entries.get() + middle, entries.get() + middle,
+                           entries.get() + to, merged.get() + from, less);
             }
         };
         group.Run(0, pairs, 1, mergePairs);
@@ -198,7 +203,16 @@ bool SortList(ListHead* list, const std::vector<int32>& fields, sort_order order
     }
 
     // Relinked in the new order; the nodes lie in the old one, so they are
-    // fetched ahead.
+    // fetched ahead. The index is rewritten from a copy of the old order.
+    std::vector<Knot*> old;
+    if (nodes == list->index) {
+        try {
+            old.assign(nodes, nodes + count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        nodes = old.data();
+    }
     const size_t kAhead = 16;
     Knot* previous = nullptr;
     for (size_t n = 0; n < count; n++) {
