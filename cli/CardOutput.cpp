@@ -22,11 +22,9 @@ int CardOutput::Set(const char* command, const CliArguments& args, LoadedList& l
                             format);
     const std::vector<std::string>& captions = list.Captions();
     if (const char* names = args.Value("--fields")) {
-        std::string problem;
         std::vector<int32> fields;
-        if (!FindFieldsByNames(captions, names, &fields, &problem))
-            return CommandFails(command, 2, "%s",
-                                problem.empty() ? "--fields names no field" : problem.c_str());
+        if (!FieldsOfList(command, list, names, &fields))
+            return 2;
         fFields.assign(fields.begin(), fields.end());
         fAllFields = false;
     } else {

@@ -29,19 +29,6 @@ class KeepChangedFile : public ReplaceQuestion
     bool Replace(const char*) override { return false; }
 };
 
-bool ParseCard(const char* text, uint32* value)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long number = strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || number > 0xffffffffull)
-        return false;
-    *value = static_cast<uint32>(number);
-    return true;
-}
-
 // NAME=VALUE as a field and its value; false with a message (exit 2).
 bool ParseAssignment(const char* command, LoadedList& list, const char* text, FieldValue* value)
 {
@@ -135,7 +122,7 @@ int SetCommand(int argc, char** argv)
     if (!args.Parse(argc, argv))
         return ArgumentProblem("set", args, kSetUsage);
     uint32 card = 0;
-    if (args.CountWords() < 3 || !ParseCard(args.Word(1), &card))
+    if (args.CountWords() < 3 || !ParseCardNumber(args.Word(1), &card))
         return ArgumentProblem("set", args, kSetUsage);
     LoadedList list(args.Word(0));
     if (!list.Loaded())
@@ -179,7 +166,7 @@ int DeleteCommand(int argc, char** argv)
     std::vector<uint32> numbers;
     for (size_t i = 1; i < args.CountWords(); i++) {
         uint32 number = 0;
-        if (!ParseCard(args.Word(i), &number))
+        if (!ParseCardNumber(args.Word(i), &number))
             return ArgumentProblem("delete", args, kDeleteUsage);
         numbers.push_back(number);
     }

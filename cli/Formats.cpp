@@ -105,24 +105,35 @@ size_t TerminalWidth()
 
 } // namespace
 
+namespace {
+
+// Straight to standard output, after what stdio holds.
+void WriteOut(const char* bytes, size_t length)
+{
+    if (fflush(stdout) != 0)
+        sOutFailed = true;
+    while (length > 0 && !sOutFailed) {
+        ssize_t n = write(1, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            sOutFailed = true;
+            break;
+        }
+        bytes += n;
+        length -= size_t(n);
+    }
+}
+
+} // namespace
+
 void OutWrite(const char* bytes, size_t length)
 {
     if (sOutUsed + length > sizeof(sOut)) {
         OutFlush();
         if (length > sizeof(sOut) / 2) {
             // a long piece goes out as it is
-            fflush(stdout);
-            while (length > 0 && !sOutFailed) {
-                ssize_t n = write(1, bytes, length);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    sOutFailed = true;
-                    break;
-                }
-                bytes += n;
-                length -= size_t(n);
-            }
+            WriteOut(bytes, length);
             return;
         }
     }
@@ -139,22 +150,7 @@ void OutChar(char c)
 
 bool OutFlush()
 {
-    // what went through stdio before comes first
-    if (fflush(stdout) != 0)
-        sOutFailed = true;
-    const char* bytes = sOut;
-    size_t left = sOutUsed;
-    while (left > 0 && !sOutFailed) {
-        ssize_t n = write(1, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            sOutFailed = true;
-            break;
-        }
-        bytes += n;
-        left -= size_t(n);
-    }
+    WriteOut(sOut, sOutUsed);
     sOutUsed = 0;
     return !sOutFailed;
 }

@@ -41,9 +41,8 @@ int SortCommand(int argc, char** argv)
     if (!list.Loaded())
         return list.CannotLoad();
     std::vector<int32> fields;
-    std::string problem;
-    if (!FindFieldsByNames(list.Captions(), args.Value("--by"), &fields, &problem))
-        return CommandFails("sort", 2, "%s", problem.c_str());
+    if (!FieldsOfList("sort", list, args.Value("--by"), &fields))
+        return 2;
     if (list->anzahl == 0)
         return CommandFails("sort", 1, "'%s' holds no cards; nothing saved", file);
     if (list->firstLongCard != 0)
@@ -85,9 +84,8 @@ int CountCommand(int argc, char** argv)
     if (!list.Loaded())
         return list.CannotLoad();
     std::vector<int32> fields;
-    std::string problem;
-    if (!FindFieldsByNames(list.Captions(), args.Value("--by"), &fields, &problem))
-        return CommandFails("count", 2, "%s", problem.c_str());
+    if (!FieldsOfList("count", list, args.Value("--by"), &fields))
+        return 2;
     const std::vector<FieldValueCount> counts = CountFieldValues(list.Get(), fields);
     if (format == kFormatRaw) {
         for (const FieldValueCount& entry : counts) {

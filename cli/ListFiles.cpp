@@ -277,6 +277,29 @@ bool SaveListTo(ListHead* list, const char* out, const char* command)
     return true;
 }
 
+bool ParseCardNumber(const char* text, uint32* value)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long number = strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || number > 0xffffffffull)
+        return false;
+    *value = static_cast<uint32>(number);
+    return true;
+}
+
+bool FieldsOfList(const char* command, LoadedList& list, const char* names,
+                  std::vector<int32>* fields)
+{
+    std::string problem;
+    if (FindFieldsByNames(list.Captions(), names, fields, &problem))
+        return true;
+    CommandFails(command, 2, "%s", problem.empty() ? "no field is named" : problem.c_str());
+    return false;
+}
+
 int ArgumentProblem(const char* command, const CliArguments& args, const char* usage)
 {
     if (args.Problem() == kCliUnknownOption)

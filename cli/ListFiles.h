@@ -114,6 +114,13 @@ bool SaveListTo(ListHead* list, const char* out, const char* command);
 // written.
 bool StreamDataFile(const char* path);
 
+// A card number (from 0) as the commands take it: digits only, 32 bits.
+bool ParseCardNumber(const char* text, uint32* value);
+// The fields of a comma-separated list of names in the list; false (with
+// the message, exit status 2) when one is not found.
+bool FieldsOfList(const char* command, LoadedList& list, const char* names,
+                  std::vector<int32>* fields);
+
 // Tells a parser's problem in the command's words and answers 2; the usage
 // line follows.
 int ArgumentProblem(const char* command, const CliArguments& args, const char* usage);

@@ -39,19 +39,6 @@ int Usage(const char* form)
     return 2;
 }
 
-bool ParseNumber(const char* text, uint32* value)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long number = strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || number > 0xffffffffull)
-        return false;
-    *value = static_cast<uint32>(number);
-    return true;
-}
-
 bool AllDigits(const char* text)
 {
     if (*text == '\0')
@@ -240,8 +227,8 @@ int FieldCommand(int argc, char** argv)
     uint32 card = 0;
     uint32 id = 0;
     const char* name = args.Word(2);
-    if (args.CountWords() != 3 || !ParseNumber(args.Word(1), &card) ||
-        (AllDigits(name) && !ParseNumber(name, &id)) || name[0] == '\0')
+    if (args.CountWords() != 3 || !ParseCardNumber(args.Word(1), &card) ||
+        (AllDigits(name) && !ParseCardNumber(name, &id)) || name[0] == '\0')
         return Usage(kFieldUsage);
     LoadedList list(args.Word(0));
     if (!list.Loaded())
