@@ -237,6 +237,16 @@ def main():
          b"Full Name,Stadt,Gr\xc3\xb6\xc3\x9fe,Note\r\n"),
         ('"$CLI" export-csv List --out - | head -1', b"Full Name,Stadt,Gr\xc3\xb6\xc3\x9fe,Note\r\n"),
     ]
+    with open(os.path.join(folder, "Report"), "wb") as f:
+        f.write(b'#FILE:\nSET$(TARGET$,".txt")\n#LABEL:Names\nID1$ CR$\n# EndOfReport\n')
+    # the same job as on the files themselves
+    first = b"\n".join(shell('"$CLI" report List Report --stdout', folder)[1].split(b"\n")[:3])
+    first += b"\n"
+    pipes += [
+        ('"$CLI" import-csv in.csv - | "$CLI" report - Report --stdout '
+         '| head -3', first),
+        ('cat Report | "$CLI" report List - --stdout | head -3', first),
+    ]
     for command, want in pipes:
         status, out, err = shell(command, folder)
         check(f"pipe {command}", (out, err), (want, b""))
