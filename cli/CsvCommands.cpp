@@ -12,6 +12,7 @@
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
+#include "store/FieldNames.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/SafeFile.h"
@@ -34,7 +35,8 @@ int ImportCsvUsage()
 
 int ExportCsvUsage()
 {
-    fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C]\n");
+    fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C] "
+                    "[--fields NAME,...]\n");
     return 2;
 }
 
@@ -137,7 +139,9 @@ int ImportCsvCommand(int argc, char** argv)
 
 int ExportCsvCommand(int argc, char** argv)
 {
-    CliArguments args({{"--out", kCliValue}, {"--delimiter", kCliValue}}, CliRules{1});
+    CliArguments args(
+        {{"--out", kCliValue}, {"--delimiter", kCliValue}, {"--fields", kCliValueOnce}},
+        CliRules{1});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("export-csv", args, ExportCsvUsage);
     const char* file = args.Word(0);
@@ -160,9 +164,55 @@ int ExportCsvCommand(int argc, char** argv)
         EndWithProcess(list);
         return 1;
     }
+    // The fields chosen: a list of those fields alone, beside a data file
+    // without cards that carries their captions, for the one CSV writer.
+    const char* layout = input.Path();
+    StreamFolder folder;
+    std::string chosenPath;
+    if (const char* names = args.Value("--fields")) {
+        std::vector<std::string> captions = ReadFieldCaptions(input.Path(), list->AnzCells);
+        std::vector<int32> fields;
+        std::string problem;
+        if (!FindFieldsByNames(captions, names, &fields, &problem)) {
+            EndWithProcess(list);
+            return CommandFails("export-csv", 2, "%s", problem.c_str());
+        }
+        ListHead* chosen = ListCreate();
+        std::vector<std::string> chosenCaptions;
+        for (int32 field : fields)
+            chosenCaptions.push_back(captions[size_t(field)]);
+        ListFileProblem saved;
+        if (!folder.Make() || chosen == nullptr ||
+            !SaveEmptyDataFile((chosenPath = folder.PathFor("fields")).c_str(), &saved, nullptr,
+                               nullptr) ||
+            !WriteCaptionLayout(chosenPath.c_str(), chosenCaptions)) {
+            EndWithProcess(list);
+            EndWithProcess(chosen);
+            return CommandFails("export-csv", 1, "no room for the chosen fields");
+        }
+        std::string text;
+        for (Knot* node = list->first; node != nullptr; node = node->next) {
+            text.clear();
+            for (int32 field : fields) {
+                const char* start;
+                size_t length;
+                CardField(node->card->text, field, &start, &length);
+                text.append(start, length);
+                text += '\x02';
+            }
+            if (!ListInputC(chosen, text.c_str())) {
+                EndWithProcess(list);
+                EndWithProcess(chosen);
+                return CommandFails("export-csv", 1, "not enough memory");
+            }
+        }
+        EndWithProcess(list);
+        list = chosen;
+        layout = chosenPath.c_str();
+    }
     int status = 0;
     if (out == nullptr || strcmp(out, "-") == 0) {
-        if (!WriteCsv(list, input.Path(), delimiter, stdout))
+        if (!WriteCsv(list, layout, delimiter, stdout))
             status = 1;
         EndWithProcess(list);
         return Finish(status);
@@ -171,7 +221,7 @@ int ExportCsvCommand(int argc, char** argv)
     char* bytes = nullptr;
     size_t length = 0;
     FILE* memory = open_memstream(&bytes, &length);
-    bool ok = memory != nullptr && WriteCsv(list, file, delimiter, memory);
+    bool ok = memory != nullptr && WriteCsv(list, layout, delimiter, memory);
     if (memory != nullptr && fclose(memory) != 0)
         ok = false;
     EndWithProcess(list);
@@ -198,4 +248,5 @@ int ExportCsvCommand(int argc, char** argv)
 
 DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
                   ImportCsvCommand);
-DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C]", ExportCsvCommand);
+DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C] [--fields NAME,...]",
+                  ExportCsvCommand);

@@ -129,6 +129,8 @@ def main():
     status, out, _ = run("cards", data, "--fields", "note,Full Name,größe", "--format", "csv")
     check("cards --fields", parse_csv(out),
           [[names[3], names[0], names[2]]] + [[r[3], r[0], r[2]] for r in rows])
+    status, out, _ = run("export-csv", data, "--fields", "Stadt,note")
+    check("export-csv --fields", parse_csv(out), [[names[1], names[3]]] + [[r[1], r[3]] for r in rows])
     status, out, _ = run("cards", data)
     check("cards raw", out, b"".join(b"\x02".join(r) + b"\x02\n" for r in rows))
 
