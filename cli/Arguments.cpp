@@ -5,7 +5,7 @@
 CliArguments::CliArguments(const std::vector<CliOption>& options, CliRules rules) : fRules(rules)
 {
     for (const CliOption& option : options)
-        fOptions.push_back(Given{option});
+        fOptions.push_back(Given{option, false, nullptr, {}});
 }
 
 CliArguments::Given* CliArguments::Find(const char* name)
@@ -48,6 +48,7 @@ bool CliArguments::Parse(int argc, char** argv)
                 if (given->option.kind == kCliValueOnce && given->seen)
                     return Fail(kCliRepeatedOption, arg);
                 given->value = argv[++i];
+                given->values.push_back(given->value);
             }
             given->seen = true;
             continue;
@@ -74,4 +75,10 @@ const char* CliArguments::Value(const char* name, const char* fallback) const
 const char* CliArguments::Word(size_t index) const
 {
     return index < fWords.size() ? fWords[index] : nullptr;
+}
+
+std::vector<const char*> CliArguments::Values(const char* name) const
+{
+    const Given* given = Find(name);
+    return given != nullptr ? given->values : std::vector<const char*>();
 }

@@ -12,6 +12,7 @@ enum cli_option_kind {
     kCliFlag,      // --name
     kCliValue,     // --name VALUE; given twice, the last counts
     kCliValueOnce, // --name VALUE, at most once
+    kCliValueList, // --name VALUE, as often as wanted; Values gives them all
 };
 
 struct CliOption
@@ -46,6 +47,8 @@ class CliArguments
     bool Has(const char* name) const;
     // The option's value, or fallback when it was not given.
     const char* Value(const char* name, const char* fallback = nullptr) const;
+    // Every value of the option, in order.
+    std::vector<const char*> Values(const char* name) const;
     const std::vector<const char*>& Words() const { return fWords; }
     size_t CountWords() const { return fWords.size(); }
     // The positional word at index, or null.
@@ -61,6 +64,7 @@ class CliArguments
         CliOption option;
         bool seen = false;
         const char* value = nullptr;
+        std::vector<const char*> values;
     };
     Given* Find(const char* name);
     const Given* Find(const char* name) const;

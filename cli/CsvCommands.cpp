@@ -1,32 +1,42 @@
 // dravo-cli import-csv and export-csv: quoted CSV in and out, through the
 // same code as the importer page.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ListFiles.h"
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
+#include "store/FieldNames.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/SafeFile.h"
 
 namespace {
 
+const char* LeafOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
 int ImportCsvUsage()
 {
     fprintf(stderr, "usage: dravo-cli import-csv IN OUT [--delimiter C] [--encoding NAME] "
                     "[--no-header]\n"
-                    "  C: one character, or TAB\n");
+                    "  C: one character, or TAB; IN and OUT may be - (standard input, output)\n");
     return 2;
 }
 
 int ExportCsvUsage()
 {
-    fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C]\n");
+    fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C] "
+                    "[--fields NAME,...]\n");
     return 2;
 }
 
@@ -84,8 +94,23 @@ int ImportCsvCommand(int argc, char** argv)
         return 2;
     }
 
+    const InputFile input(in, false);
+    if (!input.Ready()) {
+        fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, input.Problem().c_str());
+        return 1;
+    }
+    // Bound for standard output, the data file is made in a folder of its
+    // own first: the same save, captions and all, then copied out.
+    const bool toStream = strcmp(out, "-") == 0;
+    StreamFolder folder;
+    if (toStream && !folder.Make()) {
+        fprintf(stderr, "dravo-cli import-csv: no temporary folder: %s\n", strerror(errno));
+        return 1;
+    }
+    const std::string streamPath = folder.PathFor(IsStreamPath(in) ? "stdin" : LeafOf(in));
+    const char* dataPath = toStream ? streamPath.c_str() : out;
     CsvImport result;
-    if (!ImportCsv(in, out, options, &result)) {
+    if (!ImportCsv(input.Path(), dataPath, options, &result)) {
         fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, result.read.problem);
         return 1;
     }
@@ -97,6 +122,12 @@ int ImportCsvCommand(int argc, char** argv)
     if (result.status == kCsvNotSaved) {
         fprintf(stderr, "dravo-cli import-csv: %s\n", result.read.problem);
         status = 1;
+    } else if (toStream) {
+        if (!StreamDataFile(dataPath)) {
+            fprintf(stderr, "dravo-cli import-csv: cannot write to standard output\n");
+            status = 1;
+        }
+        CliTell("cards: %u fields: %d", unsigned(result.list->anzahl), int(result.list->AnzCells));
     } else {
         printf("cards: %u fields: %d\n", unsigned(result.list->anzahl), int(result.list->AnzCells));
         if (!result.read.names.empty() && !result.layoutWritten)
@@ -108,7 +139,9 @@ int ImportCsvCommand(int argc, char** argv)
 
 int ExportCsvCommand(int argc, char** argv)
 {
-    CliArguments args({{"--out", kCliValue}, {"--delimiter", kCliValue}}, CliRules{1});
+    CliArguments args(
+        {{"--out", kCliValue}, {"--delimiter", kCliValue}, {"--fields", kCliValueOnce}},
+        CliRules{1});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("export-csv", args, ExportCsvUsage);
     const char* file = args.Word(0);
@@ -122,17 +155,64 @@ int ExportCsvCommand(int argc, char** argv)
     if (file == nullptr || (out != nullptr && out[0] == '\0'))
         return ExportCsvUsage();
 
+    const InputFile input(file, true);
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
-    if (OpenFileInList(list, file, 0) != 1) {
+    if (!input.Ready() || OpenFileInList(list, input.Path(), 0) != 1) {
         fprintf(stderr, "dravo-cli export-csv: cannot read %s\n", file);
         EndWithProcess(list);
         return 1;
     }
+    // The fields chosen: a list of those fields alone, beside a data file
+    // without cards that carries their captions, for the one CSV writer.
+    const char* layout = input.Path();
+    StreamFolder folder;
+    std::string chosenPath;
+    if (const char* names = args.Value("--fields")) {
+        std::vector<std::string> captions = ReadFieldCaptions(input.Path(), list->AnzCells);
+        std::vector<int32> fields;
+        std::string problem;
+        if (!FindFieldsByNames(captions, names, &fields, &problem)) {
+            EndWithProcess(list);
+            return CommandFails("export-csv", 2, "%s", problem.c_str());
+        }
+        ListHead* chosen = ListCreate();
+        std::vector<std::string> chosenCaptions;
+        for (int32 field : fields)
+            chosenCaptions.push_back(captions[size_t(field)]);
+        ListFileProblem saved;
+        if (!folder.Make() || chosen == nullptr ||
+            !SaveEmptyDataFile((chosenPath = folder.PathFor("fields")).c_str(), &saved, nullptr,
+                               nullptr) ||
+            !WriteCaptionLayout(chosenPath.c_str(), chosenCaptions)) {
+            EndWithProcess(list);
+            EndWithProcess(chosen);
+            return CommandFails("export-csv", 1, "no room for the chosen fields");
+        }
+        std::string text;
+        for (Knot* node = list->first; node != nullptr; node = node->next) {
+            text.clear();
+            for (int32 field : fields) {
+                const char* start;
+                size_t length;
+                CardField(node->card->text, field, &start, &length);
+                text.append(start, length);
+                text += '\x02';
+            }
+            if (!ListInputC(chosen, text.c_str())) {
+                EndWithProcess(list);
+                EndWithProcess(chosen);
+                return CommandFails("export-csv", 1, "not enough memory");
+            }
+        }
+        EndWithProcess(list);
+        list = chosen;
+        layout = chosenPath.c_str();
+    }
     int status = 0;
-    if (out == nullptr) {
-        if (!WriteCsv(list, file, delimiter, stdout))
+    if (out == nullptr || strcmp(out, "-") == 0) {
+        if (!WriteCsv(list, layout, delimiter, stdout))
             status = 1;
         EndWithProcess(list);
         return Finish(status);
@@ -141,7 +221,7 @@ int ExportCsvCommand(int argc, char** argv)
     char* bytes = nullptr;
     size_t length = 0;
     FILE* memory = open_memstream(&bytes, &length);
-    bool ok = memory != nullptr && WriteCsv(list, file, delimiter, memory);
+    bool ok = memory != nullptr && WriteCsv(list, layout, delimiter, memory);
     if (memory != nullptr && fclose(memory) != 0)
         ok = false;
     EndWithProcess(list);
@@ -168,4 +248,5 @@ int ExportCsvCommand(int argc, char** argv)
 
 DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
                   ImportCsvCommand);
-DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C]", ExportCsvCommand);
+DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C] [--fields NAME,...]",
+                  ExportCsvCommand);

@@ -7,6 +7,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ListFiles.h"
 #include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
 #include "import/xBase.h"
@@ -80,9 +81,14 @@ int ImportTextCommand(int argc, char** argv)
     const uint8 cardEnd = StrToUint8(bytes[0]);
     const uint8 fieldEnd = StrToUint8(bytes[1]);
     const uint8 filter = StrToUint8(bytes[2]);
+    const InputFile input(in, false);
+    if (!input.Ready()) {
+        fprintf(stderr, "dravo-cli import-text: cannot read %s: %s\n", in, input.Problem().c_str());
+        return 1;
+    }
 
     if (preview) {
-        switch (CheckPreviewFile(in)) {
+        switch (CheckPreviewFile(input.Path())) {
         case kPreviewUnreadable:
             fprintf(stderr, "dravo-cli import-text: cannot read %s\n", in);
             return 1;
@@ -93,29 +99,34 @@ int ImportTextCommand(int argc, char** argv)
             break;
         }
         char text[256];
-        ImportPreviewText(in, kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));
+        ImportPreviewText(input.Path(), kImportText, cardEnd, fieldEnd, filter, text, sizeof(text));
         printf("%s\n", text);
         return Finish(0);
     }
 
-    if (!IsPlainListName(LeafOf(out))) {
-        fprintf(stderr, "dravo-cli import-text: '%s' cannot name a list\n", LeafOf(out));
+    const bool toStream = strcmp(out, "-") == 0;
+    const char* name = toStream ? (IsStreamPath(in) ? "stdin" : LeafOf(in)) : LeafOf(out);
+    if (!IsPlainListName(name)) {
+        fprintf(stderr, "dravo-cli import-text: '%s' cannot name a list\n", name);
         return 1;
     }
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
     ListFileProblem problem;
-    if (!ImportDelimited(list, in, cardEnd, fieldEnd, filter, &problem)) {
+    if (!ImportDelimited(list, input.Path(), cardEnd, fieldEnd, filter, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot read %s: %s\n", in, problem.text);
         EndWithProcess(list);
         return 1;
     }
-    BoundedCopy(list->DFName, LeafOf(out), sizeof(list->DFName));
+    BoundedCopy(list->DFName, name, sizeof(list->DFName));
     int status = 0;
     if (list->anzahl == 0) {
         fprintf(stderr, "dravo-cli import-text: %s gives no cards; %s not written\n", in, out);
         status = 1;
+    } else if (toStream) {
+        status = SaveListTo(list, out, "import-text") ? 0 : 1;
+        CliTell("cards: %u fields: %d", unsigned(list->anzahl), int(list->AnzCells));
     } else if (!ListSave(list, out, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
         status = 1;
@@ -129,16 +140,25 @@ int ImportTextCommand(int argc, char** argv)
 int ImportDBaseCommand(int argc, char** argv)
 {
     CliArguments args({{"--info", kCliFlag}}, CliRules{2});
-    if (!args.Parse(argc, argv))
+    if (!args.Parse(argc, argv)) {
+        if (args.Problem() == kCliUnknownOption)
+            fprintf(stderr, "dravo-cli import-dbase: unknown option %s\n", args.ProblemWord());
         return ImportDBaseUsage();
+    }
     const char* in = args.Word(0);
     const char* out = args.Word(1);
     const bool info = args.Has("--info");
     if (in == nullptr || (out == nullptr && !info))
         return ImportDBaseUsage();
 
+    // A table is read whole: from a stream, into a file of its own first.
+    const InputFile input(in, false);
+    if (!input.Ready()) {
+        fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, input.Problem().c_str());
+        return 1;
+    }
     if (info) {
-        xBase table(in);
+        xBase table(input.Path());
         bool valid = table.CheckDBF();
         printf("%s\n%s\n", table.InfoText(), valid ? "valid" : "invalid");
         if (!valid)
@@ -146,8 +166,16 @@ int ImportDBaseCommand(int argc, char** argv)
         return Finish(valid ? 0 : 1);
     }
 
+    const bool toStream = strcmp(out, "-") == 0;
+    StreamFolder folder;
+    if (toStream && !folder.Make()) {
+        fprintf(stderr, "dravo-cli import-dbase: no temporary folder\n");
+        return 1;
+    }
+    const std::string streamPath = folder.PathFor(IsStreamPath(in) ? "stdin" : LeafOf(in));
+    const char* dataPath = toStream ? streamPath.c_str() : out;
     DBaseImport result;
-    if (!ImportDBase(in, out, &result)) {
+    if (!ImportDBase(input.Path(), dataPath, &result)) {
         fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, result.problem);
         return 1;
     }
@@ -159,6 +187,12 @@ int ImportDBaseCommand(int argc, char** argv)
     if (result.status == kDBaseNotSaved) {
         fprintf(stderr, "dravo-cli import-dbase: %s\n", result.problem);
         status = 1;
+    } else if (toStream) {
+        if (!StreamDataFile(dataPath)) {
+            fprintf(stderr, "dravo-cli import-dbase: cannot write to standard output\n");
+            status = 1;
+        }
+        CliTell("cards: %u fields: %d", unsigned(list->anzahl), int(list->AnzCells));
     } else {
         printf("cards: %u fields: %d\n", unsigned(list->anzahl), int(list->AnzCells));
         if (!result.layoutWritten)

@@ -10,6 +10,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ListFiles.h"
 #include "report/ReportJob.h"
 #include "report/VyVarRam.h"
 #include "store/DataFile.h"
@@ -111,12 +112,23 @@ int ReportCommand(int argc, char** argv)
         strcmp(args.cards, "tagged") != 0 && (args.cards[0] < '0' || args.cards[0] > '9'))
         return Usage("--cards is all, tagged or a card number");
 
+    if (strcmp(args.file, "-") == 0 && strcmp(args.report, "-") == 0)
+        return Usage("only one of FILE and REPORT can be standard input");
+    // Either may come from a stream: read whole first.
+    const InputFile listInput(args.file, true);
+    const InputFile reportInput(args.report, false);
+    if (!listInput.Ready() || !reportInput.Ready()) {
+        const InputFile& failed = listInput.Ready() ? reportInput : listInput;
+        fprintf(stderr, "dravo-cli report: cannot read '%s': %s\n", failed.Name(),
+                failed.Problem().c_str());
+        return 1;
+    }
     GetPath2APP();
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
     ListFileProblem loadProblem;
-    if (!LoadFileInList(list, args.file, &loadProblem)) {
+    if (!LoadFileInList(list, listInput.Path(), &loadProblem)) {
         fprintf(stderr, "dravo-cli report: cannot read the list '%s': %s\n", args.file,
                 loadProblem.text);
         EndWithProcess(list);
@@ -124,7 +136,7 @@ int ReportCommand(int argc, char** argv)
     }
 
     int status = 0;
-    FileToRam report(args.report);
+    FileToRam report(reportInput.Path());
     int32 labelPos = 0;
     int which = kCardsAll;
     unsigned long current = 0;

@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cli/Arguments.h"
+#include "cli/CardOutput.h"
 #include "cli/Commands.h"
-#include "platform/support/Diagnostics.h"
+#include "cli/ListFiles.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
 #include "store/Duplicates.h"
+#include "store/FieldNames.h"
+#include "store/FieldSearch.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
@@ -18,242 +23,282 @@
 
 namespace {
 
+const char kInfoUsage[] = "info FILE [--captions]";
+const char kCardsUsage[] = "cards FILE [--fields NAME,...] [--format raw|tsv|csv|json|table] "
+                           "[--no-header]";
+const char kSearchUsage[] =
+    "search FILE PATTERN [--lower] [--count] [--field NAME] [--where NAME=PATTERN]... "
+    "[--invert] [--fields NAME,...] [--format raw|tsv|csv|json|table] [--no-header]";
+const char kFieldUsage[] = "field FILE CARD NAME   (CARD a number from 0; NAME a caption or a "
+                           "field number from 0)";
+const char kDedupeUsage[] = "dedupe FILE [--out OUT] [--split-long]";
+
 int Usage(const char* form)
 {
     fprintf(stderr, "usage: dravo-cli %s\n", form);
     return 2;
 }
 
-int Fail(const char* format, const char* what)
+bool AllDigits(const char* text)
 {
-    fprintf(stderr, "dravo-cli: ");
-    fprintf(stderr, format, what);
-    fprintf(stderr, "\n");
-    return 1;
-}
-
-// A list loaded from a file; it goes with the process (EndWithProcess).
-class LoadedList
-{
-  public:
-    explicit LoadedList(const char* path) : fList(ListCreate())
-    {
-        fLoaded = fList != nullptr && OpenFileInList(fList, path, 0, &fProblem) == 1;
-        if (fList == nullptr)
-            BoundedCopy(fProblem.text, "no memory");
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; text++) {
+        if (*text < '0' || *text > '9')
+            return false;
     }
-    ~LoadedList() { EndWithProcess(fList); }
-    LoadedList(const LoadedList&) = delete;
-    LoadedList& operator=(const LoadedList&) = delete;
-
-    bool Loaded() const { return fLoaded; }
-    ListHead* operator->() const { return fList; }
-    ListHead* Get() const { return fList; }
-    const char* Problem() const { return fProblem.text; }
-
-  private:
-    ListHead* fList;
-    bool fLoaded;
-    ListFileProblem fProblem;
-};
-
-int CannotLoad(const LoadedList& list, const char* path)
-{
-    fprintf(stderr, "dravo-cli: cannot read '%s' as a list: %s\n", path, list.Problem());
-    return 1;
-}
-
-// Results go out in large blocks; a failed write is a failed command.
-int FinishOutput()
-{
-    if (fflush(stdout) != 0 || ferror(stdout))
-        return Fail("cannot write the result: %s", strerror(errno));
-    return 0;
-}
-
-bool WriteCard(const char* text)
-{
-    size_t length = strlen(text);
-    return fwrite_unlocked(text, 1, length, stdout) == length && putchar_unlocked('\n') != EOF;
-}
-
-// Card lists can be long: write them in large blocks.
-void BufferOutput()
-{
-    static char buffer[1 << 16];
-    setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
-}
-
-bool ParseNumber(const char* text, uint32* value)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long number = strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || number > 0xffffffffull)
-        return false;
-    *value = static_cast<uint32>(number);
     return true;
 }
 
-// Words that are not options, in order; false on an unknown option.
-struct Words
+// Whether the file begins as a data file does: with a card mark (or is empty).
+bool LooksLikeDataFile(const char* path)
 {
-    const char* word[4] = {};
-    int count = 0;
-    bool lower = false;
-    bool onlyCount = false;
-    bool splitLong = false;
-    const char* out = nullptr;
-};
-
-bool Split(int argc, char** argv, Words& words, bool searchOptions, bool outOption)
-{
-    std::vector<CliOption> options;
-    if (searchOptions) {
-        options.push_back({"--lower", kCliFlag});
-        options.push_back({"--count", kCliFlag});
-    }
-    if (outOption) {
-        options.push_back({"--out", kCliValueOnce});
-        options.push_back({"--split-long", kCliFlag});
-    }
-    CliArguments args(options, CliRules{4, true});
-    if (!args.Parse(argc, argv))
-        return false;
-    for (const char* word : args.Words())
-        words.word[words.count++] = word;
-    words.lower = args.Has("--lower");
-    words.onlyCount = args.Has("--count");
-    words.out = args.Value("--out");
-    words.splitLong = args.Has("--split-long");
-    return true;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char first = 0;
+    const ssize_t got = read(fd, &first, 1);
+    close(fd);
+    return got <= 0 || first == '\x01';
 }
 
 int InfoCommand(int argc, char** argv)
 {
-    Words words;
-    if (!Split(argc, argv, words, false, false) || words.count != 1)
-        return Usage("info FILE");
-    LoadedList list(words.word[0]);
+    CliArguments args({{"--captions", kCliFlag}}, CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("info", args, kInfoUsage);
+    if (args.CountWords() != 1)
+        return Usage(kInfoUsage);
+    LoadedList list(args.Word(0));
     if (!list.Loaded())
-        return CannotLoad(list, words.word[0]);
+        return list.CannotLoad();
+    if (args.Has("--captions")) {
+        // one a line, for scripts and the shell's completion
+        for (const std::string& caption : list.Captions())
+            printf("%s\n", caption.c_str());
+        return FinishOutput(0);
+    }
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
     if (list->firstLongCard != 0)
         fprintf(stderr, "dravo-cli: card %lu of '%s' is longer than %d bytes: read as pieces\n",
-                static_cast<unsigned long>(list->firstLongCard), words.word[0],
+                static_cast<unsigned long>(list->firstLongCard), args.Word(0),
                 static_cast<int>(kMaxCardScan));
-    return FinishOutput();
+    if (!LooksLikeDataFile(list.Path()))
+        fprintf(stderr,
+                "dravo-cli: '%s' is not a data file (it does not begin with a card); "
+                "a CSV file is read with import-csv, other delimited text with import-text\n",
+                args.Word(0));
+    return FinishOutput(0);
 }
 
 int CardsCommand(int argc, char** argv)
 {
-    Words words;
-    if (!Split(argc, argv, words, false, false) || words.count != 1)
-        return Usage("cards FILE");
-    LoadedList list(words.word[0]);
+    CliArguments args(CardOutputOptions(), CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("cards", args, kCardsUsage);
+    if (args.CountWords() != 1)
+        return Usage(kCardsUsage);
+    LoadedList list(args.Word(0));
     if (!list.Loaded())
-        return CannotLoad(list, words.word[0]);
-    BufferOutput();
-    for (Knot* node = list->first; node != nullptr; node = node->next) {
-        if (!WriteCard(node->card->text))
-            break;
+        return list.CannotLoad();
+    CardOutput output;
+    int status = output.Set("cards", args, list);
+    if (status != 0)
+        return status;
+    output.Cards(list.Get(), nullptr);
+    output.Finish();
+    return FinishOutput(0);
+}
+
+// Splits NAME=PATTERN at its first "=".
+bool ParseWhere(const char* text, std::string* name, std::string* pattern)
+{
+    const char* equals = strchr(text, '=');
+    if (equals == nullptr || equals == text)
+        return false;
+    name->assign(text, size_t(equals - text));
+    pattern->assign(equals + 1);
+    return true;
+}
+
+// As the table page does: with the case button set, the pattern is lowered
+// here and the cards by the search.
+std::string Lowered(const char* pattern)
+{
+    std::string text = pattern;
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
     }
-    return FinishOutput();
+    return text;
 }
 
 int SearchCommand(int argc, char** argv)
 {
-    Words words;
-    if (!Split(argc, argv, words, true, false) || words.count != 2)
-        return Usage("search FILE PATTERN [--lower] [--count]");
-    LoadedList list(words.word[0]);
+    std::vector<CliOption> options = CardOutputOptions();
+    for (CliOption option : std::initializer_list<CliOption>{{"--lower", kCliFlag},
+                                                             {"--count", kCliFlag},
+                                                             {"--field", kCliValueOnce},
+                                                             {"--where", kCliValueList},
+                                                             {"--invert", kCliFlag}})
+        options.push_back(option);
+    CliArguments args(options, CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("search", args, kSearchUsage);
+    const std::vector<const char*> wheres = args.Values("--where");
+    const bool hasPattern = args.CountWords() == 2;
+    if (!(hasPattern || (args.CountWords() == 1 && !wheres.empty())))
+        return Usage(kSearchUsage);
+    if (!hasPattern && args.Has("--field"))
+        return CommandFails("search", 2, "--field needs a PATTERN");
+    const bool lower = args.Has("--lower");
+    const bool onlyCount = args.Has("--count");
+    const bool invert = args.Has("--invert");
+    LoadedList list(args.Word(0));
     if (!list.Loaded())
-        return CannotLoad(list, words.word[0]);
-    // As the table page does: with the case button set, the pattern is
-    // lowered here and the cards by the search.
-    Telefon pattern(words.word[1]);
-    if (!pattern.IsValid())
-        return Fail("%s", "no memory");
-    list->casesense = words.lower ? 1 : 0;
-    if (list->casesense)
-        pattern.ToLow();
+        return list.CannotLoad();
+
+    std::vector<FieldCondition> conditions;
+    std::string problem;
+    if (const char* field = args.Value("--field")) {
+        int32 id = FindFieldByName(list.Captions(), field, &problem);
+        if (id < 0)
+            return CommandFails("search", 2, "%s", problem.c_str());
+        conditions.push_back({id, lower ? Lowered(args.Word(1)) : args.Word(1)});
+    }
+    for (const char* where : wheres) {
+        std::string name, pattern;
+        if (!ParseWhere(where, &name, &pattern))
+            return CommandFails("search", 2, "--where needs NAME=PATTERN, not '%s'", where);
+        int32 id = FindFieldByName(list.Captions(), name.c_str(), &problem);
+        if (id < 0)
+            return CommandFails("search", 2, "%s", problem.c_str());
+        conditions.push_back({id, lower ? Lowered(pattern.c_str()) : pattern});
+    }
+    // The whole card is matched by the pattern when no field is named for it.
+    const bool wholeCard = hasPattern && !args.Has("--field");
+    const std::string cardPattern = wholeCard ? (lower ? Lowered(args.Word(1)) : args.Word(1)) : "";
+
+    CardOutput output;
+    if (!onlyCount) {
+        int status = output.Set("search", args, list);
+        if (status != 0)
+            return status;
+    }
+    list->casesense = lower ? 1 : 0;
     list->treffer = 0;
-    BufferOutput();
-    auto write = [](void* onlyCount, uint32, char* text) {
-        return *static_cast<bool*>(onlyCount) || WriteCard(text);
-    };
-    ZeigeWildSrchAll(list.Get(), pattern.text, list->casesense != 0, write, &words.onlyCount);
-    if (words.onlyCount)
-        printf("%lu\n", static_cast<unsigned long>(list->treffer));
-    return FinishOutput();
+    uint32 hits = 0;
+    if (conditions.empty() && !invert) {
+        // The table page's search, on several threads for a long list.
+        struct Hits
+        {
+            CardOutput* output;
+            bool onlyCount;
+        } state{&output, onlyCount};
+        auto write = [](void* data, uint32, char* text) {
+            Hits* hits = static_cast<Hits*>(data);
+            return hits->onlyCount || hits->output->Card(text);
+        };
+        ZeigeWildSrchAll(list.Get(), cardPattern.c_str(), lower, write, &state);
+        hits = list->treffer;
+    } else {
+        std::vector<uint8> matched;
+        hits = MatchCards(list.Get(), wholeCard ? cardPattern.c_str() : nullptr, conditions, lower,
+                          invert, &matched);
+        if (!onlyCount)
+            output.Cards(list.Get(), &matched);
+    }
+    if (onlyCount)
+        printf("%lu\n", static_cast<unsigned long>(hits));
+    else
+        output.Finish();
+    CliTell("%lu of %lu cards match", static_cast<unsigned long>(hits),
+            static_cast<unsigned long>(list->anzahl));
+    // As grep: nothing found is status 1.
+    return FinishOutput(hits > 0 ? 0 : 1);
 }
 
 int FieldCommand(int argc, char** argv)
 {
-    Words words;
+    CliArguments args({}, CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("field", args, kFieldUsage);
     uint32 card = 0;
     uint32 id = 0;
-    if (!Split(argc, argv, words, false, false) || words.count != 3 ||
-        !ParseNumber(words.word[1], &card) || !ParseNumber(words.word[2], &id))
-        return Usage("field FILE CARD ID   (CARD and ID are numbers from 0)");
-    LoadedList list(words.word[0]);
+    const char* name = args.Word(2);
+    if (args.CountWords() != 3 || !ParseCardNumber(args.Word(1), &card) ||
+        (AllDigits(name) && !ParseCardNumber(name, &id)) || name[0] == '\0')
+        return Usage(kFieldUsage);
+    LoadedList list(args.Word(0));
     if (!list.Loaded())
-        return CannotLoad(list, words.word[0]);
+        return list.CannotLoad();
+    if (!AllDigits(name)) {
+        std::string problem;
+        int32 found = FindFieldByName(list.Captions(), name, &problem);
+        if (found < 0)
+            return CommandFails("field", 2, "%s", problem.c_str());
+        id = uint32(found);
+    }
     if (card >= list->anzahl) {
         fprintf(stderr, "dravo-cli: card %lu is not in '%s' (%lu cards)\n",
-                static_cast<unsigned long>(card), words.word[0],
+                static_cast<unsigned long>(card), args.Word(0),
                 static_cast<unsigned long>(list->anzahl));
         return 1;
     }
-    WriteCard(GetFieldFromIndex(list.Get(), card, id));
-    return FinishOutput();
+    printf("%s\n", GetFieldFromIndex(list.Get(), card, id));
+    return FinishOutput(0);
 }
 
 int DedupeCommand(int argc, char** argv)
 {
-    Words words;
-    if (!Split(argc, argv, words, false, true) || words.count != 1)
-        return Usage("dedupe FILE [--out OUT] [--split-long]");
-    const char* out = words.out != nullptr ? words.out : words.word[0];
-    LoadedList list(words.word[0]);
+    CliArguments args({{"--out", kCliValueOnce}, {"--split-long", kCliFlag}}, CliRules{4, true});
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem("dedupe", args, kDedupeUsage);
+    if (args.CountWords() != 1)
+        return Usage(kDedupeUsage);
+    const char* file = args.Word(0);
+    // A list read from a stream goes back to standard output.
+    const char* out = args.Value("--out", IsStreamPath(file) ? "-" : file);
+    LoadedList list(file);
     if (!list.Loaded())
-        return CannotLoad(list, words.word[0]);
-    if (list->anzahl == 0)
-        return Fail("'%s' holds no cards; nothing saved", words.word[0]);
+        return list.CannotLoad();
+    if (list->anzahl == 0) {
+        fprintf(stderr, "dravo-cli: '%s' holds no cards; nothing saved\n", file);
+        return 1;
+    }
     // Its pieces would be saved as cards, and equal pieces deleted as
     // duplicates: the long card would not come back.
-    if (list->firstLongCard != 0 && !words.splitLong) {
+    if (list->firstLongCard != 0 && !args.Has("--split-long")) {
         fprintf(stderr,
                 "dravo-cli: card %lu of '%s' is longer than %d bytes and was read as pieces; "
                 "nothing saved (--split-long saves the pieces as cards)\n",
-                static_cast<unsigned long>(list->firstLongCard), words.word[0],
+                static_cast<unsigned long>(list->firstLongCard), file,
                 static_cast<int>(kMaxCardScan));
         return 1;
     }
     const unsigned long before = list->anzahl;
-    const bool searched = ListChkDupl(list.Get());
-    if (!searched)
-        return Fail("not enough memory to find the duplicates in '%s'; nothing saved",
-                    words.word[0]);
-    const unsigned long deleted = before - list->anzahl;
-    ListFileProblem problem;
-    if (!ListSave(list.Get(), out, &problem)) {
-        fprintf(stderr, "dravo-cli: cannot save '%s': %s (%s)\n", out, problem.text,
-                problem.saved ? "the new file is in place, but may not last a crash"
-                              : "the old file is unchanged");
+    if (!ListChkDupl(list.Get())) {
+        fprintf(stderr,
+                "dravo-cli: not enough memory to find the duplicates in '%s'; nothing saved\n",
+                file);
         return 1;
     }
-    printf("%lu deleted\n", deleted);
-    return FinishOutput();
+    const unsigned long deleted = before - list->anzahl;
+    if (!SaveListTo(list.Get(), out, "dedupe"))
+        return 1;
+    // The count goes with the diagnostics when the list itself is the output.
+    if (strcmp(out, "-") == 0)
+        fprintf(stderr, "%lu deleted\n", deleted);
+    else
+        printf("%lu deleted\n", deleted);
+    return FinishOutput(0);
 }
 
 } // namespace
 
-DRAVO_CLI_COMMAND("info", "info FILE", InfoCommand);
-DRAVO_CLI_COMMAND("cards", "cards FILE", CardsCommand);
-DRAVO_CLI_COMMAND("search", "search FILE PATTERN [--lower] [--count]", SearchCommand);
-DRAVO_CLI_COMMAND("field", "field FILE CARD ID", FieldCommand);
-DRAVO_CLI_COMMAND("dedupe", "dedupe FILE [--out OUT] [--split-long]", DedupeCommand);
+DRAVO_CLI_COMMAND("info", kInfoUsage, InfoCommand);
+DRAVO_CLI_COMMAND("cards", kCardsUsage, CardsCommand);
+DRAVO_CLI_COMMAND("search", kSearchUsage, SearchCommand);
+DRAVO_CLI_COMMAND("field", "field FILE CARD NAME", FieldCommand);
+DRAVO_CLI_COMMAND("dedupe", kDedupeUsage, DedupeCommand);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ListFiles.h"
 #include "platform/app/Application.h"
 #include "platform/support/Diagnostics.h"
 #include "store/NoticeReceiver.h"
@@ -25,12 +27,17 @@ std::vector<CliCommand>& Registry()
 
 void PrintUsage(FILE* out)
 {
-    fprintf(out, "usage: dravo-cli [--verbose] COMMAND [ARGUMENTS]\n");
+    fprintf(out, "usage: dravo-cli [--verbose] [--debug] COMMAND [ARGUMENTS]\n");
     std::vector<CliCommand> commands = CliCommands();
     if (!commands.empty())
         fprintf(out, "commands:\n");
     for (const CliCommand& command : commands)
         fprintf(out, "  dravo-cli %s\n", command.usage);
+    if (out == stdout)
+        fprintf(out, "FILE, IN and OUT may be - for standard input or output; NAME is a\n"
+                     "field's caption or its number from 0 (ID0, ID1, ... without captions).\n"
+                     "--verbose tells what was read and how long it took, --debug the\n"
+                     "engine's traces; search exits 1 when no card matches. See dravo-cli(1).\n");
 }
 
 int HelpCommand(int, char**)
@@ -51,7 +58,7 @@ class ErrorStreamNotices : public NoticeReceiver
   public:
     void Notice(const char* text, notice_kind kind) override
     {
-        if (kind == B_NOTICE_OUTCOME) {
+        if (kind == B_NOTICE_OUTCOME && !CliVerbose()) {
             DiagPrintf("%s: %s\n", NoticeTitle(kind), text);
             return;
         }
@@ -101,18 +108,23 @@ DRAVO_CLI_COMMAND("help", "help", HelpCommand);
 
 int main(int argc, char** argv)
 {
-    // --verbose may stand anywhere; everything else belongs to the command.
+    // --verbose and --debug may stand anywhere; everything else belongs to
+    // the command.
     bool verbose = false;
+    bool debug = false;
     std::vector<char*> words;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--verbose") == 0)
             verbose = true;
+        else if (strcmp(argv[i], "--debug") == 0)
+            debug = true;
         else
             words.push_back(argv[i]);
     }
-    // Standard output carries only results: diagnostics go to standard
-    // error when asked for, else nowhere.
-    SetDiagnosticsStream(verbose ? stderr : nullptr);
+    // Standard output carries only results: the engine's traces go to
+    // standard error when asked for, else nowhere.
+    SetDiagnosticsStream(debug ? stderr : nullptr);
+    SetCliVerbose(verbose);
     // A file-size limit is an ordinary write error, reported with the state
     // of the file, not a kill that leaves a temporary behind.
     signal(SIGXFSZ, SIG_IGN);
@@ -125,7 +137,7 @@ int main(int argc, char** argv)
     }
     if (strcmp(words[0], "--help") == 0 || strcmp(words[0], "-h") == 0)
         return HelpCommand(0, nullptr);
-    if (strcmp(words[0], "--version") == 0) {
+    if (strcmp(words[0], "--version") == 0 || strcmp(words[0], "-V") == 0) {
         printf("dravo-cli %s\n", DRAVO_VERSION);
         return 0;
     }
@@ -142,5 +154,10 @@ int main(int argc, char** argv)
     BApplication app("application/x-vnd.VY-Dravo", 1, appArgs, B_APP_WITHOUT_WINDOWS);
     std::vector<char*> rest(words.begin() + 1, words.end());
     rest.push_back(nullptr);
-    return command->run(int(rest.size()) - 1, rest.data());
+    const auto start = std::chrono::steady_clock::now();
+    const int status = command->run(int(rest.size()) - 1, rest.data());
+    CliTell("%s done in %.3f s (exit status %d)", command->name,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            status);
+    return status;
 }

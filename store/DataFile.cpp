@@ -161,7 +161,26 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     }
     SafeFileWriter writer;
     bool ok = writer.Open(path, options);
-    for (Knot* node = list->first; ok && node != nullptr; node = node->next) {
+    // A sorted list's cards lie out of order in memory: the nodes ahead are
+    // fetched early along the index, their cards and texts along the chain.
+    Knot* far = list->first;
+    Knot* near = list->first;
+    for (int k = 0; k < 8 && far != nullptr; k++)
+        far = far->next;
+    for (int k = 0; k < 4 && near != nullptr; k++)
+        near = near->next;
+    uint32 i = 0;
+    for (Knot* node = list->first; ok && node != nullptr; node = node->next, i++) {
+        if (list->index != nullptr && i + 16 < list->anzahl)
+            __builtin_prefetch(list->index[i + 16]);
+        if (far != nullptr) {
+            __builtin_prefetch(far->card);
+            far = far->next;
+        }
+        if (near != nullptr) {
+            __builtin_prefetch(near->card->text);
+            near = near->next;
+        }
         const char* text = node->card->text;
         ok = writer.Put(kCardMark) && writer.Write(text, strlen(text));
     }

@@ -55,23 +55,36 @@ TEST(StoreCommands, InfoAndCards)
     EXPECT_EQ(empty.out, "cards: 0\nfields: 0\n");
 }
 
-TEST(StoreCommands, DiagnosticsOnlyWithVerboseAndOnlyOnStandardError)
+// --verbose tells what a user wants to know, --debug the engine's traces;
+// both only on standard error.
+TEST(StoreCommands, DiagnosticsOnlyWithDebugAndOnlyOnStandardError)
 {
     std::string path = DataFile(kExample);
-    Result verbose = Cli({"--verbose", "info", path});
+    Result debug = Cli({"--debug", "info", path});
+    EXPECT_EQ(debug.status, 0);
+    EXPECT_EQ(debug.out, "cards: 2\nfields: 2\n");
+    EXPECT_NE(debug.err.find("StaticImpDefs: '1' '2' '0'"), std::string::npos);
+    EXPECT_NE(debug.err.find("<F2R-Destr:'" + path + "'>"), std::string::npos);
+
+    Result verbose = Cli({"info", path, "--verbose"});
     EXPECT_EQ(verbose.status, 0);
     EXPECT_EQ(verbose.out, "cards: 2\nfields: 2\n");
-    EXPECT_NE(verbose.err.find("StaticImpDefs: '1' '2' '0'"), std::string::npos);
-    EXPECT_NE(verbose.err.find("<F2R-Destr:'" + path + "'>"), std::string::npos);
+    EXPECT_NE(verbose.err.find("read 2 cards of 2 fields from '" + path + "' in "),
+              std::string::npos)
+        << verbose.err;
+    EXPECT_NE(verbose.err.find("info done in "), std::string::npos);
+    EXPECT_EQ(verbose.err.find("StaticImpDefs"), std::string::npos);
 }
 
 TEST(StoreCommands, SearchLikeTheTablePage)
 {
     std::string path = DataFile(Cards({"Dark WALNUT\x02", "walnut\x02Oslo\x02", "Birch\x02"}));
+    // As grep: a search that finds nothing exits 1, its count still printed.
     struct Case
     {
         std::vector<std::string> words;
         std::string out;
+        int status = 0;
     } cases[] = {
         {{"search", path, "*walnut*"}, "walnut\x02Oslo\x02\n"},
         {{"search", path, "*walnut*", "--lower"}, "Dark WALNUT\x02\nwalnut\x02Oslo\x02\n"},
@@ -79,12 +92,12 @@ TEST(StoreCommands, SearchLikeTheTablePage)
         {{"search", "--count", path, "*walnut*"}, "1\n"},
         {{"search", path, "*walnut*", "--count", "--lower"}, "2\n"},
         {{"search", path, "B*"}, "Birch\x02\n"},
-        {{"search", path, "Oak*", "--count"}, "0\n"},
-        {{"search", path, "--", "--lower"}, ""},
+        {{"search", path, "Oak*", "--count"}, "0\n", 1},
+        {{"search", path, "--", "--lower"}, "", 1},
     };
     for (const Case& c : cases) {
         Result result = Cli(c.words);
-        EXPECT_EQ(result.status, 0) << c.words[2];
+        EXPECT_EQ(result.status, c.status) << c.words[2];
         EXPECT_EQ(result.out, c.out) << c.words[2];
         EXPECT_EQ(result.err, "");
     }

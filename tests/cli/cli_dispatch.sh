@@ -32,4 +32,12 @@ for form in help --help; do
     [ -z "$err" ] || fail "$form wrote to standard error"
 done
 check 0 --verbose help
+check 0 -V
+grep -q "^dravo-cli [0-9]" <<<"$out" || fail "-V printed no version"
+check 2 --debug
+# an unknown option is named, with the command's usage
+check 2 cards some-file --colour
+grep -q "unknown option --colour" <<<"$err" || fail "unknown option not named"
+grep -q "^usage: dravo-cli cards" <<<"$err" || fail "no usage after an unknown option"
+[ -z "$out" ] || fail "an unknown option wrote to standard output"
 echo "cli dispatch: ok"

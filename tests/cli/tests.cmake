@@ -22,3 +22,7 @@ foreach(name cli_ReportCommands cli_StoreCommands)
     target_compile_definitions(${name} PRIVATE DRAVO_CLI_PATH="$<TARGET_FILE:dravo-cli>")
     add_dependencies(${name} dravo-cli)
 endforeach()
+# Every command against Python's csv and json modules and a small
+# reference, on generated lists, and dravo-cli in pipes.
+add_test(NAME cli_unix_tool
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/unix_tool.py $<TARGET_FILE:dravo-cli>)

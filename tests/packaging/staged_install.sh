@@ -77,12 +77,24 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     PATH="$usr/bin:$PATH"
     got=$(complete_words dravo-cli import-d)
     [ "$got" = "import-dbase " ] || fail "completion of 'import-d' gave '$got'"
-    got=$(complete_words dravo-cli --verbose de)
+    got=$(complete_words dravo-cli --verbose ded)
     [ "$got" = "dedupe " ] || fail "completion after --verbose gave '$got'"
     got=$(complete_words dravo-cli report list rep --target "")
     [ "$got" = "browser editor printer " ] || fail "completion of --target gave '$got'"
     got=$(complete_words dravo-cli search list '*x*' --)
-    [ "$got" = "--count --lower --verbose " ] || fail "completion of search options gave '$got'"
+    [ "$got" = "--count --debug --field --fields --format --invert --lower --no-header --verbose --where " ] ||
+        fail "completion of search options gave '$got'"
+    got=$(complete_words dravo-cli cards list --format "")
+    [ "$got" = "csv json raw table tsv " ] || fail "completion of --format gave '$got'"
+    # the captions of the file on the line
+    printf 'Name,City,Zip Code\nA,B,1\n' >"$stage/in.csv"
+    "$usr/bin/dravo-cli" import-csv "$stage/in.csv" "$stage/Places" >/dev/null
+    got=$(complete_words dravo-cli count "$stage/Places" --by C)
+    [ "$got" = "City " ] || fail "completion of --by gave '$got'"
+    got=$(complete_words dravo-cli cards "$stage/Places" --fields Name,)
+    [ "$got" = "Name,City Name,Name Name,Zip Code " ] || fail "completion of a --fields list gave '$got'"
+    got=$(complete_words dravo-cli search "$stage/Places" '*' --where Z)
+    [ "$got" = "Zip Code= " ] || fail "completion of --where gave '$got'"
 else
     echo "staged install: no bash-completion here, completion not checked"
 fi
