@@ -10,8 +10,18 @@
 #include "store/ListOps.h"
 #include "store/NoticeReceiver.h"
 
+bool IsOtherFile(const ListHead* list, const char* path)
+{
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    struct stat own;
+    return list->loadedFrom[0] == '\0' || stat(list->loadedFrom, &own) != 0 ||
+           own.st_dev != st.st_dev || own.st_ino != st.st_ino;
+}
+
 SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question,
-                     std::string* reason)
+                     std::string* reason, bool chosen)
 {
     if (list->firstLongCard != 0) {
         // The loader read a card too long for a card as pieces: the user is
@@ -27,6 +37,16 @@ SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question
     struct stat st;
     const bool hadFile = lstat(path, &st) == 0;
     const bool folder = hadFile && S_ISDIR(st.st_mode);
+    if (!chosen && IsOtherFile(list, path)) {
+        // Another list's file must not go by a name's chance.
+        std::string text = std::string("'") + path +
+                           "' was changed by another program or holds another list: it is "
+                           "not the file this list was loaded from.\nReplace it with this list?";
+        if (!question.Replace(text.c_str())) {
+            *reason = "it is not this list's file, and is kept as it is";
+            return kListKept;
+        }
+    }
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
         return kListSaved;

@@ -96,6 +96,16 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     pool->AddItem(new BMenuItem("Delete Equals", new BMessage(kMsgDeleteEquals), '='));
     pool->SetTargetForItems(this);
     fMenuBar->AddItem(pool);
+    // Beside the system's menus: every change to a list can be taken back.
+    BMenu* edit = new BMenu("Edit");
+    fUndoItem = new BMenuItem("Undo", new BMessage(kMsgUndo));
+    fUndoItem->SetShortcutAsTyped('Z', 0);
+    edit->AddItem(fUndoItem);
+    fRedoItem = new BMenuItem("Redo", new BMessage(kMsgRedo));
+    fRedoItem->SetShortcutAsTyped('Z', B_SHIFT_KEY);
+    edit->AddItem(fRedoItem);
+    edit->SetTargetForItems(this);
+    fMenuBar->AddItem(edit);
     AddChild(fMenuBar);
 
     fBackA = new BView(BRect(0, 19, W, H - 14), "VbackA", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -153,6 +163,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     }
 
     MenuTrigger(false);
+    UpdateEditMenu();
 
     std::string data = std::string(ProgramFolder()) + "_DATA";
     entry_ref dataRef(data.c_str());
@@ -329,6 +340,11 @@ void VyDbWindow::Import_DBase(BPath path)
 
 void VyDbWindow::HandleDrop(BMessage* message)
 {
+    bool unreadable = false;
+    if (message->FindBool(B_UNREADABLE_COLOR_FIELD, &unreadable) == B_OK && unreadable) {
+        ToInfoLine(" Drop: the colour could not be read; nothing changed");
+        return;
+    }
     rgb_color c = HasMsgColor(message, TheSettings().Getsetbackcolor);
     if (c != TheSettings().Getsetbackcolor) {
         fListView->SetViewColor(c);
@@ -359,6 +375,8 @@ void VyDbWindow::HandleDrop(BMessage* message)
             fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
             delete picture;
             fBackA->Invalidate();
+        } else {
+            ToInfoLine(" Drop: the picture could not be read; nothing changed");
         }
     } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
         BMessage open(kMsgOpenFile);
@@ -404,11 +422,22 @@ void VyDbWindow::CloseList()
 {
     Workspace& space = TheWorkspace();
     ListHead* list = space.liste();
-    // Every window on the list lets go of it before it is destroyed; what
+    // Every window on the list lets go of it before it is closed; what
     // they write back counts as a change in the warning.
     space.ListGoing(list);
-    if (list->ismodify)
-        DoAlert("Losing Changing's - NoSaving List!");
+    if (list->ismodify) {
+        // The warning stays, with a way out: " Outch " closes without
+        // saving (Undo brings the list back), Enter and Escape cancel.
+        BAlert* alert = new BAlert("#E1401 Alert", "Losing Changing's - NoSaving List!", " Outch ",
+                                   "Save\xe2\x80\xa6", "Cancel", B_WIDTH_AS_USUAL, B_STOP_ALERT);
+        const int32 choice = alert->Go();
+        if (choice == 1) {
+            PostMessage(kMsgSave);
+            return;
+        }
+        if (choice != 0)
+            return;
+    }
     int32 index = ItemOfList(list);
     if (fSavingList == list) {
         fSavingList = nullptr;
@@ -416,7 +445,7 @@ void VyDbWindow::CloseList()
     }
     if (index >= 0)
         delete fListView->RemoveItem(index);
-    space.CloseList(list);
+    space.CloseListKept(list);
     ListHead* current = nullptr;
     if (fListView->CountItems() > 0) {
         current = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
@@ -481,10 +510,138 @@ void VyDbWindow::InvalidatePages()
             page->Invalidate();
 }
 
+void VyDbWindow::WindowActivated(bool active)
+{
+    // A card editor may have changed the list meanwhile.
+    if (active)
+        UpdateEditMenu();
+}
+
+void VyDbWindow::UpdateEditMenu()
+{
+    Workspace& space = TheWorkspace();
+    ListHistory* history = space.History(space.liste());
+    const char* undo = nullptr;
+    const char* redo = nullptr;
+    if (history != nullptr && history->UndoStamp() > space.ClosedStamp())
+        undo = history->UndoName();
+    else if (space.ClosedStamp() != 0)
+        undo = "Close";
+    const uint64 reopened = space.ReopenedStamp();
+    if (history != nullptr && history->RedoStamp() != 0 &&
+        (reopened == 0 || history->RedoStamp() < reopened))
+        redo = history->RedoName();
+    else if (reopened != 0)
+        redo = "Close";
+    fUndoItem->SetLabel(undo != nullptr ? (std::string("Undo ") + undo).c_str() : "Undo");
+    fUndoItem->SetEnabled(undo != nullptr);
+    fRedoItem->SetLabel(redo != nullptr ? (std::string("Redo ") + redo).c_str() : "Redo");
+    fRedoItem->SetEnabled(redo != nullptr);
+}
+
+void VyDbWindow::ListChangedByHistory(ListHead* list)
+{
+    ListRenamed(list);
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->ListChanged(this, CurrentList());
+    MenuTrigger(CurrentList() != nullptr);
+}
+
+void VyDbWindow::Undo()
+{
+    Workspace& space = TheWorkspace();
+    ListHead* current = space.liste();
+    // Windows on the list write back what they hold first (itself a change
+    // to take back) and let go: their cards are about to change.
+    if (current != nullptr)
+        space.ListGoing(current);
+    ListHistory* history = space.History(current);
+    if (history != nullptr && history->UndoStamp() > space.ClosedStamp()) {
+        const std::string name = history->UndoName();
+        if (history->Undo())
+            ToInfoLine((" Undone: " + name).c_str());
+        ListChangedByHistory(current);
+        return;
+    }
+    if (space.ClosedStamp() == 0)
+        return;
+    ListHead* list = space.ReopenClosed();
+    if (list == nullptr) {
+        ToInfoLine(" Undo Close: a list of that name is loaded");
+        return;
+    }
+    list->statusView = fInfoLine;
+    space.SetCurrent(list);
+    fListView->AddItem(new BSTList(list->DFName, list));
+    fListView->Select(fListView->CountItems() - 1);
+    fListView->Invalidate();
+    ToInfoLine(" Undone: Close");
+}
+
+void VyDbWindow::Redo()
+{
+    Workspace& space = TheWorkspace();
+    ListHead* current = space.liste();
+    // Windows on the list write back what they hold first (itself a change
+    // to take back) and let go: their cards are about to change.
+    if (current != nullptr)
+        space.ListGoing(current);
+    ListHistory* history = space.History(current);
+    const uint64 reopened = space.ReopenedStamp();
+    if (history != nullptr && history->RedoStamp() != 0 &&
+        (reopened == 0 || history->RedoStamp() < reopened)) {
+        const std::string name = history->RedoName();
+        if (history->Redo())
+            ToInfoLine((" Redone: " + name).c_str());
+        ListChangedByHistory(current);
+        return;
+    }
+    if (reopened == 0)
+        return;
+    // Redo of a Close: the list it brought back goes again, as it did.
+    ListHead* list = space.CloseReopened();
+    if (list == nullptr)
+        return;
+    if (fSavingList == list) {
+        fSavingList = nullptr;
+        fSavingClosed = true;
+    }
+    const int32 index = ItemOfList(list);
+    if (index >= 0)
+        delete fListView->RemoveItem(index);
+    ListHead* next = nullptr;
+    if (fListView->CountItems() > 0) {
+        next = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
+        space.SetCurrent(next);
+        next->statusView = fInfoLine;
+        fListView->Select(0);
+    } else {
+        space.SetCurrent(nullptr);
+    }
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->ListClosed(this, next);
+    MenuTrigger(next != nullptr);
+    ToInfoLine(" Redone: Close");
+}
+
 void VyDbWindow::MessageReceived(BMessage* message)
+{
+    Dispatch(message);
+    UpdateEditMenu();
+}
+
+void VyDbWindow::Dispatch(BMessage* message)
 {
     // First table: whether or not a list is loaded.
     switch (message->what) {
+    case kMsgUndo:
+        Undo();
+        return;
+    case kMsgRedo:
+        Redo();
+        return;
     case B_SIMPLE_DATA:
     case B_PASTE:
         HandleDrop(message);
@@ -541,7 +698,10 @@ void VyDbWindow::MessageReceived(BMessage* message)
         current->treffer = 0;
         ToInfoLine(" CHCK_DUPL:");
         fInfoLine->ShowStatusBar();
-        ListChkDupl(current);
+        if (ListHistory* history = TheWorkspace().History(current))
+            history->DeleteEquals();
+        else
+            ListChkDupl(current);
         fInfoLine->HideStatusBar();
         for (auto& part : fParts)
             part->CountChanged(this, current);
@@ -567,9 +727,14 @@ void VyDbWindow::MessageReceived(BMessage* message)
     default:
         break;
     }
-    for (auto& part : fParts)
-        if (part->SecondTable(this, current, message))
+    for (auto& part : fParts) {
+        if (part->SecondTable(this, current, message)) {
+            if (message->what == kMsgCaseSwitch)
+                for (auto& other : fParts)
+                    other->CaseChanged(this, current);
             return;
+        }
+    }
 }
 
 bool VyDbWindow::QuitRequested()

@@ -15,6 +15,7 @@
 class BFilePanel;
 class BListView;
 class BMenuBar;
+class BMenuItem;
 class BTab;
 class BTabView;
 class FormTView;
@@ -44,6 +45,7 @@ class VyDbWindow : public BWindow, public MainHost
     bool QuitRequested() override;
     void FrameMoved(BPoint origin) override;
     void FrameResized(float width, float height) override;
+    void WindowActivated(bool active) override;
 
     virtual void RefsReceived(BMessage* message);
     virtual void MenuTrigger(bool on);
@@ -73,10 +75,19 @@ class VyDbWindow : public BWindow, public MainHost
     void SelectList(BMessage* message);
     void NewList();
     void CloseList();
+    void Dispatch(BMessage* message);
+    // Undo and Redo: the current list's last change, or the last Close.
+    void Undo();
+    void Redo();
+    void UpdateEditMenu();
+    // The current list (or the one brought back) changed beyond the pages' view.
+    void ListChangedByHistory(ListHead* list);
     void SaveUnderName(BMessage* message);
     void InvalidatePages();
 
     BMenuBar* fMenuBar = nullptr;
+    BMenuItem* fUndoItem = nullptr;
+    BMenuItem* fRedoItem = nullptr;
     BView* fBackA = nullptr;
     BView* fBackB = nullptr;
     BTabView* fTabView = nullptr;
