@@ -9,6 +9,7 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/NoticeReceiver.h"
+#include "store/Versions.h"
 
 bool IsOtherFile(const ListHead* list, const char* path)
 {
@@ -44,6 +45,20 @@ SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question
                            "not the file this list was loaded from.\nReplace it with this list?";
         if (!question.Replace(text.c_str())) {
             *reason = "it is not this list's file, and is kept as it is";
+            return kListKept;
+        }
+    }
+    // The old file stays as an earlier version; a save that cannot keep it
+    // goes on only when the user says so.
+    std::string notKept;
+    if (!hadFile || folder || list->anzahl == 0) {
+        // nothing is replaced
+    } else if (!KeepVersion(path, &notKept)) {
+        std::string text = std::string("The earlier version of '") + path +
+                           "' could not be kept:\n\t" + notKept + "\nSave all the same?";
+        if (!question.Replace(text.c_str())) {
+            *reason =
+                "its earlier version could not be kept (" + notKept + "), and it is kept as it is";
             return kListKept;
         }
     }

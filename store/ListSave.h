@@ -35,6 +35,9 @@ class ReplaceQuestion
 // list is not in the file and in what state the file is ("a folder of that
 // name is in the way", "...; the old file is unchanged", "...; no file was
 // made").
+// Before the file at path is replaced, it is kept as an earlier version
+// (store/Versions.h); when that fails, question is asked whether to save all
+// the same (kListKept when not).
 // A file at path that is not the list's own (another list's data file, or
 // one the list was never read from or saved to) is replaced only when
 // question says so too, unless chosen says the user picked path in a panel
