@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/support/StringUtil.h"
@@ -49,6 +50,9 @@ struct CardsOut : Change
 {
     DetachedCards cards;
     bool added = false;
+    // The storage the nodes belong to: a version put back later swaps the
+    // list's storage.
+    ListStorage* storage = nullptr;
 
     bool Undo(ListHead* list) override
     {
@@ -66,12 +70,12 @@ struct CardsOut : Change
             ListDetachAll(list, cards);
         return true;
     }
-    void Drop(ListHead* list, bool done) override
+    void Drop(ListHead*, bool done) override
     {
         // Out of the list: removed and in force, or added and taken back.
         if (done != added)
             for (Knot* node : cards.nodes)
-                list->fStorage->Destroy(node);
+                storage->Destroy(node);
     }
 };
 
@@ -169,6 +173,8 @@ template <typename T> std::unique_ptr<T> Make(ListHead* list, const char* name)
     if (change != nullptr) {
         change->name = name;
         change->modifiedBefore = list->ismodify;
+        if constexpr (std::is_same_v<T, CardsOut>)
+            change->storage = list->fStorage;
     }
     return change;
 }
@@ -356,15 +362,23 @@ void ListHistory::Rename(const char* name)
         Push(std::move(change));
 }
 
-void ListHistory::ContentReplaced(ListHead* old, const char* name, uint8 modified)
+void ListHistory::ReplaceContent(ListHead* with, const char* name)
 {
     auto change = Make<Content>(fList, name);
     if (change == nullptr) {
-        ListDelAll(old);
+        // Without an entry the old cards go, and the entries on them first.
+        Forget();
+    }
+    Content swap;
+    swap.other = with;
+    swap.Swap(fList);
+    fList->ismodify = 0;
+    if (change == nullptr) {
+        ListDelAll(with);
         return;
     }
-    change->modifiedBefore = modified;
-    change->other = old;
+    change->modifiedBefore = 1;
+    change->other = with;
     Push(std::move(change));
 }
 

@@ -50,10 +50,11 @@ class ListHistory
     void FieldCountChanged(int32 before);
     // The rename on the list info page: DFName = name, the list marked changed.
     void Rename(const char* name);
-    // The list's cards were swapped with those of old (a version put back):
-    // old holds the cards the list held, and the entry takes it (modified
-    // was the list's mark before). Undo swaps back.
-    void ContentReplaced(ListHead* old, const char* name, uint8 modified);
+    // The list takes the cards of with (a version put back, loaded into a
+    // list of its own), which the history takes and keeps the list's cards
+    // in; the list is marked as its file (unchanged). Undo swaps back, and
+    // leaves the list marked changed, since its file holds the other cards.
+    void ReplaceContent(ListHead* with, const char* name);
 
     bool Undo();
     bool Redo();

@@ -154,3 +154,33 @@ TEST(ListHistory, TheStepsAreBounded)
     history.Forget();
     ListDelAll(list);
 }
+
+// A version put back: the list takes its cards; undo brings the list's own
+// back (changed: its file holds the other cards), while entries from before
+// still act on the list's own cards.
+TEST(ListHistory, PuttingAVersionBackCanBeUndone)
+{
+    NoticeRecorder notices;
+    ListHead* list = MakeList({"a\x02", "a\x02", "b\x02"});
+    list->ismodify = 0;
+    {
+        ListHistory history(list);
+        history.DeleteEquals();
+        ListHead* version = MakeLongList({"old\x02", "older\x02x\x02"});
+        version->AnzCells = 2;
+        history.ReplaceContent(version, "Restore Version");
+        EXPECT_EQ(Cards(list), (std::vector<std::string>{"old\x02", "older\x02x\x02"}));
+        EXPECT_EQ(list->AnzCells, 2);
+        EXPECT_EQ(list->ismodify, 0);
+        EXPECT_TRUE(Consistent(list));
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(Cards(list), (std::vector<std::string>{"a\x02", "b\x02"}));
+        EXPECT_EQ(list->ismodify, 1);
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(Cards(list), (std::vector<std::string>{"a\x02", "a\x02", "b\x02"}));
+        ASSERT_TRUE(history.Redo());
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(Cards(list), (std::vector<std::string>{"old\x02", "older\x02x\x02"}));
+    }
+    ListDelAll(list);
+}

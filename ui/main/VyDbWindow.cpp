@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/TabView.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
@@ -28,6 +30,7 @@
 #include "store/ListSave.h"
 #include "store/ProgramFolder.h"
 #include "store/Tagging.h"
+#include "store/Versions.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/FormTView.h"
@@ -104,6 +107,8 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     fRedoItem = new BMenuItem("Redo", new BMessage(kMsgRedo));
     fRedoItem->SetShortcutAsTyped('Z', B_SHIFT_KEY);
     edit->AddItem(fRedoItem);
+    edit->AddSeparatorItem();
+    edit->AddItem(new BMenuItem("Earlier versions\xe2\x80\xa6", new BMessage(kMsgVersions)));
     edit->SetTargetForItems(this);
     fMenuBar->AddItem(edit);
     AddChild(fMenuBar);
@@ -242,7 +247,8 @@ int32 VyDbWindow::ItemOfList(const ListHead* list) const
 
 void VyDbWindow::MenuTrigger(bool on)
 {
-    const uint32 commands[] = {kMsgSave, kMsgClose, kMsgSingleEdit, kMsgDeleteEquals, kMsgOutWin};
+    const uint32 commands[] = {kMsgSave,         kMsgClose,  kMsgSingleEdit,
+                               kMsgDeleteEquals, kMsgOutWin, kMsgVersions};
     for (uint32 command : commands)
         if (BMenuItem* item = fMenuBar->FindItem(command))
             item->SetEnabled(on);
@@ -626,6 +632,103 @@ void VyDbWindow::Redo()
     ToInfoLine(" Redone: Close");
 }
 
+namespace {
+
+// The file whose versions stand for the list: the one it was read from or
+// saved to, else the one it is saved to at quit.
+std::string FileOfList(const ListHead* list)
+{
+    if (list->loadedFrom[0] != '\0')
+        return list->loadedFrom;
+    return std::string(ProgramFolder()) + "_DATA/" + list->DFName;
+}
+
+} // namespace
+
+void VyDbWindow::EarlierVersions(BMessage* message)
+{
+    ListHead* list = CurrentList();
+    int32 number = 0;
+    if (message->FindInt32("version", &number) == B_OK) {
+        RestoreVersionOf(list, number);
+        return;
+    }
+    const std::string path = FileOfList(list);
+    const std::vector<FileVersion> versions = ListVersions(path.c_str());
+    if (versions.empty()) {
+        ToInfoLine(" Earlier versions: none kept of this list's file");
+        return;
+    }
+    BPopUpMenu* menu = new BPopUpMenu("versions", false, false);
+    for (size_t i = 0; i < versions.size(); i++) {
+        char when[40];
+        struct tm local;
+        localtime_r(&versions[i].time, &local);
+        strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
+        char label[160];
+        snprintf(label, sizeof(label), "%d:  %s   %lu cards   %lld bytes", int(i + 1), when,
+                 static_cast<unsigned long>(versions[i].cards),
+                 static_cast<long long>(versions[i].size));
+        BMessage* choose = new BMessage(kMsgVersions);
+        choose->AddInt32("version", int32(i + 1));
+        menu->AddItem(new BMenuItem(label, choose));
+    }
+    BPoint where = fMenuBar->ConvertToScreen(BPoint(90, 16));
+    BMenuItem* chosen = menu->Go(where, false, true);
+    int32 picked = 0;
+    if (chosen != nullptr && chosen->Message() != nullptr)
+        chosen->Message()->FindInt32("version", &picked);
+    delete menu;
+    if (picked > 0)
+        RestoreVersionOf(list, picked);
+}
+
+void VyDbWindow::RestoreVersionOf(ListHead* list, int32 number)
+{
+    if (list == nullptr || !TheWorkspace().IsLoaded(list))
+        return;
+    // Windows on the list write back first: that too is kept, in the list.
+    TheWorkspace().ListGoing(list);
+    const std::string path = FileOfList(list);
+    std::string reason;
+    bool restored = RestoreVersion(path.c_str(), size_t(number), &reason);
+    if (!restored && reason.rfind("the file now in place", 0) == 0) {
+        AskReplace ask;
+        const std::string text = "The file now in place could not be kept as a version:\n\t" +
+                                 reason + "\nPut the earlier version back all the same?";
+        if (ask.Replace(text.c_str()))
+            restored = RestoreVersion(path.c_str(), size_t(number), &reason, false);
+        else
+            reason = "the file now in place is kept";
+    }
+    if (!restored) {
+        DoAlert(("Not restored:\n\t" + reason).c_str());
+        return;
+    }
+    ListHead* loaded = ListCreate();
+    ListFileProblem problem;
+    if (loaded == nullptr || LoadFileInList(loaded, path.c_str(), &problem) != 1) {
+        if (loaded != nullptr)
+            ListDelAll(loaded);
+        DoAlert(("The version is back in '" + path + "', but could not be read:\n\t" + problem.text)
+                    .c_str());
+        return;
+    }
+    ListHistory* history = TheWorkspace().History(list);
+    if (history == nullptr) {
+        ListDelAll(loaded);
+        return;
+    }
+    history->ReplaceContent(loaded, "Restore Version");
+    // The list stands for its file as it is now.
+    ListAcceptChangedFile(list, path.c_str());
+    char text[80];
+    snprintf(text, sizeof(text), " Restored version %d: %lu cards", int(number),
+             static_cast<unsigned long>(list->anzahl));
+    ListChangedByHistory(list);
+    ToInfoLine(text);
+}
+
 void VyDbWindow::MessageReceived(BMessage* message)
 {
     Dispatch(message);
@@ -723,6 +826,9 @@ void VyDbWindow::Dispatch(BMessage* message)
         return;
     case kMsgSaveAs:
         SaveUnderName(message);
+        return;
+    case kMsgVersions:
+        EarlierVersions(message);
         return;
     default:
         break;

@@ -80,6 +80,10 @@ class VyDbWindow : public BWindow, public MainHost
     void Undo();
     void Redo();
     void UpdateEditMenu();
+    // "Earlier versions…": the current list's file's versions to choose
+    // from, or with an int32 "version" (1 the newest), that one put back.
+    void EarlierVersions(BMessage* message);
+    void RestoreVersionOf(ListHead* list, int32 number);
     // The current list (or the one brought back) changed beyond the pages' view.
     void ListChangedByHistory(ListHead* list);
     void SaveUnderName(BMessage* message);

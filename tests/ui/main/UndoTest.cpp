@@ -4,6 +4,7 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "store/DataFile.h"
+#include "store/Versions.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/main/FormTView.h"
 
@@ -133,4 +134,37 @@ TEST_F(UndoTest, AColourDropThatCannotBeReadChangesNothing)
     EXPECT_TRUE(TheSettings().Getsetbackcolor == before);
     EXPECT_TRUE(Lists()->ViewColor() == before);
     EXPECT_EQ(Info(), " Drop: the colour could not be read; nothing changed");
+}
+
+TEST_F(UndoTest, AnEarlierVersionIsPutBackAndThatCanBeUndone)
+{
+    const std::string path =
+        DataFile(std::string(ProgramFolder()) + "_DATA", "Alt", {"a\x02", "a\x02", "b\x02"});
+    const std::string original = testenv::ReadFile(path);
+    Open(path);
+    ListHead* list = TheWorkspace().liste();
+    Choose(kMsgDeleteEquals);
+    BMessage save(kMsgSaveAs);
+    entry_ref dir((std::string(ProgramFolder()) + "_DATA").c_str());
+    save.AddRef("directory", &dir);
+    save.AddString("name", "Alt");
+    Post(&save);
+    ASSERT_NE(testenv::ReadFile(path), original);
+    EXPECT_TRUE(Item(kMsgVersions)->IsEnabled());
+
+    BMessage restore(kMsgVersions);
+    restore.AddInt32("version", 1);
+    Post(&restore);
+    EXPECT_EQ(testenv::ReadFile(path), original);
+    EXPECT_EQ(CardsOf(list), (std::vector<std::string>{"a\x02", "a\x02", "b\x02"}));
+    EXPECT_FALSE(list->ismodify);
+    EXPECT_EQ(Info(), " Restored version 1: 3 cards");
+    EXPECT_STREQ(Item(kMsgUndo)->Label(), "Undo Restore Version");
+    // The file it replaced is a version too.
+    ASSERT_EQ(ListVersions(path.c_str()).size(), 2u);
+    EXPECT_EQ(ListVersions(path.c_str())[0].cards, 2u);
+
+    Choose(kMsgUndo);
+    EXPECT_EQ(CardsOf(list), (std::vector<std::string>{"a\x02", "b\x02"}));
+    EXPECT_TRUE(list->ismodify);
 }
