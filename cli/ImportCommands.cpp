@@ -116,6 +116,8 @@ int ImportTextCommand(int argc, char** argv)
     if (list->anzahl == 0) {
         fprintf(stderr, "dravo-cli import-text: %s gives no cards; %s not written\n", in, out);
         status = 1;
+    } else if (!KeepVersionBeforeReplace(out)) {
+        status = 1;
     } else if (!ListSave(list, out, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
         status = 1;

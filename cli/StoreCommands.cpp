@@ -239,6 +239,8 @@ int DedupeCommand(int argc, char** argv)
         return Fail("not enough memory to find the duplicates in '%s'; nothing saved",
                     words.word[0]);
     const unsigned long deleted = before - list->anzahl;
+    if (!KeepVersionBeforeReplace(out))
+        return 1;
     ListFileProblem problem;
     if (!ListSave(list.Get(), out, &problem)) {
         fprintf(stderr, "dravo-cli: cannot save '%s': %s (%s)\n", out, problem.text,

@@ -101,12 +101,14 @@ DRAVO_CLI_COMMAND("help", "help", HelpCommand);
 
 int main(int argc, char** argv)
 {
-    // --verbose may stand anywhere; everything else belongs to the command.
+    // --verbose and --no-version may stand anywhere; everything else belongs to the command.
     bool verbose = false;
     std::vector<char*> words;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--verbose") == 0)
             verbose = true;
+        else if (strcmp(argv[i], "--no-version") == 0)
+            SetNoVersion(true);
         else
             words.push_back(argv[i]);
     }
