@@ -164,8 +164,8 @@ bool DropMessage(const QMimeData* data, BMessage* message)
         return false;
     *message = BMessage(B_SIMPLE_DATA);
     if (data->hasColor()) {
-        QColor c = qvariant_cast<QColor>(data->colorData());
         // Data that is no colour must not pass for black.
+        const QColor c = qvariant_cast<QColor>(data->colorData());
         if (c.isValid()) {
             rgb_color color = FromQColor(c);
             message->AddData("RGBColor", B_RGB_COLOR_TYPE, &color, sizeof(color));

@@ -554,6 +554,13 @@ void VyDbWindow::ListChangedByHistory(ListHead* list)
     MenuTrigger(CurrentList() != nullptr);
 }
 
+void VyDbWindow::Said(const std::string& text)
+{
+    // In the info line, and in the diagnostics for whoever follows them.
+    DiagPrintf("%s\n", text.c_str());
+    ToInfoLine(text.c_str());
+}
+
 void VyDbWindow::Undo()
 {
     Workspace& space = TheWorkspace();
@@ -566,7 +573,7 @@ void VyDbWindow::Undo()
     if (history != nullptr && history->UndoStamp() > space.ClosedStamp()) {
         const std::string name = history->UndoName();
         if (history->Undo())
-            ToInfoLine((" Undone: " + name).c_str());
+            Said(" Undone: " + name);
         ListChangedByHistory(current);
         return;
     }
@@ -582,7 +589,7 @@ void VyDbWindow::Undo()
     fListView->AddItem(new BSTList(list->DFName, list));
     fListView->Select(fListView->CountItems() - 1);
     fListView->Invalidate();
-    ToInfoLine(" Undone: Close");
+    Said(" Undone: Close");
 }
 
 void VyDbWindow::Redo()
@@ -599,7 +606,7 @@ void VyDbWindow::Redo()
         (reopened == 0 || history->RedoStamp() < reopened)) {
         const std::string name = history->RedoName();
         if (history->Redo())
-            ToInfoLine((" Redone: " + name).c_str());
+            Said(" Redone: " + name);
         ListChangedByHistory(current);
         return;
     }
@@ -629,7 +636,7 @@ void VyDbWindow::Redo()
     for (auto& part : fParts)
         part->ListClosed(this, next);
     MenuTrigger(next != nullptr);
-    ToInfoLine(" Redone: Close");
+    Said(" Redone: Close");
 }
 
 namespace {
@@ -726,7 +733,7 @@ void VyDbWindow::RestoreVersionOf(ListHead* list, int32 number)
     snprintf(text, sizeof(text), " Restored version %d: %lu cards", int(number),
              static_cast<unsigned long>(list->anzahl));
     ListChangedByHistory(list);
-    ToInfoLine(text);
+    Said(text);
 }
 
 void VyDbWindow::MessageReceived(BMessage* message)

@@ -5,6 +5,7 @@
 // (MainPart.h), which bring the pages and the tool windows.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/interface/ListItem.h"
@@ -80,6 +81,7 @@ class VyDbWindow : public BWindow, public MainHost
     void Undo();
     void Redo();
     void UpdateEditMenu();
+    void Said(const std::string& text);
     // "Earlier versions…": the current list's file's versions to choose
     // from, or with an int32 "version" (1 the newest), that one put back.
     void EarlierVersions(BMessage* message);

@@ -128,9 +128,9 @@ TEST_F(UndoTest, TheTableShowsOnlyTheCurrentList)
 TEST_F(UndoTest, AColourDropThatCannotBeReadChangesNothing)
 {
     const rgb_color before = TheSettings().Getsetbackcolor;
-    BMessage drop(B_SIMPLE_DATA);
-    drop.AddBool(B_UNREADABLE_COLOR_FIELD, true);
-    Post(&drop);
+    testinput::DropColorBytes(
+        window, Lists()->ConvertToScreen(BPoint(20, 20)) - window->Frame().LeftTop(), "no colour");
+    Settle();
     EXPECT_TRUE(TheSettings().Getsetbackcolor == before);
     EXPECT_TRUE(Lists()->ViewColor() == before);
     EXPECT_EQ(Info(), " Drop: the colour could not be read; nothing changed");
