@@ -168,3 +168,16 @@ TEST_F(UndoTest, AnEarlierVersionIsPutBackAndThatCanBeUndone)
     EXPECT_EQ(CardsOf(list), (std::vector<std::string>{"a\x02", "b\x02"}));
     EXPECT_TRUE(list->ismodify);
 }
+
+TEST_F(UndoTest, APictureDropThatCannotBeReadChangesNothing)
+{
+    const std::string path = home + "/kaputt.png";
+    ASSERT_TRUE(testenv::WriteFile(path, "no picture at all"));
+    setxattr(path.c_str(), "user.mime_type", "image/png", 9, 0);
+    const std::string setting = TheSettings().Getsetbackimage;
+    testinput::DropFiles(
+        window, Lists()->ConvertToScreen(BPoint(20, 20)) - window->Frame().LeftTop(), {path});
+    Settle();
+    EXPECT_EQ(Info(), " Drop: the picture could not be read; nothing changed");
+    EXPECT_EQ(TheSettings().Getsetbackimage, setting);
+}
