@@ -539,10 +539,16 @@ void VyDbWindow::UpdateEditMenu()
         redo = history->RedoName();
     else if (reopened != 0)
         redo = "Close";
-    fUndoItem->SetLabel(undo != nullptr ? (std::string("Undo ") + undo).c_str() : "Undo");
-    fUndoItem->SetEnabled(undo != nullptr);
-    fRedoItem->SetLabel(redo != nullptr ? (std::string("Redo ") + redo).c_str() : "Redo");
-    fRedoItem->SetEnabled(redo != nullptr);
+    // Every message ends here: the items change only when their text does.
+    auto show = [](BMenuItem* item, const char* verb, const char* what) {
+        const std::string label = what != nullptr ? std::string(verb) + " " + what : verb;
+        if (label != item->Label())
+            item->SetLabel(label.c_str());
+        if (item->IsEnabled() != (what != nullptr))
+            item->SetEnabled(what != nullptr);
+    };
+    show(fUndoItem, "Undo", undo);
+    show(fRedoItem, "Redo", redo);
 }
 
 void VyDbWindow::ListChangedByHistory(ListHead* list)
