@@ -48,6 +48,11 @@ void Workspace::CloseListKept(ListHead* list)
     // A new close is a new change: undone closes are not redone after it.
     fReopened.clear();
     fClosed.push_back(Kept{list, std::move(history), ListHistory::NextStamp()});
+    // Closed lists hold all their cards: only the last few stay to come back.
+    if (fClosed.size() > kClosedKept) {
+        Destroy(fClosed.front().list, std::move(fClosed.front().history));
+        fClosed.erase(fClosed.begin());
+    }
 }
 
 uint64 Workspace::ClosedStamp() const

@@ -79,6 +79,8 @@ class Workspace
     // Redoes the last undone close: the list, still loaded, is closed kept
     // again and returned; null when none.
     ListHead* CloseReopened();
+    // Closes kept for undo at most; the oldest goes for good first.
+    static constexpr size_t kClosedKept = 10;
 
     // The main window's report store, made on first use; null when it cannot
     // be made.
