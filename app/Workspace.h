@@ -19,10 +19,12 @@
 // modified) and its users have closed: a user must not assume that ListGoing
 // is followed by the list's destruction.
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/Settings.h"
+#include "store/ListHistory.h"
 
 class VyVarRam;
 struct ListHead;
@@ -61,6 +63,25 @@ class Workspace
     // The same for every list, last first.
     void CloseAll();
 
+    // The history of a loaded list (made on first use), or null.
+    ListHistory* History(ListHead* list);
+    // Closes a list so that the close can be undone: its users are told and
+    // it is no longer loaded, but it is kept, with its changes and history.
+    void CloseListKept(ListHead* list);
+    // The stamp of the last kept close (0 when none), and of the last one
+    // undone (for redo).
+    uint64 ClosedStamp() const;
+    uint64 ReopenedStamp() const;
+    // Undoes the last kept close: the list is loaded again (not current)
+    // and returned; null when none. A list of the same name loaded
+    // meanwhile keeps it from coming back (null).
+    ListHead* ReopenClosed();
+    // Redoes the last undone close: the list, still loaded, is closed kept
+    // again and returned; null when none.
+    ListHead* CloseReopened();
+    // Closes kept for undo at most; the oldest goes for good first.
+    static constexpr size_t kClosedKept = 10;
+
     // The main window's report store, made on first use; null when it cannot
     // be made.
     VyVarRam* vvr();
@@ -87,8 +108,19 @@ class Workspace
     void ListGoing(ListHead* list);
 
   private:
+    struct Kept
+    {
+        ListHead* list;
+        std::unique_ptr<ListHistory> history;
+        uint64 stamp;
+    };
+    void Destroy(ListHead* list, std::unique_ptr<ListHistory> history);
+
     std::vector<ListHead*> fLists;
     ListHead* fCurrent = nullptr;
+    std::map<ListHead*, std::unique_ptr<ListHistory>> fHistories;
+    std::vector<Kept> fClosed;
+    std::vector<Kept> fReopened;
     std::unique_ptr<VyVarRam> fReportStore;
     std::vector<ListUser*> fUsers;
 };

@@ -33,6 +33,14 @@ std::vector<CliCommand> CliCommands();
 // reachable until then, so leak checkers take it for no leak.
 void EndWithProcess(ListHead* list);
 
+// --no-version (anywhere, like --verbose): a file is replaced without
+// keeping its earlier version.
+void SetNoVersion(bool noVersion);
+// Before a command replaces the data file at path: keeps the old file as an
+// earlier version. False (said on standard error) when it cannot be kept,
+// and the command must not write; always true with --no-version.
+bool KeepVersionBeforeReplace(const char* path);
+
 #define DRAVO_CLI_CONCAT2(a, b) a##b
 #define DRAVO_CLI_CONCAT(a, b) DRAVO_CLI_CONCAT2(a, b)
 // DRAVO_CLI_COMMAND("info", "info FILE", InfoCommand);

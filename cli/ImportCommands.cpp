@@ -127,6 +127,8 @@ int ImportTextCommand(int argc, char** argv)
     } else if (toStream) {
         status = SaveListTo(list, out, "import-text") ? 0 : 1;
         CliTell("cards: %u fields: %d", unsigned(list->anzahl), int(list->AnzCells));
+    } else if (!KeepVersionBeforeReplace(out)) {
+        status = 1;
     } else if (!ListSave(list, out, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
         status = 1;

@@ -259,6 +259,8 @@ bool SaveListTo(ListHead* list, const char* out, const char* command)
 {
     ListFileProblem problem;
     if (strcmp(out, "-") != 0) {
+        if (!KeepVersionBeforeReplace(out))
+            return false;
         if (ListSave(list, out, &problem))
             return true;
         fprintf(stderr, "dravo-cli %s: cannot save '%s': %s (%s)\n", command, out, problem.text,

@@ -108,8 +108,8 @@ DRAVO_CLI_COMMAND("help", "help", HelpCommand);
 
 int main(int argc, char** argv)
 {
-    // --verbose and --debug may stand anywhere; everything else belongs to
-    // the command.
+    // --verbose, --debug and --no-version may stand anywhere; everything else
+    // belongs to the command.
     bool verbose = false;
     bool debug = false;
     std::vector<char*> words;
@@ -118,6 +118,8 @@ int main(int argc, char** argv)
             verbose = true;
         else if (strcmp(argv[i], "--debug") == 0)
             debug = true;
+        else if (strcmp(argv[i], "--no-version") == 0)
+            SetNoVersion(true);
         else
             words.push_back(argv[i]);
     }

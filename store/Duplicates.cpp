@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/support/Diagnostics.h"
 #include "store/ListStorage.h"
@@ -222,7 +223,7 @@ struct DuplicateTable
 
 } // namespace
 
-bool ListChkDupl(ListHead* list)
+bool ListChkDupl(ListHead* list, DetachedCards* kept)
 {
     if (list->anzahl == 0) {
         DiagPrintf("LCD:Empty!\n");
@@ -235,11 +236,28 @@ bool ListChkDupl(ListHead* list)
         UserNotice("Delete Equal-Entry\n\tnot enough memory, nothing deleted", B_NOTICE_OUTCOME);
         return false;
     }
+    const uint64_t* order = table.RemovalOrder();
+    if (kept != nullptr) {
+        // The room for what is kept is taken before anything goes.
+        try {
+            kept->nodes.reserve(table.copies);
+            kept->positions.reserve(table.copies);
+        } catch (const std::bad_alloc&) {
+            UserNotice("Delete Equal-Entry\n\tnot enough memory, nothing deleted",
+                       B_NOTICE_OUTCOME);
+            return false;
+        }
+        for (uint32 i = 0; i < table.count; i++) {
+            if (table.IsCopy(i)) {
+                kept->nodes.push_back(table.nodes[i]);
+                kept->positions.push_back(i);
+            }
+        }
+    }
     unsigned long deleted = 0;
     uint32 pass = 0;
     // The copies in the order they go, the last of each first card marked,
     // so that the nodes of those some places ahead can be fetched meanwhile.
-    const uint64_t* order = table.RemovalOrder();
     const uint64_t kLast = uint64_t(1) << 32;
     Knot* const* nodes = table.nodes;
     auto node = [&](size_t k) { return nodes[static_cast<uint32>(order[k])]; };
@@ -262,7 +280,10 @@ bool ListChkDupl(ListHead* list)
                     __builtin_prefetch(soon->next);
                 }
                 last = (order[k] & kLast) != 0;
-                ListUnlink(list, node(k));
+                if (kept != nullptr)
+                    ListDetach(list, node(k));
+                else
+                    ListUnlink(list, node(k));
                 list->ismodify = 1;
                 deleted++;
             }

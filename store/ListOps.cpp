@@ -185,6 +185,57 @@ int ListAppendWhileLoading(ListHead* list, Telefon* card)
     return AppendMade(list, card, 0, true);
 }
 
+void ListDetach(ListHead* list, Knot* node)
+{
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        list->first = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        list->last = node->prev;
+    node->prev = node->next = nullptr;
+    list->anzahl--;
+}
+
+void ListReattach(ListHead* list, const DetachedCards& cards)
+{
+    // One walk merges the kept cards in at their numbers.
+    const size_t kept = cards.nodes.size();
+    const uint32 total = list->anzahl + static_cast<uint32>(kept);
+    Knot* rest = list->first;
+    Knot* prev = nullptr;
+    size_t k = 0;
+    for (uint32 p = 0; p < total; p++) {
+        Knot* node;
+        if (k < kept && (cards.positions[k] == p || rest == nullptr)) {
+            node = cards.nodes[k++];
+        } else {
+            node = rest;
+            rest = rest->next;
+        }
+        node->prev = prev;
+        if (prev != nullptr)
+            prev->next = node;
+        else
+            list->first = node;
+        prev = node;
+    }
+    if (prev != nullptr)
+        prev->next = nullptr;
+    list->last = prev;
+    list->anzahl = total;
+    ListBuildIndex(list);
+}
+
+void ListDetachAll(ListHead* list, const DetachedCards& cards)
+{
+    for (Knot* node : cards.nodes)
+        ListDetach(list, node);
+    ListBuildIndex(list);
+}
+
 void ListUnlink(ListHead* list, Knot* node)
 {
     if (node->prev != nullptr)

@@ -9,9 +9,20 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/NoticeReceiver.h"
+#include "store/Versions.h"
+
+bool IsOtherFile(const ListHead* list, const char* path)
+{
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    struct stat own;
+    return list->loadedFrom[0] == '\0' || stat(list->loadedFrom, &own) != 0 ||
+           own.st_dev != st.st_dev || own.st_ino != st.st_ino;
+}
 
 SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question,
-                     std::string* reason)
+                     std::string* reason, bool chosen)
 {
     if (list->firstLongCard != 0) {
         // The loader read a card too long for a card as pieces: the user is
@@ -27,6 +38,30 @@ SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question
     struct stat st;
     const bool hadFile = lstat(path, &st) == 0;
     const bool folder = hadFile && S_ISDIR(st.st_mode);
+    if (!chosen && IsOtherFile(list, path)) {
+        // Another list's file must not go by a name's chance.
+        std::string text = std::string("'") + path +
+                           "' was changed by another program or holds another list: it is "
+                           "not the file this list was loaded from.\nReplace it with this list?";
+        if (!question.Replace(text.c_str())) {
+            *reason = "it is not this list's file, and is kept as it is";
+            return kListKept;
+        }
+    }
+    // The old file stays as an earlier version; a save that cannot keep it
+    // goes on only when the user says so.
+    std::string notKept;
+    if (!hadFile || folder || list->anzahl == 0) {
+        // nothing is replaced
+    } else if (!KeepVersion(path, &notKept)) {
+        std::string text = std::string("The earlier version of '") + path +
+                           "' could not be kept:\n\t" + notKept + "\nSave all the same?";
+        if (!question.Replace(text.c_str())) {
+            *reason =
+                "its earlier version could not be kept (" + notKept + "), and it is kept as it is";
+            return kListKept;
+        }
+    }
     ListFileProblem problem;
     if (ListSave(list, path, &problem))
         return kListSaved;

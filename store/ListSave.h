@@ -35,5 +35,16 @@ class ReplaceQuestion
 // list is not in the file and in what state the file is ("a folder of that
 // name is in the way", "...; the old file is unchanged", "...; no file was
 // made").
+// Before the file at path is replaced, it is kept as an earlier version
+// (store/Versions.h); when that fails, question is asked whether to save all
+// the same (kListKept when not).
+// A file at path that is not the list's own (another list's data file, or
+// one the list was never read from or saved to) is replaced only when
+// question says so too, unless chosen says the user picked path in a panel
+// that asked already.
 SaveOutcome SaveList(ListHead* list, const char* path, ReplaceQuestion& question,
-                     std::string* reason);
+                     std::string* reason, bool chosen = false);
+
+// True when path names a file (not a folder) that is not the one the list
+// was read from or last saved to.
+bool IsOtherFile(const ListHead* list, const char* path);

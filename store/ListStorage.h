@@ -4,6 +4,7 @@
 // text arena. Everything goes at once when the list is deleted.
 
 #include <cstddef>
+#include <vector>
 
 #include "store/ListOps.h"
 
@@ -94,3 +95,20 @@ void ListReserveWhileLoading(ListHead* list, size_t cards, size_t textBytes = 0)
 int ListReplaceCard(ListHead* list, Knot* node, const char* text);
 // Unlinks and destroys a node without rebuilding the index.
 void ListUnlink(ListHead* list, Knot* node);
+// Unlinks a node without destroying it or rebuilding the index: it stays the
+// list's (its storage's), to be linked in again or destroyed with
+// list->fStorage->Destroy(node) before the list goes.
+void ListDetach(ListHead* list, Knot* node);
+
+// Cards taken out of a list and kept: the nodes and the numbers they had
+// before the removal, in rising order.
+struct DetachedCards
+{
+    std::vector<Knot*> nodes;
+    std::vector<uint32> positions;
+};
+// Links kept cards in again at their numbers (the list holds exactly the
+// cards it held when they were taken out) and rebuilds the index.
+void ListReattach(ListHead* list, const DetachedCards& cards);
+// Takes the cards out again (after ListReattach), and rebuilds the index.
+void ListDetachAll(ListHead* list, const DetachedCards& cards);

@@ -20,6 +20,10 @@ constexpr uint32 kMsgQuit = 'vy_Q';         // "Quit": asks the application to q
 constexpr uint32 kMsgSingleEdit = 'vyED';   // "SingleEdit": the card editor on card 0
 constexpr uint32 kMsgOutWin = 'vy_O';       // "Out-Win" (and the table's "Out"): the selector
 constexpr uint32 kMsgDeleteEquals = 'vyCD'; // "Delete Equals"
+// The main window's "Edit" menu -> the main window.
+constexpr uint32 kMsgUndo = 'vyZu'; // "Undo ...": the last change of the current list, or a Close
+constexpr uint32 kMsgRedo = 'vyZr'; // "Redo ...": what was undone last
+constexpr uint32 kMsgVersions = 'vyZv'; // "Earlier versions…" of the current list's file
 
 // The open panel, a drop, the importer page and the application -> the main
 // window: load the file of "refs" as a list.

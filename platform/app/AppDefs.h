@@ -4,6 +4,10 @@
 
 #include "platform/support/SupportDefs.h"
 
+// A drop whose colour data could not be read carries this bool field (and no
+// "RGBColor"), so that the program can say so instead of taking black.
+constexpr const char B_UNREADABLE_COLOR_FIELD[] = "be:unreadable_color";
+
 enum : uint32 {
     // Application and looper life.
     B_QUIT_REQUESTED = '_QRQ',

@@ -85,6 +85,12 @@ void BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
     ApplyShortcut();
 }
 
+void BMenuItem::SetShortcutAsTyped(char shortcut, uint32 modifiers)
+{
+    fAsTyped = true;
+    SetShortcut(shortcut, modifiers);
+}
+
 char BMenuItem::Shortcut(uint32* modifiers) const
 {
     if (modifiers != nullptr)
@@ -104,8 +110,9 @@ void BMenuItem::ApplyShortcut()
     // text-editing keys (Ctrl+A, C, V, X, Z, Y) always stay with the editors.
     int key = toupper(static_cast<unsigned char>(fShortcut));
     int combo = Qt::CTRL | key;
-    bool shift =
-        (fModifiers & (B_CONTROL_KEY | B_SHIFT_KEY)) != 0 || strchr("ACVXZY", key) != nullptr;
+    bool shift = fAsTyped ? (fModifiers & B_SHIFT_KEY) != 0
+                          : (fModifiers & (B_CONTROL_KEY | B_SHIFT_KEY)) != 0 ||
+                                strchr("ACVXZY", key) != nullptr;
     if (shift)
         combo |= Qt::SHIFT;
     fAction->setShortcut(QKeySequence(combo));

@@ -29,6 +29,10 @@ class BMenuItem : public BHandler
     bool IsMarked() const { return fMarked; }
     virtual void SetShortcut(char shortcut, uint32 modifiers);
     char Shortcut(uint32* modifiers = nullptr) const;
+    // Ctrl+shortcut as typed, Shift only with B_SHIFT_KEY, also for a
+    // text-editing key: for the commands that stand for those keys outside
+    // the editors (Undo, Redo). A focused text editor still takes the key.
+    void SetShortcutAsTyped(char shortcut, uint32 modifiers);
 
     BMessage* Message() const { return fMessage; }
     void SetMessage(BMessage* message);
@@ -62,6 +66,7 @@ class BMenuItem : public BHandler
     QAction* fAction = nullptr;
     char fShortcut = 0;
     uint32 fModifiers = 0;
+    bool fAsTyped = false;
     bool fEnabled = true;
     bool fMarked = false;
 };

@@ -170,6 +170,13 @@ void DropColor(BWindow* window, BPoint where, rgb_color color)
     SendDrop(window, where, data);
 }
 
+void DropColorBytes(BWindow* window, BPoint where, const std::string& bytes)
+{
+    auto* data = new QMimeData();
+    data->setData("application/x-color", QByteArray(bytes.data(), qsizetype(bytes.size())));
+    SendDrop(window, where, data);
+}
+
 void DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& paths)
 {
     auto* data = new QMimeData();

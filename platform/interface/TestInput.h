@@ -28,6 +28,9 @@ void DoubleClick(BView* view, BPoint where);
 // A drop at a point of the window, onto the deepest widget there that takes
 // drops, as a file manager or a colour picker would.
 void DropColor(BWindow* window, BPoint where, rgb_color color);
+// A drop of bytes offered as a colour ("application/x-color"), as a broken
+// colour picker sends them.
+void DropColorBytes(BWindow* window, BPoint where, const std::string& bytes);
 void DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& paths);
 
 // Types text into what has the keyboard focus in the view's window; "\n" is

@@ -164,9 +164,14 @@ bool DropMessage(const QMimeData* data, BMessage* message)
         return false;
     *message = BMessage(B_SIMPLE_DATA);
     if (data->hasColor()) {
-        QColor c = qvariant_cast<QColor>(data->colorData());
-        rgb_color color = FromQColor(c);
-        message->AddData("RGBColor", B_RGB_COLOR_TYPE, &color, sizeof(color));
+        // Data that is no colour must not pass for black.
+        const QColor c = qvariant_cast<QColor>(data->colorData());
+        if (c.isValid()) {
+            rgb_color color = FromQColor(c);
+            message->AddData("RGBColor", B_RGB_COLOR_TYPE, &color, sizeof(color));
+        } else {
+            message->AddBool(B_UNREADABLE_COLOR_FIELD, true);
+        }
     }
     if (data->hasUrls()) {
         for (const QUrl& url : data->urls()) {

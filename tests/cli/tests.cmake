@@ -18,7 +18,7 @@ endif()
 add_test(NAME cli_dispatch
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_dispatch.sh $<TARGET_FILE:dravo-cli>)
 # The report and store commands are tested on the real dravo-cli program.
-foreach(name cli_ReportCommands cli_StoreCommands)
+foreach(name cli_ReportCommands cli_StoreCommands cli_VersionCommands)
     target_compile_definitions(${name} PRIVATE DRAVO_CLI_PATH="$<TARGET_FILE:dravo-cli>")
     add_dependencies(${name} dravo-cli)
 endforeach()

@@ -55,7 +55,7 @@ std::string DataBytes(const std::vector<std::string>& cards)
 }
 
 // What stands at the path before the save.
-enum Before { kNoFile, kLoadedFile, kChangedFile, kFolder };
+enum Before { kNoFile, kLoadedFile, kChangedFile, kFolder, kOtherFile };
 
 } // namespace
 
@@ -78,6 +78,9 @@ TEST(ListSave, TheOutcomeSaysWhatStateTheFileIsIn)
         {"the file it was loaded from", kLoadedFile, false, false, kListSaved, ""},
         {"a file changed meanwhile, kept", kChangedFile, false, false, kListKept, kKeptReason},
         {"a file changed meanwhile, replaced", kChangedFile, true, false, kListSaved, ""},
+        {"another list's file, kept", kOtherFile, false, false, kListKept,
+         "it is not this list's file, and is kept as it is"},
+        {"another list's file, replaced", kOtherFile, true, false, kListSaved, ""},
         {"a folder in the way", kFolder, false, false, kListNotSaved,
          "a folder of that name is in the way"},
         {"a full disk, old file", kLoadedFile, false, true, kListNotSaved,
@@ -101,6 +104,9 @@ TEST(ListSave, TheOutcomeSaysWhatStateTheFileIsIn)
         }
         if (c.before == kFolder) {
             ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        }
+        if (c.before == kOtherFile) {
+            ASSERT_TRUE(testenv::WriteFile(path, other));
         }
         const std::string before = testenv::ReadFile(path);
         for (const std::string& card : cards)
@@ -129,6 +135,12 @@ TEST(ListSave, TheOutcomeSaysWhatStateTheFileIsIn)
                                         "'" + path +
                                         "' was changed by another program since the list was "
                                         "loaded.\nReplace it with this list?"});
+        else if (c.before == kOtherFile)
+            EXPECT_EQ(answer.asked,
+                      std::vector<std::string>{
+                          "'" + path +
+                          "' was changed by another program or holds another list: it is not "
+                          "the file this list was loaded from.\nReplace it with this list?"});
         else
             EXPECT_TRUE(answer.asked.empty());
         if (c.outcome == kListSaved) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Box.h"
@@ -244,9 +245,13 @@ void SingleEdit::MessageReceived(BMessage* message)
     int32 option = 0;
     if (!handled && message->FindInt32("CellNr", &option) == B_OK) {
         DiagPrintf("Find CellNr...\n");
+        // The options' changes go through the list's history (undo).
+        ListHistory* history = TheWorkspace().History(fList);
         switch (option) {
         case kOptDelete:
-            if (fCardIndex < fList->anzahl)
+            if (fCardIndex < fList->anzahl && history != nullptr)
+                history->RemoveCard(fCardIndex);
+            else if (fCardIndex < fList->anzahl)
                 ListRemoveIndex(fList, fCardIndex);
             if (fCardIndex > 0)
                 fCardIndex--;
@@ -261,7 +266,8 @@ void SingleEdit::MessageReceived(BMessage* message)
             break;
         case kOptAddField:
             // The new cell is empty: refilling would only throw the typing away.
-            AddCell(fMainView);
+            if (const int32 fields = fList->AnzCells; AddCell(fMainView) && history != nullptr)
+                history->FieldCountChanged(fields);
             refresh = false;
             ShowCounter();
             break;
@@ -270,7 +276,10 @@ void SingleEdit::MessageReceived(BMessage* message)
             refresh = false;
             break;
         case kOptTag:
-            SetTag(fList, 1, fCardIndex, "");
+            if (history != nullptr)
+                history->TagCard(fCardIndex);
+            else
+                SetTag(fList, 1, fCardIndex, "");
             refresh = false;
             ShowCounter();
             break;

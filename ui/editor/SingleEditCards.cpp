@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/Workspace.h"
 #include "store/Search.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
@@ -135,6 +136,9 @@ bool SingleEdit::SaveShown()
     // The list may have gone while an alert was up.
     if (fList == nullptr || fCardIndex >= fList->anzahl)
         return false;
+    // Through the list's history, so that the main window can take it back.
+    if (ListHistory* history = TheWorkspace().History(fList))
+        return history->ModifyCard(fCardIndex, card.c_str()) == 1;
     return ModifyIndexNr(fList, fCardIndex, card.c_str()) == 1;
 }
 
@@ -143,7 +147,10 @@ bool SingleEdit::IsNewCard()
     if (fList == nullptr)
         return false;
     const char* card = GetCellsContent();
-    if (fList == nullptr || ListInputC(fList, card) != 1)
+    if (fList == nullptr)
+        return false;
+    ListHistory* history = TheWorkspace().History(fList);
+    if ((history != nullptr ? history->AddCard(card) : ListInputC(fList, card)) != 1)
         return false;
     fList->ismodify = 1;
     return true;

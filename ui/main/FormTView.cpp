@@ -114,6 +114,17 @@ void FormTView::Search()
         status->HideStatusBar();
 }
 
+void FormTView::ShowList(ListHead* list)
+{
+    fList = list;
+    if (fList == nullptr) {
+        EraseText();
+        return;
+    }
+    fList->treffer = 0;
+    Search();
+}
+
 void FormTView::MessageReceived(BMessage* message)
 {
     char text[64];

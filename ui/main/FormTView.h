@@ -34,6 +34,9 @@ class FormTView : public BView
     // The list the page searches (the current list), or null.
     void SetList(ListHead* list) { fList = list; }
     ListHead* List() const { return fList; }
+    // Shows the matches of the find field's pattern in the list the page
+    // searches, or nothing without one: the page never shows another list.
+    void ShowList(ListHead* list);
 
     // The table text (the card editor reads the selected line from it).
     BTextView* TextView() const { return fTextView; }

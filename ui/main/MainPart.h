@@ -82,6 +82,10 @@ class MainPart
     virtual void ListClosed(MainHost* /*host*/, ListHead* /*current*/) {}
     virtual void ColorDropped(MainHost* /*host*/, BMessage* /*drop*/) {}
     virtual void CountChanged(MainHost* /*host*/, ListHead* /*current*/) {}
+    // (5) undo or redo changed the current list's cards, tags, name or
+    // field count; (6) the case button changed how it is searched.
+    virtual void ListChanged(MainHost* /*host*/, ListHead* /*current*/) {}
+    virtual void CaseChanged(MainHost* /*host*/, ListHead* /*current*/) {}
 };
 
 // Every part of the main window, in tab order first, then the tool windows

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/TextControl.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
 #include "store/ListOps.h"
+#include "store/ListSave.h"
+#include "store/ProgramFolder.h"
 #include "store/Tagging.h"
 #include "ui/MessageCodes.h"
 #include "ui/controls/Helpers.h"
@@ -44,7 +48,10 @@ class TablePart : public MainPart
                 DiagPrintf("erwarte VyVPop-Meldung\n");
                 return true;
             }
-            DoWithTagger(current, number, fPage->FindField()->Text());
+            if (ListHistory* history = TheWorkspace().History(current))
+                history->TagCommand(number, fPage->FindField()->Text());
+            else
+                DoWithTagger(current, number, fPage->FindField()->Text());
             host->ToInfoLineB(" TagMenu: ");
             return true;
         }
@@ -56,19 +63,21 @@ class TablePart : public MainPart
         }
     }
 
+    // The text shows the current list's matches only: an "Edit" on a line
+    // must never open a card of another list.
     void CurrentListChanged(MainHost*, ListHead* current) override
     {
-        fPage->SetList(current);
         if (current != nullptr)
             fPage->CaseButton()->SetBValue(current->casesense != 0);
         fPage->CaseButton()->Invalidate();
+        fPage->ShowList(current);
     }
     void ListClosed(MainHost*, ListHead* current) override
     {
-        fPage->SetList(current);
-        fPage->EraseText();
+        fPage->ShowList(current);
         fPage->Invalidate();
     }
+    void ListChanged(MainHost*, ListHead* current) override { fPage->ShowList(current); }
     void ColorDropped(MainHost*, BMessage*) override
     {
         // The buttons take the new class-wide colour at their next drawing.
@@ -122,6 +131,8 @@ class InfoPart : public MainPart
     void CurrentListChanged(MainHost*, ListHead* current) override { Refresh(current); }
     void ListClosed(MainHost*, ListHead* current) override { Refresh(current); }
     void CountChanged(MainHost*, ListHead* current) override { Refresh(current); }
+    void ListChanged(MainHost*, ListHead* current) override { Refresh(current); }
+    void CaseChanged(MainHost*, ListHead* current) override { Refresh(current); }
     void ColorDropped(MainHost*, BMessage* drop) override { fPage->MessageReceived(drop); }
 
   private:
@@ -155,9 +166,23 @@ class InfoPart : public MainPart
             fPage->NameField()->SetText(list->DFName);
             return;
         }
-        BoundedCopy(list->DFName, name);
+        // The list is saved under its name: another list's file would be
+        // replaced by it.
+        const std::string path = std::string(ProgramFolder()) + "_DATA/" + name;
+        if (IsOtherFile(list, path.c_str())) {
+            snprintf(text, sizeof(text),
+                     " Name refused: the data file '%.51s' in _DATA is another list's", name);
+            host->ToInfoLine(text);
+            fPage->NameField()->SetText(list->DFName);
+            return;
+        }
+        if (ListHistory* history = TheWorkspace().History(list)) {
+            history->Rename(name);
+        } else {
+            BoundedCopy(list->DFName, name);
+            list->ismodify = 1;
+        }
         host->ListRenamed(list);
-        list->ismodify = 1;
         fPage->Invalidate();
     }
 

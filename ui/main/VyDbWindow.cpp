@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/TabView.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
@@ -28,6 +30,7 @@
 #include "store/ListSave.h"
 #include "store/ProgramFolder.h"
 #include "store/Tagging.h"
+#include "store/Versions.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/main/FormTView.h"
@@ -96,6 +99,18 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     pool->AddItem(new BMenuItem("Delete Equals", new BMessage(kMsgDeleteEquals), '='));
     pool->SetTargetForItems(this);
     fMenuBar->AddItem(pool);
+    // Beside the system's menus: every change to a list can be taken back.
+    BMenu* edit = new BMenu("Edit");
+    fUndoItem = new BMenuItem("Undo", new BMessage(kMsgUndo));
+    fUndoItem->SetShortcutAsTyped('Z', 0);
+    edit->AddItem(fUndoItem);
+    fRedoItem = new BMenuItem("Redo", new BMessage(kMsgRedo));
+    fRedoItem->SetShortcutAsTyped('Z', B_SHIFT_KEY);
+    edit->AddItem(fRedoItem);
+    edit->AddSeparatorItem();
+    edit->AddItem(new BMenuItem("Earlier versions\xe2\x80\xa6", new BMessage(kMsgVersions)));
+    edit->SetTargetForItems(this);
+    fMenuBar->AddItem(edit);
     AddChild(fMenuBar);
 
     fBackA = new BView(BRect(0, 19, W, H - 14), "VbackA", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -153,6 +168,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     }
 
     MenuTrigger(false);
+    UpdateEditMenu();
 
     std::string data = std::string(ProgramFolder()) + "_DATA";
     entry_ref dataRef(data.c_str());
@@ -231,7 +247,8 @@ int32 VyDbWindow::ItemOfList(const ListHead* list) const
 
 void VyDbWindow::MenuTrigger(bool on)
 {
-    const uint32 commands[] = {kMsgSave, kMsgClose, kMsgSingleEdit, kMsgDeleteEquals, kMsgOutWin};
+    const uint32 commands[] = {kMsgSave,         kMsgClose,  kMsgSingleEdit,
+                               kMsgDeleteEquals, kMsgOutWin, kMsgVersions};
     for (uint32 command : commands)
         if (BMenuItem* item = fMenuBar->FindItem(command))
             item->SetEnabled(on);
@@ -329,6 +346,11 @@ void VyDbWindow::Import_DBase(BPath path)
 
 void VyDbWindow::HandleDrop(BMessage* message)
 {
+    bool unreadable = false;
+    if (message->FindBool(B_UNREADABLE_COLOR_FIELD, &unreadable) == B_OK && unreadable) {
+        ToInfoLine(" Drop: the colour could not be read; nothing changed");
+        return;
+    }
     rgb_color c = HasMsgColor(message, TheSettings().Getsetbackcolor);
     if (c != TheSettings().Getsetbackcolor) {
         fListView->SetViewColor(c);
@@ -359,6 +381,8 @@ void VyDbWindow::HandleDrop(BMessage* message)
             fBackA->SetViewBitmap(picture, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
             delete picture;
             fBackA->Invalidate();
+        } else {
+            ToInfoLine(" Drop: the picture could not be read; nothing changed");
         }
     } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
         BMessage open(kMsgOpenFile);
@@ -404,11 +428,22 @@ void VyDbWindow::CloseList()
 {
     Workspace& space = TheWorkspace();
     ListHead* list = space.liste();
-    // Every window on the list lets go of it before it is destroyed; what
+    // Every window on the list lets go of it before it is closed; what
     // they write back counts as a change in the warning.
     space.ListGoing(list);
-    if (list->ismodify)
-        DoAlert("Losing Changing's - NoSaving List!");
+    if (list->ismodify) {
+        // The warning stays, with a way out: " Outch " closes without
+        // saving (Undo brings the list back), Enter and Escape cancel.
+        BAlert* alert = new BAlert("#E1401 Alert", "Losing Changing's - NoSaving List!", " Outch ",
+                                   "Save\xe2\x80\xa6", "Cancel", B_WIDTH_AS_USUAL, B_STOP_ALERT);
+        const int32 choice = alert->Go();
+        if (choice == 1) {
+            PostMessage(kMsgSave);
+            return;
+        }
+        if (choice != 0)
+            return;
+    }
     int32 index = ItemOfList(list);
     if (fSavingList == list) {
         fSavingList = nullptr;
@@ -416,7 +451,7 @@ void VyDbWindow::CloseList()
     }
     if (index >= 0)
         delete fListView->RemoveItem(index);
-    space.CloseList(list);
+    space.CloseListKept(list);
     ListHead* current = nullptr;
     if (fListView->CountItems() > 0) {
         current = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
@@ -481,10 +516,248 @@ void VyDbWindow::InvalidatePages()
             page->Invalidate();
 }
 
+void VyDbWindow::WindowActivated(bool active)
+{
+    // A card editor may have changed the list meanwhile.
+    if (active)
+        UpdateEditMenu();
+}
+
+void VyDbWindow::UpdateEditMenu()
+{
+    Workspace& space = TheWorkspace();
+    ListHistory* history = space.History(space.liste());
+    const char* undo = nullptr;
+    const char* redo = nullptr;
+    if (history != nullptr && history->UndoStamp() > space.ClosedStamp())
+        undo = history->UndoName();
+    else if (space.ClosedStamp() != 0)
+        undo = "Close";
+    const uint64 reopened = space.ReopenedStamp();
+    if (history != nullptr && history->RedoStamp() != 0 &&
+        (reopened == 0 || history->RedoStamp() < reopened))
+        redo = history->RedoName();
+    else if (reopened != 0)
+        redo = "Close";
+    // Every message ends here: the items change only when their text does.
+    auto show = [](BMenuItem* item, const char* verb, const char* what) {
+        const std::string label = what != nullptr ? std::string(verb) + " " + what : verb;
+        if (label != item->Label())
+            item->SetLabel(label.c_str());
+        if (item->IsEnabled() != (what != nullptr))
+            item->SetEnabled(what != nullptr);
+    };
+    show(fUndoItem, "Undo", undo);
+    show(fRedoItem, "Redo", redo);
+}
+
+void VyDbWindow::ListChangedByHistory(ListHead* list)
+{
+    ListRenamed(list);
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->ListChanged(this, CurrentList());
+    MenuTrigger(CurrentList() != nullptr);
+}
+
+void VyDbWindow::Said(const std::string& text)
+{
+    // In the info line, and in the diagnostics for whoever follows them.
+    DiagPrintf("%s\n", text.c_str());
+    ToInfoLine(text.c_str());
+}
+
+void VyDbWindow::Undo()
+{
+    Workspace& space = TheWorkspace();
+    ListHead* current = space.liste();
+    // Windows on the list write back what they hold first (itself a change
+    // to take back) and let go: their cards are about to change.
+    if (current != nullptr)
+        space.ListGoing(current);
+    ListHistory* history = space.History(current);
+    if (history != nullptr && history->UndoStamp() > space.ClosedStamp()) {
+        const std::string name = history->UndoName();
+        if (history->Undo())
+            Said(" Undone: " + name);
+        ListChangedByHistory(current);
+        return;
+    }
+    if (space.ClosedStamp() == 0)
+        return;
+    ListHead* list = space.ReopenClosed();
+    if (list == nullptr) {
+        ToInfoLine(" Undo Close: a list of that name is loaded");
+        return;
+    }
+    list->statusView = fInfoLine;
+    space.SetCurrent(list);
+    fListView->AddItem(new BSTList(list->DFName, list));
+    fListView->Select(fListView->CountItems() - 1);
+    fListView->Invalidate();
+    Said(" Undone: Close");
+}
+
+void VyDbWindow::Redo()
+{
+    Workspace& space = TheWorkspace();
+    ListHead* current = space.liste();
+    // Windows on the list write back what they hold first (itself a change
+    // to take back) and let go: their cards are about to change.
+    if (current != nullptr)
+        space.ListGoing(current);
+    ListHistory* history = space.History(current);
+    const uint64 reopened = space.ReopenedStamp();
+    if (history != nullptr && history->RedoStamp() != 0 &&
+        (reopened == 0 || history->RedoStamp() < reopened)) {
+        const std::string name = history->RedoName();
+        if (history->Redo())
+            Said(" Redone: " + name);
+        ListChangedByHistory(current);
+        return;
+    }
+    if (reopened == 0)
+        return;
+    // Redo of a Close: the list it brought back goes again, as it did.
+    ListHead* list = space.CloseReopened();
+    if (list == nullptr)
+        return;
+    if (fSavingList == list) {
+        fSavingList = nullptr;
+        fSavingClosed = true;
+    }
+    const int32 index = ItemOfList(list);
+    if (index >= 0)
+        delete fListView->RemoveItem(index);
+    ListHead* next = nullptr;
+    if (fListView->CountItems() > 0) {
+        next = static_cast<BSTList*>(fListView->ItemAt(0))->fList;
+        space.SetCurrent(next);
+        next->statusView = fInfoLine;
+        fListView->Select(0);
+    } else {
+        space.SetCurrent(nullptr);
+    }
+    fListView->Invalidate();
+    for (auto& part : fParts)
+        part->ListClosed(this, next);
+    MenuTrigger(next != nullptr);
+    Said(" Redone: Close");
+}
+
+namespace {
+
+// The file whose versions stand for the list: the one it was read from or
+// saved to, else the one it is saved to at quit.
+std::string FileOfList(const ListHead* list)
+{
+    if (list->loadedFrom[0] != '\0')
+        return list->loadedFrom;
+    return std::string(ProgramFolder()) + "_DATA/" + list->DFName;
+}
+
+} // namespace
+
+void VyDbWindow::EarlierVersions(BMessage* message)
+{
+    ListHead* list = CurrentList();
+    int32 number = 0;
+    if (message->FindInt32("version", &number) == B_OK) {
+        RestoreVersionOf(list, number);
+        return;
+    }
+    const std::string path = FileOfList(list);
+    const std::vector<FileVersion> versions = ListVersions(path.c_str());
+    if (versions.empty()) {
+        ToInfoLine(" Earlier versions: none kept of this list's file");
+        return;
+    }
+    BPopUpMenu* menu = new BPopUpMenu("versions", false, false);
+    for (size_t i = 0; i < versions.size(); i++) {
+        char when[40];
+        struct tm local;
+        localtime_r(&versions[i].time, &local);
+        strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
+        char label[160];
+        snprintf(label, sizeof(label), "%d:  %s   %lu cards   %lld bytes", int(i + 1), when,
+                 static_cast<unsigned long>(versions[i].cards),
+                 static_cast<long long>(versions[i].size));
+        BMessage* choose = new BMessage(kMsgVersions);
+        choose->AddInt32("version", int32(i + 1));
+        menu->AddItem(new BMenuItem(label, choose));
+    }
+    BPoint where = fMenuBar->ConvertToScreen(BPoint(90, 16));
+    BMenuItem* chosen = menu->Go(where, false, true);
+    int32 picked = 0;
+    if (chosen != nullptr && chosen->Message() != nullptr)
+        chosen->Message()->FindInt32("version", &picked);
+    delete menu;
+    if (picked > 0)
+        RestoreVersionOf(list, picked);
+}
+
+void VyDbWindow::RestoreVersionOf(ListHead* list, int32 number)
+{
+    if (list == nullptr || !TheWorkspace().IsLoaded(list))
+        return;
+    // Windows on the list write back first: that too is kept, in the list.
+    TheWorkspace().ListGoing(list);
+    const std::string path = FileOfList(list);
+    std::string reason;
+    bool restored = RestoreVersion(path.c_str(), size_t(number), &reason);
+    if (!restored && reason.rfind("the file now in place", 0) == 0) {
+        AskReplace ask;
+        const std::string text = "The file now in place could not be kept as a version:\n\t" +
+                                 reason + "\nPut the earlier version back all the same?";
+        if (ask.Replace(text.c_str()))
+            restored = RestoreVersion(path.c_str(), size_t(number), &reason, false);
+        else
+            reason = "the file now in place is kept";
+    }
+    if (!restored) {
+        DoAlert(("Not restored:\n\t" + reason).c_str());
+        return;
+    }
+    ListHead* loaded = ListCreate();
+    ListFileProblem problem;
+    if (loaded == nullptr || LoadFileInList(loaded, path.c_str(), &problem) != 1) {
+        if (loaded != nullptr)
+            ListDelAll(loaded);
+        DoAlert(("The version is back in '" + path + "', but could not be read:\n\t" + problem.text)
+                    .c_str());
+        return;
+    }
+    ListHistory* history = TheWorkspace().History(list);
+    if (history == nullptr) {
+        ListDelAll(loaded);
+        return;
+    }
+    history->ReplaceContent(loaded, "Restore Version");
+    // The list stands for its file as it is now.
+    ListAcceptChangedFile(list, path.c_str());
+    char text[80];
+    snprintf(text, sizeof(text), " Restored version %d: %lu cards", int(number),
+             static_cast<unsigned long>(list->anzahl));
+    ListChangedByHistory(list);
+    Said(text);
+}
+
 void VyDbWindow::MessageReceived(BMessage* message)
+{
+    Dispatch(message);
+    UpdateEditMenu();
+}
+
+void VyDbWindow::Dispatch(BMessage* message)
 {
     // First table: whether or not a list is loaded.
     switch (message->what) {
+    case kMsgUndo:
+        Undo();
+        return;
+    case kMsgRedo:
+        Redo();
+        return;
     case B_SIMPLE_DATA:
     case B_PASTE:
         HandleDrop(message);
@@ -541,7 +814,10 @@ void VyDbWindow::MessageReceived(BMessage* message)
         current->treffer = 0;
         ToInfoLine(" CHCK_DUPL:");
         fInfoLine->ShowStatusBar();
-        ListChkDupl(current);
+        if (ListHistory* history = TheWorkspace().History(current))
+            history->DeleteEquals();
+        else
+            ListChkDupl(current);
         fInfoLine->HideStatusBar();
         for (auto& part : fParts)
             part->CountChanged(this, current);
@@ -564,12 +840,20 @@ void VyDbWindow::MessageReceived(BMessage* message)
     case kMsgSaveAs:
         SaveUnderName(message);
         return;
+    case kMsgVersions:
+        EarlierVersions(message);
+        return;
     default:
         break;
     }
-    for (auto& part : fParts)
-        if (part->SecondTable(this, current, message))
+    for (auto& part : fParts) {
+        if (part->SecondTable(this, current, message)) {
+            if (message->what == kMsgCaseSwitch)
+                for (auto& other : fParts)
+                    other->CaseChanged(this, current);
             return;
+        }
+    }
 }
 
 bool VyDbWindow::QuitRequested()

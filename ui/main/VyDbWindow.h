@@ -5,6 +5,7 @@
 // (MainPart.h), which bring the pages and the tool windows.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/interface/ListItem.h"
@@ -15,6 +16,7 @@
 class BFilePanel;
 class BListView;
 class BMenuBar;
+class BMenuItem;
 class BTab;
 class BTabView;
 class FormTView;
@@ -44,6 +46,7 @@ class VyDbWindow : public BWindow, public MainHost
     bool QuitRequested() override;
     void FrameMoved(BPoint origin) override;
     void FrameResized(float width, float height) override;
+    void WindowActivated(bool active) override;
 
     virtual void RefsReceived(BMessage* message);
     virtual void MenuTrigger(bool on);
@@ -73,10 +76,24 @@ class VyDbWindow : public BWindow, public MainHost
     void SelectList(BMessage* message);
     void NewList();
     void CloseList();
+    void Dispatch(BMessage* message);
+    // Undo and Redo: the current list's last change, or the last Close.
+    void Undo();
+    void Redo();
+    void UpdateEditMenu();
+    void Said(const std::string& text);
+    // "Earlier versions…": the current list's file's versions to choose
+    // from, or with an int32 "version" (1 the newest), that one put back.
+    void EarlierVersions(BMessage* message);
+    void RestoreVersionOf(ListHead* list, int32 number);
+    // The current list (or the one brought back) changed beyond the pages' view.
+    void ListChangedByHistory(ListHead* list);
     void SaveUnderName(BMessage* message);
     void InvalidatePages();
 
     BMenuBar* fMenuBar = nullptr;
+    BMenuItem* fUndoItem = nullptr;
+    BMenuItem* fRedoItem = nullptr;
     BView* fBackA = nullptr;
     BView* fBackB = nullptr;
     BTabView* fTabView = nullptr;

@@ -88,6 +88,18 @@ TEST_F(InfoPageTest, LinesAndColoursOfAModifiedAndASavedList)
     EXPECT_GT(CountColor(Top(), ModifiedValue(), kBlue), 5);
 }
 
+TEST_F(InfoPageTest, TheCaseLineFollowsTheCaseButtonAtOnce)
+{
+    Open(DataFile(home, "Fall", Cards(4)));
+    Redraw();
+    EXPECT_GT(CountColor(Top(), CaseValue(), kRed), 5);
+    BMessage click(kMsgCaseSwitch);
+    click.AddBool("be:value", true);
+    Post(&click);
+    EXPECT_GT(CountColor(Top(), CaseValue(), kBlue), 5);
+    EXPECT_EQ(CountColor(Top(), CaseValue(), kRed), 0);
+}
+
 TEST_F(InfoPageTest, TheSampleControlsShowTheirStateInTheInfoLine)
 {
     VyButA* button = page->SampleButton();
@@ -108,6 +120,10 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
 {
     Open(DataFile(home, "Alt", Cards(2)));
     Open(DataFile(home, "Andere", Cards(2)));
+    // Another list's data file, not loaded: saving under its name would
+    // replace it.
+    const std::string victim = DataFile(std::string(ProgramFolder()) + "_DATA", "Victim", Cards(3));
+    const std::string victimBytes = testenv::ReadFile(victim);
     testinput::Click(window->ListView(), window->ListView()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Redraw();
     ASSERT_STREQ(TheWorkspace().liste()->DFName, "Alt");
@@ -117,8 +133,8 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
         std::string name;
         bool taken;
     };
-    const Case cases[] = {{"a/b", false},   {".", false},      {"..", false}, {"", false},
-                          {tooLong, false}, {"Andere", false}, {"Neu", true}};
+    const Case cases[] = {{"a/b", false},   {".", false},      {"..", false},     {"", false},
+                          {tooLong, false}, {"Andere", false}, {"Victim", false}, {"Neu", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         page->NameField()->SetText(c.name.c_str());
@@ -138,4 +154,5 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
     // Saved at quit under its new name.
     EXPECT_TRUE(window->QuitRequested());
     EXPECT_EQ(testenv::ReadFile(DataPath("Neu")), testenv::ReadFile(home + "/Alt"));
+    EXPECT_EQ(testenv::ReadFile(victim), victimBytes);
 }

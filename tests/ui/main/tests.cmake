@@ -1,0 +1,7 @@
+# Undo, redo and earlier versions in the real dravo under Xvfb; screenshots
+# go to <build>/screenshots.
+add_test(NAME ui_undo_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/undo_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
+            ${CMAKE_BINARY_DIR}/testroot/ui_undo_x11
+            ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_undo_x11 PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
