@@ -22,6 +22,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/FilePanel.h"
+#include "report/DefaultReport.h"
 #include "store/DataFile.h"
 #include "store/Duplicates.h"
 #include "store/ListOps.h"
@@ -195,6 +196,8 @@ void VyDbWindow::AddLoadedList(ListHead* list)
 {
     if (list == nullptr)
         return;
+    // A list enters with a report of its own, before its pages look for it.
+    EnsureReportOfList(list);
     TheWorkspace().AddList(list);
     TheWorkspace().SetCurrent(list);
     fListView->AddItem(new BSTList(list->DFName, list));

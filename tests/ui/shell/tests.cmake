@@ -16,3 +16,10 @@ add_test(NAME ui_dravo_save_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_save_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
             ${CMAKE_BINARY_DIR}/testroot/ui_dravo_save_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_dravo_save_x11 PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+# A first hour in the real dravo: loads, choosing, New, Close and a CSV
+# import without a single alert.
+add_test(NAME ui_first_hour_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/first_hour_x11.sh $<TARGET_FILE:dravo>
+            $<TARGET_FILE:ui_drag_source> ${CMAKE_BINARY_DIR}/testroot/ui_first_hour_x11
+            ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_first_hour_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
