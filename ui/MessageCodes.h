@@ -21,6 +21,13 @@ constexpr uint32 kMsgSingleEdit = 'vyED';   // "SingleEdit": the card editor on 
 constexpr uint32 kMsgOutWin = 'vy_O';       // "Out-Win" (and the table's "Out"): the selector
 constexpr uint32 kMsgDeleteEquals = 'vyCD'; // "Delete Equals"
 
+// The desktop's keys and "Open Recent" -> the main window, beside the
+// system's menus (Ctrl+O, Ctrl+N post kMsgOpen and kMsgNew).
+constexpr uint32 kMsgSaveOwn = 'dvSo';    // Ctrl+S: the current list to its own file
+constexpr uint32 kMsgFindField = 'dvFf';  // Ctrl+F: the table page's "Find:" field
+constexpr uint32 kMsgHelp = 'dvF1';       // F1: the help window
+constexpr uint32 kMsgOpenRecent = 'dvOr'; // an "Open Recent" item: the file "path"
+
 // The open panel, a drop, the importer page and the application -> the main
 // window: load the file of "refs" as a list.
 constexpr uint32 kMsgOpenFile = 'vy_p';

@@ -4,9 +4,12 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QThread>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 
 #include "platform/app/Message.h"
 #include "platform/interface/View.h"
@@ -119,6 +122,29 @@ BWindow::~BWindow()
         delete fWidget;
         fWidget = nullptr;
     }
+}
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+    int qtKey = Qt::CTRL | toupper(static_cast<int>(key & 0xff));
+    if ((modifiers & B_SHIFT_KEY) != 0)
+        qtKey |= Qt::SHIFT;
+    AddKey(qtKey, message);
+}
+
+void BWindow::AddFunctionKey(int number, BMessage* message)
+{
+    AddKey(Qt::Key_F1 + number - 1, message);
+}
+
+void BWindow::AddKey(int qtKey, BMessage* message)
+{
+    std::shared_ptr<BMessage> kept(message);
+    if (fWidget == nullptr || message == nullptr)
+        return;
+    QShortcut* shortcut = new QShortcut(QKeySequence(qtKey), fWidget);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [this, kept] { PostMessage(kept.get()); });
 }
 
 void BWindow::SetTitle(const char* title)

@@ -31,28 +31,8 @@
 #include "store/Tagging.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
+#include "ui/main/AskReplace.h"
 #include "ui/main/FormTView.h"
-
-namespace {
-
-const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
-                          "  https://localhost/dravo/\n\n"
-                          " ## UNDER CONSTRUKTION ## \n ";
-
-// The question before a save replaces a file another program changed.
-// Enter keeps the file.
-class AskReplace : public ReplaceQuestion
-{
-  public:
-    bool Replace(const char* text) override
-    {
-        BAlert* ask = new BAlert("File changed", text, "Replace", "Cancel", nullptr,
-                                 B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-        return ask->Go() == 0;
-    }
-};
-
-} // namespace
 
 BSTList::BSTList(char* name, ListHead* list) : BStringItem(name, 0, true), fName(name), fList(list)
 {
@@ -89,6 +69,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q'));
     file->SetTargetForItems(this);
+    AddDesktopHabits(file);
     fMenuBar->AddItem(file);
     BMenu* pool = new BMenu("Pool");
     pool->AddItem(new BMenuItem("SingleEdit", new BMessage(kMsgSingleEdit), '1'));
@@ -315,6 +296,7 @@ void VyDbWindow::Load_Dravo(BPath path)
         return;
     }
     AddLoadedList(list);
+    NoteRecent(full);
     ToInfoLine(" ...2beCont..");
 }
 
@@ -464,6 +446,7 @@ void VyDbWindow::SaveUnderName(BMessage* message)
     AskReplace ask;
     switch (SaveList(list, path.c_str(), ask, &reason)) {
     case kListSaved:
+        NoteRecent(path.c_str());
         break;
     case kListKept:
         ToInfoLine(" not saved: the file is kept");
@@ -487,6 +470,8 @@ void VyDbWindow::InvalidatePages()
 void VyDbWindow::MessageReceived(BMessage* message)
 {
     // First table: whether or not a list is loaded.
+    if (DesktopMessage(message))
+        return;
     switch (message->what) {
     case B_SIMPLE_DATA:
     case B_PASTE:
@@ -503,9 +488,6 @@ void VyDbWindow::MessageReceived(BMessage* message)
             be_app->PostMessage(B_QUIT_REQUESTED);
         else
             PostMessage(B_QUIT_REQUESTED);
-        return;
-    case kMsgAbout:
-        DoAlert(kAboutText);
         return;
     case kMsgNew:
         NewList();

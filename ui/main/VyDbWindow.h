@@ -14,6 +14,7 @@
 
 class BFilePanel;
 class BListView;
+class BMenu;
 class BMenuBar;
 class BTab;
 class BTabView;
@@ -76,6 +77,14 @@ class VyDbWindow : public BWindow, public MainHost
     void SaveUnderName(BMessage* message);
     void InvalidatePages();
 
+    // The desktop's habits beside the system's menus (DesktopHabits.cpp).
+    void AddDesktopHabits(BMenu* file);
+    bool DesktopMessage(BMessage* message);
+    void FillRecentMenu();
+    void NoteRecent(const char* path);
+    void SaveToOwnFile(ListHead* list);
+    void ShowAbout();
+
     BMenuBar* fMenuBar = nullptr;
     BView* fBackA = nullptr;
     BView* fBackB = nullptr;
@@ -96,4 +105,5 @@ class VyDbWindow : public BWindow, public MainHost
     ListHead* fSavingList = nullptr;
     bool fSavingClosed = false;
     std::vector<std::unique_ptr<MainPart>> fParts;
+    BMenu* fRecentMenu = nullptr;
 };

@@ -23,3 +23,9 @@ add_test(NAME ui_first_hour_x11
             $<TARGET_FILE:ui_drag_source> ${CMAKE_BINARY_DIR}/testroot/ui_first_hour_x11
             ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_first_hour_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The desktop's keys, pressed as real X keys, and "Open Recent" across a
+# restart.
+add_test(NAME ui_desktop_keys_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_keys_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_desktop_keys_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_desktop_keys_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
