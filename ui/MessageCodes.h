@@ -29,7 +29,8 @@ constexpr uint32 kMsgHelp = 'dvF1';       // F1: the help window
 constexpr uint32 kMsgOpenRecent = 'dvOr'; // an "Open Recent" item: the file "path"
 
 // The open panel, a drop, the importer page and the application -> the main
-// window: load the file of "refs" as a list.
+// window: load the file of "refs" as a list; one that is not a list is
+// offered to the importer, unless the importer sent it ("import" true).
 constexpr uint32 kMsgOpenFile = 'vy_p';
 // The save panel -> the main window: save the list under "directory"/"name".
 constexpr uint32 kMsgSaveAs = 'vy_t';

@@ -10,6 +10,7 @@
 
 #include "app/ProgramTexts.h"
 #include "app/RecentFiles.h"
+#include "import/FileGuess.h"
 #include "platform/app/Message.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/Menu.h"
@@ -86,11 +87,12 @@ void VyDbWindow::NoteRecent(const char* path)
 
 void VyDbWindow::SaveToOwnFile(ListHead* list)
 {
-    // Where it came from or was last saved; a new list goes where a quit
-    // saves it.
-    std::string path = list->loadedFrom[0] != '\0'
-                           ? std::string(list->loadedFrom)
-                           : std::string(ProgramFolder()) + "_DATA/" + list->DFName;
+    // Where it came from or was last saved; a new list, and one imported
+    // from a file that is not a list (which must stay as it is), go where a
+    // quit saves them.
+    std::string path = std::string(ProgramFolder()) + "_DATA/" + list->DFName;
+    if (list->loadedFrom[0] != '\0' && GuessFileKind(list->loadedFrom) == kGuessList)
+        path = list->loadedFrom;
     std::string reason;
     AskReplace ask;
     char text[B_PATH_NAME_LENGTH + 300];
@@ -125,6 +127,37 @@ void VyDbWindow::ShowAbout()
     ShowText("About Dravo", text);
 }
 
+void VyDbWindow::OpenOrOffer(const BPath& path)
+{
+    FileGuess guess = GuessFileKind(path.Path());
+    if (guess == kGuessList)
+        Load_Dravo(path);
+    else
+        OfferImport(path, guess);
+}
+
+void VyDbWindow::OfferImport(const BPath& path, FileGuess guess)
+{
+    const char* const kinds[] = {"a list", "a dBase table", "CSV", "tab-separated text",
+                                 "lines of text"};
+    char text[B_PATH_NAME_LENGTH + 200];
+    for (auto& part : fParts) {
+        BView* page = part->OfferImport(this, path, guess);
+        if (page == nullptr)
+            continue;
+        for (int32 i = 0; i < fTabView->CountTabs(); i++)
+            if (fTabView->TabAt(i)->View() == page)
+                fTabView->Select(i);
+        snprintf(text, sizeof(text), " not a list: '%.80s' looks like %s: import it with \"Do it\"",
+                 path.Leaf() != nullptr ? path.Leaf() : "", kinds[guess]);
+        ToInfoLine(text);
+        return;
+    }
+    snprintf(text, sizeof(text), " not loaded: '%.80s' is not a list",
+             path.Leaf() != nullptr ? path.Leaf() : "");
+    ToInfoLine(text);
+}
+
 bool VyDbWindow::DesktopMessage(BMessage* message)
 {
     switch (message->what) {
@@ -142,7 +175,7 @@ bool VyDbWindow::DesktopMessage(BMessage* message)
     case kMsgOpenRecent: {
         const char* path = nullptr;
         if (message->FindString("path", &path) == B_OK && path != nullptr)
-            Load_Dravo(BPath(path));
+            OpenOrOffer(BPath(path));
         return true;
     }
     case kMsgSaveOwn:

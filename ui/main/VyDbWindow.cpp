@@ -345,7 +345,8 @@ void VyDbWindow::HandleDrop(BMessage* message)
             delete picture;
             fBackA->Invalidate();
         }
-    } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
+    } else {
+        // A data file loads; any other file is offered to the importer.
         BMessage open(kMsgOpenFile);
         open.AddRef("refs", &ref);
         PostMessage(&open);
@@ -502,8 +503,10 @@ void VyDbWindow::MessageReceived(BMessage* message)
             return;
         BEntry entry(&ref, true);
         BPath path;
+        bool import = false;
+        message->FindBool("import", &import);
         if (entry.GetPath(&path) == B_OK)
-            Load_Dravo(path);
+            import ? Load_Dravo(path) : OpenOrOffer(path);
         return;
     }
     case B_REFS_RECEIVED:

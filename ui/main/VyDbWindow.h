@@ -84,6 +84,9 @@ class VyDbWindow : public BWindow, public MainHost
     void NoteRecent(const char* path);
     void SaveToOwnFile(ListHead* list);
     void ShowAbout();
+    // Loads a list; any other file is offered to the importer.
+    void OpenOrOffer(const BPath& path);
+    void OfferImport(const BPath& path, FileGuess guess);
 
     BMenuBar* fMenuBar = nullptr;
     BView* fBackA = nullptr;

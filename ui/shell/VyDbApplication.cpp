@@ -115,10 +115,13 @@ void VyDbApplication::TakeFile(BMessage* message)
     entry_ref ref;
     if (message->FindRef("refs", &ref) == B_OK) {
         const std::string path = ref.Path();
-        if (IsNodeTypeOk(path.c_str(), "text/x-dv_data")) {
+        // Any other file is offered to the importer by the window.
+        const bool data = IsNodeTypeOk(path.c_str(), "text/x-dv_data");
+        {
             const std::string text = "load:'" + path + "'";
             BWindow* window = MainWindow();
-            MsgToWin(kMsgInfoText, text.c_str(), window);
+            if (data)
+                MsgToWin(kMsgInfoText, text.c_str(), window);
             if (window != nullptr) {
                 BMessage open(kMsgOpenFile);
                 open.AddRef("refs", &ref);

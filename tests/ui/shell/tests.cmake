@@ -29,3 +29,9 @@ add_test(NAME ui_desktop_keys_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_keys_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/ui_desktop_keys_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_desktop_keys_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Files that are not lists, given on the command line or chosen with
+# "Open...": offered to the importer with a guessed type.
+add_test(NAME ui_not_a_list_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/not_a_list_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_not_a_list_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_not_a_list_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
