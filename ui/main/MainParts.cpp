@@ -158,6 +158,9 @@ class InfoPart : public MainPart
         BoundedCopy(list->DFName, name);
         host->ListRenamed(list);
         list->ismodify = 1;
+        // A refusal shown before must not stand for this good name.
+        snprintf(text, sizeof(text), " renamed: '%.51s'", list->DFName);
+        host->ToInfoLine(text);
         fPage->Invalidate();
     }
 

@@ -59,6 +59,11 @@ TEST_F(InfoPageTest, NoListLoaded)
     EXPECT_FALSE(page->NameShown());
     BRect inner = Top()->Bounds().InsetByCopy(3, 3);
     EXPECT_GT(CountColor(Top(), inner, kBlue), 100);
+    // The whole text fits in the box: no blue along its inner edges.
+    for (BRect edge : {BRect(inner.right - 3, inner.top, inner.right, inner.bottom),
+                       BRect(inner.left, inner.bottom - 2, inner.right, inner.bottom),
+                       BRect(inner.left, inner.top, inner.right, inner.top + 2)})
+        EXPECT_EQ(CountColor(Top(), edge, kBlue), 0) << edge.left << "," << edge.top;
 }
 
 TEST_F(InfoPageTest, LinesAndColoursOfAModifiedAndASavedList)
@@ -129,6 +134,7 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
             EXPECT_STREQ(TheWorkspace().liste()->DFName, "Neu");
             EXPECT_STREQ(static_cast<BSTList*>(window->ListView()->ItemAt(0))->Text(), "Neu");
             EXPECT_TRUE(TheWorkspace().liste()->ismodify);
+            EXPECT_EQ(Info(), " renamed: 'Neu'"); // no refusal left standing
         } else {
             EXPECT_STREQ(TheWorkspace().liste()->DFName, "Alt");
             EXPECT_FALSE(TheWorkspace().liste()->ismodify);
