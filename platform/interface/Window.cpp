@@ -15,6 +15,7 @@
 #include "platform/interface/View.h"
 #include "platform/interface/private/ViewPrivate.h"
 #include "platform/interface/private/WindowPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 using bqt::Round;
 
@@ -89,7 +90,7 @@ void BWindow::Init()
     fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     if (bqt::HaveWidgets()) {
         fWidget = new WindowWidget(this);
-        fWidget->setWindowTitle(bqt::FromBytes(fTitle.c_str()));
+        fWidget->setWindowTitle(bqt::FromBytes(Translated(fTitle.c_str())));
         fWidget->quiet++;
         fWidget->setGeometry(BViewPrivate::PixelRect(fFrame));
         fWidget->quiet--;
@@ -152,7 +153,7 @@ void BWindow::SetTitle(const char* title)
     fTitle = title ? title : "";
     SetName(fTitle.c_str());
     if (fWidget != nullptr)
-        fWidget->setWindowTitle(bqt::FromBytes(fTitle.c_str()));
+        fWidget->setWindowTitle(bqt::FromBytes(Translated(fTitle.c_str())));
 }
 
 void BWindow::Show()

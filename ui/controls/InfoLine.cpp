@@ -12,6 +12,7 @@
 #include "platform/support/Locker.h"
 #include "platform/support/OS.h"
 #include "platform/support/StringUtil.h"
+#include "platform/translation/Catalogue.h"
 #include "ui/controls/Helpers.h"
 
 namespace {
@@ -104,7 +105,7 @@ void InfoLine::ShowText(const char* s)
     SetLowColor(viewColor);
     FillRect(r);
     SetHighColor(textColor);
-    DrawString(text, BPoint(textX, 11));
+    DrawString(Translated(text), BPoint(textX, 11));
     AccessibleInfoChanged();
 }
 
@@ -126,7 +127,7 @@ void InfoLine::Draw(BRect)
     SetHighColor(ViewColor());
     FillRect(b);
     SetHighColor(textColor);
-    DrawString(text, BPoint(textX, 11));
+    DrawString(Translated(text), BPoint(textX, 11));
 
     rgb_color light = tint_color(ViewColor(), B_LIGHTEN_2_TINT);
     SetHighColor(kShade);

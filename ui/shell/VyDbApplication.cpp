@@ -10,6 +10,7 @@
 #include "platform/app/Messenger.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/translation/Catalogue.h"
 #include "store/ProgramFolder.h"
 #include "ui/controls/Helpers.h"
 #include "ui/main/VyDbWindow.h"
@@ -33,6 +34,8 @@ VyDbApplication::VyDbApplication(int argc, const char* const* argv, uint32 flags
 void VyDbApplication::StartUp()
 {
     ShowNoticesAsAlerts();
+    // The windows' texts in the user's language, where there is a catalogue.
+    LoadCatalogue();
     GetPath2APP();
     CheckNeededFolders();
     if (!Getsettings("VYDravo.Settings")) {

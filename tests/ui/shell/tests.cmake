@@ -35,3 +35,8 @@ add_test(NAME ui_not_a_list_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/not_a_list_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/ui_not_a_list_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_not_a_list_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The windows in an English locale, through the catalogue beside the program.
+add_test(NAME ui_english_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/english_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_english_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_english_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
