@@ -419,6 +419,34 @@ TEST(ListView, ItemPlacesFollowInsertsAndRemovesAndOnlyVisibleRowsDraw)
         delete list->RemoveItem(i);
 }
 
+// A name wider than a narrow list ends in an ellipsis inside the row, not
+// cut at its edge; one that fits is drawn whole.
+TEST(ListView, ATooLongTextEndsInAnEllipsis)
+{
+    Shown s;
+    auto* list = new BListView(BRect(5, 7, 75, 100), "DbList");
+    s->AddChild(list);
+    list->AddItem(new BStringItem("Kundenadressen-Muenchen-2026"));
+    list->AddItem(new BStringItem("Termine"));
+    testinput::Settle(s.w);
+    list->Invalidate();
+    testinput::Settle(s.w);
+    auto inkIn = [&](BRect area) {
+        int n = 0;
+        for (int y = int(area.top); y <= int(area.bottom); y++)
+            for (int x = int(area.left); x <= int(area.right); x++)
+                n += list->PixelAt(float(x), float(y)).red < 100;
+        return n;
+    };
+    const BRect first = list->ItemFrame(0);
+    const float right = list->Bounds().right;
+    EXPECT_EQ(inkIn(BRect(right - 1, first.top, right, first.bottom)), 0);
+    EXPECT_GT(inkIn(BRect(right - 12, first.top, right - 2, first.bottom)), 0); // the ellipsis
+    EXPECT_GT(inkIn(BRect(4, first.top, right, first.bottom)), 20);
+    EXPECT_STREQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(),
+                 "Kundenadressen-Muenchen-2026");
+}
+
 TEST(ListView, SelectWithExtendKeepsTheOthersInAMultipleList)
 {
     Shown s;
