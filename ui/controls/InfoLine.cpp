@@ -104,6 +104,10 @@ void InfoLine::ShowText(const char* s)
     SetHighColor(viewColor);
     SetLowColor(viewColor);
     FillRect(r);
+    // The bevel's bottom line under the text, where the last descenders were.
+    const float shade = Bounds().bottom - 1;
+    SetHighColor(kShade);
+    StrokeLine(BPoint(r.left, shade), BPoint(Bounds().right - 1, shade));
     SetHighColor(textColor);
     DrawString(Translated(text), BPoint(textX, 11));
     AccessibleInfoChanged();
@@ -126,8 +130,6 @@ void InfoLine::Draw(BRect)
     SetPenSize(1);
     SetHighColor(ViewColor());
     FillRect(b);
-    SetHighColor(textColor);
-    DrawString(Translated(text), BPoint(textX, 11));
 
     rgb_color light = tint_color(ViewColor(), B_LIGHTEN_2_TINT);
     SetHighColor(kShade);
@@ -147,6 +149,9 @@ void InfoLine::Draw(BRect)
         SetHighColor(useStatBar ? defsColor : viewColor);
         FillRect(BRect(2, 2, 19, 12));
     }
+    // The text last: its descenders reach the bevel's bottom line.
+    SetHighColor(textColor);
+    DrawString(Translated(text), BPoint(textX, 11));
 }
 
 void InfoLine::MouseDown(BPoint)
