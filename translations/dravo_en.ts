@@ -444,6 +444,26 @@
         <translation>IL_S</translation>
     </message>
     <message>
+        <source>SELWIN</source>
+        <translation>SELWIN</translation>
+    </message>
+    <message>
+        <source>--</source>
+        <translation>--</translation>
+    </message>
+    <message>
+        <source>se</source>
+        <translation>se</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <source>Table row</source>
+        <translation>Table row</translation>
+    </message>
+    <message>
         <source>);</source>
         <translation>);</translation>
     </message>

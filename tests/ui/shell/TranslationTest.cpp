@@ -46,10 +46,25 @@ TEST_F(TranslationTest, EveryTextOfTheWindowsHasAnEnglishEntry)
     }
     Post(kMsgAbout);
     Post(kMsgHelp);
+    // The tool windows on a list: the card editor and the report selector.
+    Open(DataFile(home, "Adressen", Cards(3)));
+    Post(kMsgSingleEdit);
+    Post(kMsgOutWin);
+    Settle();
     ASSERT_GT(sShown.size(), 40u);
     ASSERT_TRUE(LoadCatalogue(nullptr, "en_US"));
-    for (const std::string& text : sShown)
-        EXPECT_TRUE(HasTranslation(text.c_str())) << "no English entry: '" << text << "'";
+    // The list's own texts (its name, its report's, its file's, its fields')
+    // are data, not the system's; texts made with numbers ("1 of 3") are
+    // shown as they are made.
+    auto data = [this](const std::string& text) {
+        return text.find("Adressen") != std::string::npos || text.find(home) == 0 ||
+               text.rfind("ID", 0) == 0 || text.find_first_of("0123456789") != std::string::npos;
+    };
+    for (const std::string& text : sShown) {
+        if (!data(text)) {
+            EXPECT_TRUE(HasTranslation(text.c_str())) << "no English entry: '" << text << "'";
+        }
+    }
     const std::pair<const char*, const char*> english[] = {
         {"Tabelle", "Table"}, {"Formular", "Report"}, {"Quatsch", "Cancel"}, {" Outch ", "OK"}};
     for (const auto& [source, text] : english)
