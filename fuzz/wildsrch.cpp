@@ -1,6 +1,7 @@
 // The wildcard matcher on any text and pattern: the input is the text, a NUL,
 // then the pattern. Where the recursive matcher of old finishes quickly it
-// must agree; the lowered form must agree with matching a lowered copy.
+// must agree; the lowered form must agree with matching a folded copy
+// against the folded pattern.
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     if (WildSrchLowered(text.c_str(), pattern.c_str()) !=
-        WildSrch(reference::Lowered(text).c_str(), pattern.c_str(), false))
+        WildSrch(reference::Folded(text).c_str(), reference::Folded(pattern, false).c_str(), false))
         abort();
     return 0;
 }

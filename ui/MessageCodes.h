@@ -25,8 +25,16 @@ constexpr uint32 kMsgUndo = 'vyZu'; // "Undo ...": the last change of the curren
 constexpr uint32 kMsgRedo = 'vyZr'; // "Redo ...": what was undone last
 constexpr uint32 kMsgVersions = 'vyZv'; // "Earlier versions…" of the current list's file
 
+// The desktop's keys and "Open Recent" -> the main window, beside the
+// system's menus (Ctrl+O, Ctrl+N post kMsgOpen and kMsgNew).
+constexpr uint32 kMsgSaveOwn = 'dvSo';    // Ctrl+S: the current list to its own file
+constexpr uint32 kMsgFindField = 'dvFf';  // Ctrl+F: the table page's "Find:" field
+constexpr uint32 kMsgHelp = 'dvF1';       // F1: the help window
+constexpr uint32 kMsgOpenRecent = 'dvOr'; // an "Open Recent" item: the file "path"
+
 // The open panel, a drop, the importer page and the application -> the main
-// window: load the file of "refs" as a list.
+// window: load the file of "refs" as a list; one that is not a list is
+// offered to the importer, unless the importer sent it ("import" true).
 constexpr uint32 kMsgOpenFile = 'vy_p';
 // The save panel -> the main window: save the list under "directory"/"name".
 constexpr uint32 kMsgSaveAs = 'vy_t';

@@ -12,6 +12,7 @@
 
 #include "platform/interface/Alert.h"
 #include "platform/interface/private/QtSupport.h"
+#include "platform/translation/Catalogue.h"
 
 namespace bqt {
 
@@ -20,7 +21,7 @@ bool RunAlertDialog(const BAlert& alert, int32* result)
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return false;
     QDialog dialog;
-    dialog.setWindowTitle(FromBytes(alert.Title().c_str()));
+    dialog.setWindowTitle(FromBytes(Translated(alert.Title().c_str())));
     dialog.setModal(true);
     auto* outer = new QVBoxLayout(&dialog);
     auto* row = new QHBoxLayout();
@@ -46,7 +47,7 @@ bool RunAlertDialog(const BAlert& alert, int32* result)
         iconLabel->setAlignment(Qt::AlignTop);
         row->addWidget(iconLabel);
     }
-    auto* text = new QLabel(FromBytes(alert.Text().c_str()));
+    auto* text = new QLabel(FromBytes(Translated(alert.Text().c_str())));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(false);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -57,7 +58,7 @@ bool RunAlertDialog(const BAlert& alert, int32* result)
     outer->addLayout(buttons);
     const std::vector<std::string>& labels = alert.Buttons();
     for (size_t i = 0; i < labels.size(); i++) {
-        auto* button = new QPushButton(FromBytes(labels[i].c_str()));
+        auto* button = new QPushButton(FromBytes(Translated(labels[i].c_str())));
         if (alert.ButtonWidth() == B_WIDTH_AS_USUAL)
             button->setMinimumWidth(75);
         // The last button is the default one, as always, and has the focus

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 namespace {
 const rgb_color kShadow = {152, 152, 152, 255};
@@ -62,13 +63,13 @@ void BBox::Draw(BRect)
         StrokeRect(BRect(frame.left + 1, frame.top + 1, frame.right, frame.bottom));
     }
     if (!fLabel.empty()) {
-        float w = StringWidth(fLabel.c_str());
+        float w = StringWidth(Translated(fLabel.c_str()));
         SetHighColor(ViewColor());
         FillRect(
             BRect(b.left + 6, b.top, b.left + 10 + w, b.top + std::ceil(h.ascent + h.descent)));
         SetHighColor(0, 0, 0);
         SetLowColor(ViewColor());
-        DrawString(fLabel.c_str(), BPoint(b.left + 8, b.top + std::ceil(h.ascent) - 1));
+        DrawString(Translated(fLabel.c_str()), BPoint(b.left + 8, b.top + std::ceil(h.ascent) - 1));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/interface/ListView.h"
 
+#include <string>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -72,8 +74,22 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
         owner->FillRect(frame);
     }
     owner->SetHighColor(IsEnabled() ? make_color(0, 0, 0) : make_color(128, 128, 128));
-    owner->DrawString(fText.c_str(),
-                      BPoint(frame.left + 4 + OutlineLevel() * 10, frame.top + fBaseline));
+    const float x = frame.left + 4 + OutlineLevel() * 10;
+    // A text wider than the row ends in an ellipsis instead of being cut
+    // off at the edge; characters are never split.
+    const float room = frame.right - 2 - x;
+    std::string shown = fText;
+    if (owner->StringWidth(shown.c_str()) > room) {
+        const std::string ellipsis = "\xe2\x80\xa6";
+        size_t keep = shown.size();
+        while (keep > 0 && owner->StringWidth((shown.substr(0, keep) + ellipsis).c_str()) > room) {
+            keep--;
+            while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80)
+                keep--;
+        }
+        shown = shown.substr(0, keep) + ellipsis;
+    }
+    owner->DrawString(shown.c_str(), BPoint(x, frame.top + fBaseline));
 }
 
 // ---------------------------------------------------------------- list

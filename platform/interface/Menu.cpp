@@ -9,12 +9,13 @@
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 BMenu::BMenu(const char* name, menu_layout layout)
     : BView(BRect(0, 0, 10, 10), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLayout(layout)
 {
     if (bqt::HaveWidgets()) {
-        fMenu = new QMenu(bqt::FromBytes(name));
+        fMenu = new QMenu(bqt::FromBytes(Translated(name)));
         // Compact entries, about as high as the text.
         fMenu->setStyleSheet("QMenu::item { padding: 1px 16px 1px 20px; }");
         fMenu->setFont(bqt::ToWidgetFont(*be_plain_font));

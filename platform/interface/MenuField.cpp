@@ -6,6 +6,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 namespace {
 // Keeps the button's text in step with the marked item.
@@ -68,8 +69,9 @@ void BMenuField::Draw(BRect)
     SetHighColor(fEnabled ? make_color(0, 0, 0) : make_color(128, 128, 128));
     SetLowColor(ViewColor());
     float y = (Bounds().Height() + h.ascent - h.descent) / 2;
-    float x = fAlignment == B_ALIGN_RIGHT ? fDivider - StringWidth(fLabel.c_str()) - 3 : 2;
-    DrawString(fLabel.c_str(), BPoint(x, y));
+    float x =
+        fAlignment == B_ALIGN_RIGHT ? fDivider - StringWidth(Translated(fLabel.c_str())) - 3 : 2;
+    DrawString(Translated(fLabel.c_str()), BPoint(x, y));
 }
 
 void BMenuField::AttachedToWindow()
@@ -142,7 +144,7 @@ void BMenuField::UpdateButton()
     else
         fButtonText = fMenu ? fMenu->Name() : "";
     if (fButton != nullptr)
-        fButton->setText(bqt::FromBytes(fButtonText.c_str()));
+        fButton->setText(bqt::FromBytes(Translated(fButtonText.c_str())));
 }
 
 const char* BMenuField::ButtonText() const

@@ -12,13 +12,14 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/QtSupport.h"
+#include "platform/translation/Catalogue.h"
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
     : BHandler(label), fLabel(label ? label : ""), fMessage(message), fShortcut(shortcut),
       fModifiers(modifiers)
 {
     if (bqt::HaveWidgets()) {
-        fAction = new QAction(bqt::FromBytes(fLabel.c_str()));
+        fAction = new QAction(bqt::FromBytes(Translated(fLabel.c_str())));
         QObject::connect(fAction, &QAction::triggered, [this] { Triggered(); });
         ApplyShortcut();
     }
@@ -30,7 +31,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 {
     if (submenu != nullptr && submenu->QtMenu() != nullptr) {
         fAction = submenu->QtMenu()->menuAction();
-        fAction->setText(bqt::FromBytes(fLabel.c_str()));
+        fAction->setText(bqt::FromBytes(Translated(fLabel.c_str())));
     }
 }
 
@@ -51,7 +52,7 @@ void BMenuItem::SetLabel(const char* label)
     fLabel = label ? label : "";
     SetName(fLabel.c_str());
     if (fAction != nullptr)
-        fAction->setText(bqt::FromBytes(fLabel.c_str()));
+        fAction->setText(bqt::FromBytes(Translated(fLabel.c_str())));
 }
 
 void BMenuItem::SetEnabled(bool enabled)

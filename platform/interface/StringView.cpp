@@ -1,6 +1,7 @@
 #include "platform/interface/StringView.h"
 
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
@@ -27,13 +28,13 @@ void BStringView::Draw(BRect)
     font_height h;
     GetFontHeight(&h);
     BRect b = Bounds();
-    float w = StringWidth(fText.c_str());
+    float w = StringWidth(Translated(fText.c_str()));
     float x = fAlignment == B_ALIGN_RIGHT    ? b.right - w
               : fAlignment == B_ALIGN_CENTER ? b.left + (b.Width() - w) / 2
                                              : b.left;
     // The baseline so that ascent and descent sit centred in the bounds.
     float y = b.top + std::floor((b.Height() + 1 - (h.ascent + h.descent)) / 2 + h.ascent) - 1;
-    DrawString(fText.c_str(), BPoint(x, y));
+    DrawString(Translated(fText.c_str()), BPoint(x, y));
 }
 
 void BStringView::GetPreferredSize(float* width, float* height)

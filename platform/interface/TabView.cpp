@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 BTab::BTab(BView* target) : fView(target)
 {
@@ -192,7 +193,7 @@ void BTabView::Draw(BRect)
         StrokeLine(BPoint(r.right, r.top + 2), BPoint(r.right, base));
         SetHighColor(0, 0, 0);
         SetLowColor(ViewColor());
-        const char* label = fTabs[size_t(i)]->Label();
+        const char* label = Translated(fTabs[size_t(i)]->Label());
         float w = StringWidth(label);
         float x = r.left + (r.Width() + 1 - w) / 2;
         float y = r.top + std::floor((base - r.top + h.ascent - h.descent) / 2) + 1;

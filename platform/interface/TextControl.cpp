@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/interface/private/ViewPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 namespace {
 // Typed text is the field's; dropped files and colours go to the view tree.
@@ -83,7 +84,7 @@ void BTextControl::Edited()
 
 void BTextControl::Draw(BRect)
 {
-    const char* label = Label();
+    const char* label = Translated(Label());
     if (label == nullptr || *label == 0 || fDivider <= 0)
         return;
     font_height h;

@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
 #include <QUrl>
 #include <QWheelEvent>
 #include <chrono>
@@ -218,6 +221,14 @@ void ViewWidget::paintEvent(QPaintEvent* event)
     qreal s = image.devicePixelRatio();
     painter.drawImage(QRectF(r), image,
                       QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    if (fKeyFocus && hasFocus()) {
+        // On the screen only, over the view's own picture, which stays as
+        // the view drew it.
+        QPen pen(QColor(30, 100, 230), 2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+    }
     BViewPrivate::sPainting = true;
     BViewPrivate::Shown(fView);
     BViewPrivate::sPainting = false;
@@ -304,7 +315,19 @@ void ViewWidget::focusInEvent(QFocusEvent* event)
     // Focus given by Qt (tab navigation) is the view's focus as well.
     if (fView != nullptr && fView->Window() != nullptr && !fView->IsFocus())
         fView->Private()->Root()->focus = fView;
+    fKeyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (fKeyFocus)
+        update();
     QWidget::focusInEvent(event);
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* event)
+{
+    if (fKeyFocus) {
+        fKeyFocus = false;
+        update();
+    }
+    QWidget::focusOutEvent(event);
 }
 
 void ViewWidget::dragEnterEvent(QDragEnterEvent* event)

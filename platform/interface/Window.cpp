@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QThread>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 
 #include "platform/app/Message.h"
 #include "platform/interface/View.h"
 #include "platform/interface/private/ViewPrivate.h"
 #include "platform/interface/private/WindowPrivate.h"
+#include "platform/translation/Catalogue.h"
 
 using bqt::Round;
 
@@ -86,7 +90,7 @@ void BWindow::Init()
     fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     if (bqt::HaveWidgets()) {
         fWidget = new WindowWidget(this);
-        fWidget->setWindowTitle(bqt::FromBytes(fTitle.c_str()));
+        fWidget->setWindowTitle(bqt::FromBytes(Translated(fTitle.c_str())));
         fWidget->quiet++;
         fWidget->setGeometry(BViewPrivate::PixelRect(fFrame));
         fWidget->quiet--;
@@ -121,12 +125,35 @@ BWindow::~BWindow()
     }
 }
 
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+    int qtKey = Qt::CTRL | toupper(static_cast<int>(key & 0xff));
+    if ((modifiers & B_SHIFT_KEY) != 0)
+        qtKey |= Qt::SHIFT;
+    AddKey(qtKey, message);
+}
+
+void BWindow::AddFunctionKey(int number, BMessage* message)
+{
+    AddKey(Qt::Key_F1 + number - 1, message);
+}
+
+void BWindow::AddKey(int qtKey, BMessage* message)
+{
+    std::shared_ptr<BMessage> kept(message);
+    if (fWidget == nullptr || message == nullptr)
+        return;
+    QShortcut* shortcut = new QShortcut(QKeySequence(qtKey), fWidget);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [this, kept] { PostMessage(kept.get()); });
+}
+
 void BWindow::SetTitle(const char* title)
 {
     fTitle = title ? title : "";
     SetName(fTitle.c_str());
     if (fWidget != nullptr)
-        fWidget->setWindowTitle(bqt::FromBytes(fTitle.c_str()));
+        fWidget->setWindowTitle(bqt::FromBytes(Translated(fTitle.c_str())));
 }
 
 void BWindow::Show()

@@ -65,6 +65,13 @@ class BWindow : public BLooper
     BPoint ConvertToScreen(BPoint point) const;
     BPoint ConvertFromScreen(BPoint point) const;
 
+    // A key of the window that posts a copy of message (owned by the window)
+    // to it: key typed with Ctrl (the Command key), B_SHIFT_KEY in modifiers
+    // adds Shift. Beside the menus' shortcuts, for keys the desktop expects.
+    void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
+    // The same for the function key F<number>, pressed alone.
+    void AddFunctionKey(int number, BMessage* message);
+
     // Draws what is pending and puts it on the screen now.
     void UpdateIfNeeded();
     void Sync();
@@ -97,6 +104,7 @@ class BWindow : public BLooper
     void WidgetMoved(int x, int y);
     void WidgetResized(int width, int height);
     void SetFrameSize(float width, float height, bool post);
+    void AddKey(int qtKey, BMessage* message);
 
     std::string fTitle;
     BRect fFrame;

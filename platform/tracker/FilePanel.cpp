@@ -8,6 +8,7 @@
 #include "platform/app/Message.h"
 #include "platform/interface/private/QtSupport.h"
 #include "platform/storage/Path.h"
+#include "platform/translation/Catalogue.h"
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,
                        uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message,
@@ -116,7 +117,7 @@ void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
     if (fDialog == nullptr || label == nullptr)
         return;
     fDialog->setLabelText(button == B_CANCEL_BUTTON ? QFileDialog::Reject : QFileDialog::Accept,
-                          bqt::FromBytes(label));
+                          bqt::FromBytes(Translated(label)));
 }
 
 void BFilePanel::Accepted()

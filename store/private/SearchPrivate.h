@@ -11,7 +11,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <string>
+
 #include "platform/support/SupportDefs.h"
+#include "store/CaseFold.h"
 #include "store/ListOps.h"
 #include "store/ParallelWork.h"
 
@@ -211,46 +214,70 @@ inline bool MatchLoweredLiteral(const char* text, const LiteralPattern& pattern,
 }
 
 // A search asks the same pattern of every card: the form of the last one
-// is kept.
+// is kept, folded (its letters beyond ASCII; A-Z stay, as the callers lower
+// the pattern themselves).
 struct PatternForm
 {
     static const size_t kMost = 64;
-    char pattern[kMost] = {}; // as it starts: "", taken by the general matcher
+    char pattern[kMost] = {}; // as given: "" at the start
+    char folded[kMost * kFoldGrowth + 1] = {};
     bool literal = false;
-    LiteralPattern form;
+    LiteralPattern form;  // within folded
     bool capital = false; // the literal holds A-Z
 };
 
 inline thread_local PatternForm tLastForm;
+// The folded copy of a card that holds letters beyond ASCII.
+inline thread_local std::string tFoldedText;
+
+inline void SetPatternForm(PatternForm& form, const char* pattern, size_t length)
+{
+    memcpy(form.pattern, pattern, length + 1);
+    FoldUtf8(pattern, form.folded, false);
+    LiteralPattern literal;
+    form.literal = FindLiteral(form.folded, &literal);
+    if (form.literal) {
+        form.form = literal;
+        form.capital = HoldsCapital(literal);
+    }
+}
 
 // The general matcher already jumps from one place of the star's literal to
 // the next with strchr, as fast as a substring search on a case-sensitive
-// text; the lowered search has no such jump and takes the literal test.
+// text; the lowered search has no such jump and takes the literal test. A
+// card with bytes beyond ASCII is folded first; most cards have none.
 template <bool kLowerText> bool Matches(const char* text, const char* pattern)
 {
     if (!kLowerText)
         return Match<false>(text, pattern);
     PatternForm& last = tLastForm;
+    PatternForm* form = &last;
+    PatternForm once; // a pattern too long to keep is folded for this card
+    std::string longFolded;
     if (strcmp(last.pattern, pattern) != 0) {
-        LiteralPattern literal;
-        const bool isLiteral = FindLiteral(pattern, &literal);
         const size_t length = strlen(pattern);
-        if (length >= PatternForm::kMost) {
-            if (isLiteral)
-                return MatchLoweredLiteral(text, literal, HoldsCapital(literal));
-            return Match<true>(text, pattern);
-        }
-        memcpy(last.pattern, pattern, length + 1);
-        last.literal = isLiteral;
-        if (isLiteral) {
-            last.form = {last.pattern + (literal.literal - pattern), literal.length,
-                         literal.anywhere};
-            last.capital = HoldsCapital(literal);
+        if (length < PatternForm::kMost) {
+            SetPatternForm(last, pattern, length);
+        } else {
+            longFolded.resize(length * kFoldGrowth + 1);
+            FoldUtf8(pattern, longFolded.data(), false);
+            once.literal = FindLiteral(longFolded.c_str(), &once.form);
+            once.capital = once.literal && HoldsCapital(once.form);
+            form = &once;
         }
     }
-    if (last.literal)
-        return MatchLoweredLiteral(text, last.form, last.capital);
-    return Match<true>(text, pattern);
+    const char* folded = form == &last ? last.folded : longFolded.c_str();
+    if (HoldsHighByte(text)) {
+        std::string& buffer = tFoldedText;
+        const size_t length = strlen(text);
+        if (buffer.size() < length * kFoldGrowth + 1)
+            buffer.resize(length * kFoldGrowth + 1);
+        FoldUtf8(text, buffer.data(), true);
+        text = buffer.data();
+    }
+    if (form->literal)
+        return MatchLoweredLiteral(text, form->form, form->capital);
+    return Match<true>(text, folded);
 }
 
 inline void Report(ListHead* list, float value, float max)

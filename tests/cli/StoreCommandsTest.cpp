@@ -103,6 +103,33 @@ TEST(StoreCommands, SearchLikeTheTablePage)
     }
 }
 
+// With --lower the letters beyond ASCII fold too: "*über*" finds "Über".
+TEST(StoreCommands, SearchLowerFoldsUtf8Letters)
+{
+    std::string path = DataFile(Cards({"\xc3\x9c"
+                                       "ber Land\x02",
+                                       "\xc3\xbc"
+                                       "ber\x02",
+                                       "UEBER\x02",
+                                       "\xc3\x9c"
+                                       "\x02"}));
+    Result lower = Cli({"search", path,
+                        "*\xc3\xbc"
+                        "ber*",
+                        "--lower", "--count"});
+    EXPECT_EQ(lower.out, "2\n");
+    Result upper = Cli({"search", path,
+                        "*\xc3\x9c"
+                        "BER*",
+                        "--lower", "--count"});
+    EXPECT_EQ(upper.out, "2\n");
+    Result exact = Cli({"search", path,
+                        "*\xc3\xbc"
+                        "ber*",
+                        "--count"});
+    EXPECT_EQ(exact.out, "1\n");
+}
+
 TEST(StoreCommands, FieldByCardAndNumber)
 {
     std::string path = DataFile(Cards({"Walnut\x02Oslo\x02", "Birch\x02\x02Lima\x02"}));

@@ -24,6 +24,7 @@ expected=(
     share/man/man1/dravo.1.gz share/man/man1/dravo-cli.1.gz
     share/bash-completion/completions/dravo-cli
     share/doc/dravo/copyright share/doc/dravo/changelog.gz
+    share/dravo/translations/dravo_en.qm
 )
 for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/dravo.png")

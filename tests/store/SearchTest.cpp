@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "store/CaseFold.h"
 #include "store/Duplicates.h"
 #include "store/Fields.h"
 #include "store/Search.h"
@@ -13,7 +14,8 @@
 #include "tests/support/ReferenceMatcher.h"
 
 using namespace storetest;
-using reference::Lowered;
+using reference::Folded;
+using reference::LoweredMatch;
 using reference::WildMatch;
 
 namespace {
@@ -42,7 +44,20 @@ void ReferenceChkDupl(ListHead* list, std::vector<StatusCall>& calls, unsigned l
 // copies of earlier cards: patterns hit often, dedupe finds much.
 std::vector<std::string> RandomCards(std::mt19937& random, size_t count)
 {
-    const char* const words[] = {"walnut", "Walnut", "WALNUT", "oak", "ab", "a", "b", "x", ""};
+    const char* const words[] = {"walnut",
+                                 "Walnut",
+                                 "WALNUT",
+                                 "oak",
+                                 "ab",
+                                 "a",
+                                 "b",
+                                 "x",
+                                 "",
+                                 "\xc3\x9c"
+                                 "BER",
+                                 "\xc3\xbc"
+                                 "ber"};
+    const size_t kWords = sizeof(words) / sizeof(words[0]);
     std::vector<std::string> cards;
     cards.reserve(count);
     for (size_t i = 0; i < count; i++) {
@@ -52,9 +67,9 @@ std::vector<std::string> RandomCards(std::mt19937& random, size_t count)
         }
         std::string card;
         for (int f = static_cast<int>(random() % 7); f > 0; f--)
-            card += std::string(words[random() % 9]) + words[random() % 9] + "\x02";
+            card += std::string(words[random() % kWords]) + words[random() % kWords] + "\x02";
         if (random() % 5 == 0)
-            card += words[random() % 9];
+            card += words[random() % kWords];
         cards.push_back(card);
     }
     return cards;
@@ -158,18 +173,54 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
             if (literal[k] == '*' || literal[k] == '?')
                 literal[k] = 'a';
         }
-        std::string lowered = Lowered(text);
         if (i % 1000 == 0)
             literal += std::string(70, 'a'); // a pattern too long to be kept between calls
         for (const std::string& pattern : {"*" + literal + "*", "*" + literal}) {
             ASSERT_EQ(WildSrch(text.c_str(), pattern.c_str(), false),
                       WildMatch(text.c_str(), pattern.c_str()))
                 << "'" << text << "' '" << pattern << "'";
-            ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()),
-                      WildMatch(lowered.c_str(), pattern.c_str()))
+            ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()), LoweredMatch(text, pattern))
                 << "'" << text << "' '" << pattern << "'";
         }
     }
+}
+
+// With case handling off, letters beyond ASCII fold as A-Z do: random texts
+// and patterns of letters with other cases (two-byte, three-byte, the
+// Kelvin sign that folds to a one-byte k, final sigma), pieces of them and
+// bytes that are no UTF-8, long enough for the 16-byte literal test.
+TEST(Search, FoldedLettersAgreeWithTheReferenceMatcher)
+{
+    std::mt19937 random(777);
+    const char* const pieces[] = {
+        "a",        "k",        "K",        "\xc3\x9c",     "\xc3\xbc",
+        "\xce\xa3", "\xcf\x83", "\xcf\x82", "\xe2\x84\xaa", "\xc5\xbf",
+        "s",        "\xc3",     "\x9c",     "\xff",         "\xe1\xba\x9e",
+        "\xc3\x9f", "?",        "*"};
+    const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+    auto make = [&](size_t most, size_t pieceCount) {
+        std::string s;
+        for (size_t n = random() % (most + 1); n > 0; n--)
+            s += pieces[random() % pieceCount];
+        return s;
+    };
+    for (int i = 0; i < 200000; i++) {
+        const std::string text = make(i % 100 == 0 ? 40 : 8, count - 2);
+        std::string pattern = make(5, count);
+        if (i % 2 == 0)
+            pattern = "*" + make(3, count - 2) + (i % 4 == 0 ? "*" : "");
+        ASSERT_EQ(WildSrchLowered(text.c_str(), pattern.c_str()), LoweredMatch(text, pattern))
+            << "'" << text << "' '" << pattern << "'";
+    }
+    // The folded text is the matcher's: the reference agrees on its bytes.
+    char out[64];
+    FoldUtf8("\xc3\x9c"
+             "BER \xce\xa3\xcf\x82 \xe2\x84\xaa \xff",
+             out, true);
+    EXPECT_EQ(std::string(out), Folded("\xc3\x9c"
+                                       "BER \xce\xa3\xcf\x82 \xe2\x84\xaa \xff"));
+    EXPECT_STREQ(out, "\xc3\xbc"
+                      "ber \xcf\x83\xcf\x83 k \xff");
 }
 
 TEST(Search, PatternsWithManyStarsStayFast)
@@ -435,7 +486,7 @@ TEST(Search, SearchOfAllCardsMatchesTheCardByCardRun)
                     for (uint32 i = 0; i < list->anzahl; i++) {
                         if (char* text = ZeigeWildSrch(list, i, pattern, lower)) {
                             expected.hits.emplace_back(i, text);
-                            EXPECT_EQ(WildMatch(lower ? Lowered(text).c_str() : text, pattern),
+                            EXPECT_EQ(WildMatch(lower ? Folded(text).c_str() : text, pattern),
                                       true);
                             if (stop && expected.hits.size() == 1000)
                                 break;
@@ -511,7 +562,7 @@ TEST(Search, TaggingOnThreadsMatchesThePlainMatcher)
                 ASSERT_EQ(DoWithTagger(list, kTagWildcard, "*WALnut*"), 1);
                 std::vector<int> expected = before;
                 for (size_t i = 0; i < cards.size(); i++) {
-                    const std::string text = casesense ? Lowered(cards[i]) : cards[i];
+                    const std::string text = casesense ? Folded(cards[i]) : cards[i];
                     if (WildMatch(text.c_str(), casesense ? "*walnut*" : "*WALnut*"))
                         expected[i] = 1;
                 }

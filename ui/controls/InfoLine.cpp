@@ -12,6 +12,7 @@
 #include "platform/support/Locker.h"
 #include "platform/support/OS.h"
 #include "platform/support/StringUtil.h"
+#include "platform/translation/Catalogue.h"
 #include "ui/controls/Helpers.h"
 
 namespace {
@@ -103,8 +104,12 @@ void InfoLine::ShowText(const char* s)
     SetHighColor(viewColor);
     SetLowColor(viewColor);
     FillRect(r);
+    // The bevel's bottom line under the text, where the last descenders were.
+    const float shade = Bounds().bottom - 1;
+    SetHighColor(kShade);
+    StrokeLine(BPoint(r.left, shade), BPoint(Bounds().right - 1, shade));
     SetHighColor(textColor);
-    DrawString(text, BPoint(textX, 11));
+    DrawString(Translated(text), BPoint(textX, 11));
     AccessibleInfoChanged();
 }
 
@@ -125,8 +130,6 @@ void InfoLine::Draw(BRect)
     SetPenSize(1);
     SetHighColor(ViewColor());
     FillRect(b);
-    SetHighColor(textColor);
-    DrawString(text, BPoint(textX, 11));
 
     rgb_color light = tint_color(ViewColor(), B_LIGHTEN_2_TINT);
     SetHighColor(kShade);
@@ -146,6 +149,9 @@ void InfoLine::Draw(BRect)
         SetHighColor(useStatBar ? defsColor : viewColor);
         FillRect(BRect(2, 2, 19, 12));
     }
+    // The text last: its descenders reach the bevel's bottom line.
+    SetHighColor(textColor);
+    DrawString(Translated(text), BPoint(textX, 11));
 }
 
 void InfoLine::MouseDown(BPoint)

@@ -8,6 +8,7 @@
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/OS.h"
+#include "platform/translation/Catalogue.h"
 #include "ui/controls/Helpers.h"
 
 int32 VyButA::sStyle = 0;
@@ -300,13 +301,13 @@ void VyButA::Draw(BRect)
     SetLowColor(fFaceColor);
     float size = fFixFont ? float(fFixSize) : fValue ? fFontSize / 1.05f : fFontSize / 1.25f;
     SetFontSize(size);
-    float w = StringWidth(fLabelText);
+    float w = StringWidth(Translated(fLabelText));
     font_height height;
     GetFontHeight(&height);
     float x = (b.right - b.left) * 0.5f - w * 0.5f + 1;
     float y = height.ascent / 2.7f + (b.bottom - b.top) * 0.5f;
     MovePenTo(x, y);
-    DrawString(fValue ? fAltText : fLabelText);
+    DrawString(Translated(fValue ? fAltText : fLabelText));
 
     if (IsFocus() && fMomentary) {
         SetPenSize(1);

@@ -7,6 +7,7 @@
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/translation/Catalogue.h"
 #include "ui/controls/Helpers.h"
 
 int32 VyByteBox::sStyle = 0;
@@ -152,15 +153,16 @@ void VyByteBox::Draw(BRect)
         SetHighColor(10, 10, 10);
         fCaptionFontSize = float(int32(fCaptionRect.Height()));
         SetFontSize(fCaptionFontSize);
-        fCaptionWidth = StringWidth(fLabelText);
+        const char* caption = Translated(fLabelText);
+        fCaptionWidth = StringWidth(caption);
         fCaptionRatio = fCaptionRect.Width() / (fCaptionWidth / 2);
         if (fCaptionWidth > fCaptionRect.Width()) {
             fCaptionFontSize = fCaptionFontSize * fCaptionRatio / 2.15f;
             SetFontSize(fCaptionFontSize);
         }
-        fCaptionWidth = StringWidth(fLabelText);
-        DrawString(fLabelText, BPoint(fCaptionRect.Width() / 2 - fCaptionWidth / 2 + 1,
-                                      fCaptionRect.top + fCaptionFontSize));
+        fCaptionWidth = StringWidth(caption);
+        DrawString(caption, BPoint(fCaptionRect.Width() / 2 - fCaptionWidth / 2 + 1,
+                                   fCaptionRect.top + fCaptionFontSize));
     }
     XDraw(fFrame);
     BControl::AttachedToWindow();

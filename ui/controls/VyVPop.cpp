@@ -8,6 +8,7 @@
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/translation/Catalogue.h"
 #include "ui/controls/Helpers.h"
 
 VyVPop::VyVPop(BRect frame, const char* name, const char* label, unsigned long command,
@@ -102,7 +103,8 @@ void VyVPop::Draw(BRect)
     SetHighColor(fBaseColor);
     FillRect(fDrawRect);
 
-    float w = StringWidth(fText);
+    const char* shown = Translated(fText);
+    float w = StringWidth(shown);
     font_height height;
     GetFontHeight(&height);
     MovePenTo((b.right - b.left) * 0.5f - w * 0.5f + 1,
@@ -110,7 +112,7 @@ void VyVPop::Draw(BRect)
     SetHighColor(10, 10, 10, 255);
     SetViewColor(fBaseColor);
     SetLowColor(fBaseColor);
-    DrawString(fText);
+    DrawString(shown);
 }
 
 void VyVPop::MouseDown(BPoint)

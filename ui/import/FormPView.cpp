@@ -239,6 +239,7 @@ void FormPView::ImportFile()
     FileToRam::SetStaticImpDefs(fCardEnd, fFieldEnd, fFilter, true);
     BMessage message(kMsgOpenFile);
     message.AddRef("refs", &fRef);
+    message.AddBool("import", true); // loaded as a list whatever it looks like
     window->PostMessage(&message);
 }
 

@@ -5,14 +5,20 @@
 #include <cstring>
 
 #include "import/Csv.h"
+#include "import/ImportDefs.h"
 #include "import/ImportEngine.h"
 #include "platform/app/Message.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
+#include "platform/interface/TextControl.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "ui/MessageCodes.h"
+#include "ui/controls/VyVPop.h"
 #include "ui/import/FormPView.h"
 #include "ui/main/MainPart.h"
 
@@ -163,6 +169,35 @@ class ImporterPart : public MainPart, public ImporterHost
             Tell(host, fPage, text);
         }
         return true;
+    }
+
+    BView* OfferImport(MainHost*, const BPath& path, FileGuess guess) override
+    {
+        if (fPage == nullptr || path.Path() == nullptr)
+            return nullptr;
+        // The type as the pop-up would choose it, then the file as dropped.
+        uint8 type = kImportText;
+        if (guess == kGuessDBase)
+            type = kImportDBase;
+        else if (guess == kGuessCsv)
+            type = kImportCsv;
+        else if (guess == kGuessTabs)
+            type = kImportDelimited;
+        BMessage choose(kMsgImportType);
+        choose.AddInt32("CellNr", type);
+        fPage->MessageReceived(&choose);
+        if (BMenuItem* item = fPage->TypePopUp()->Menu()->ItemAt(type - 1))
+            fPage->TypePopUp()->SetText(item->Label());
+        if (guess == kGuessTabs) {
+            fPage->FieldEndField()->SetText("tab");
+            BMessage fieldEnd(kMsgImportFieldEnd);
+            fPage->MessageReceived(&fieldEnd);
+        }
+        BMessage drop(B_SIMPLE_DATA);
+        entry_ref ref(path.Path());
+        drop.AddRef("refs", &ref);
+        fPage->MessageReceived(&drop);
+        return fPage;
     }
 
   private:

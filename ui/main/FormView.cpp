@@ -133,6 +133,11 @@ void FormView::DrawFacts(BView* box)
         const float h = box->Bounds().Height();
         font = BFont(be_bold_font);
         font.SetSize(h * 0.5f);
+        // A tall window must not make the text wider than its box.
+        const float room = box->Bounds().Width() - 30;
+        const float wide = font.StringWidth("  no list loaded !");
+        if (wide > room && wide > 0)
+            font.SetSize(h * 0.5f * room / wide);
         box->SetFont(&font, B_FONT_ALL);
         box->SetLowColor(box->ViewColor());
         box->SetHighColor(kBlue);

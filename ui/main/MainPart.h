@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "import/FileGuess.h"
 #include "platform/support/Rect.h"
 #include "platform/support/SupportDefs.h"
 
@@ -73,6 +74,12 @@ class MainPart
     }
     // Imports a dBase table as a new list; false when this part does not.
     virtual bool ImportDBase(MainHost* /*host*/, const BPath& /*path*/) { return false; }
+    // Offers a file that is not a list for import, set up for the guessed
+    // kind; the page it waits on, or null when this part does not import.
+    virtual BView* OfferImport(MainHost* /*host*/, const BPath& /*path*/, FileGuess /*guess*/)
+    {
+        return nullptr;
+    }
 
     // Page notifications: (1) the current list changed (it may be null),
     // (2) a list was closed (the current list is already the next one or null),

@@ -183,6 +183,9 @@ class InfoPart : public MainPart
             list->ismodify = 1;
         }
         host->ListRenamed(list);
+        // A refusal shown before must not stand for this good name.
+        snprintf(text, sizeof(text), " renamed: '%.51s'", list->DFName);
+        host->ToInfoLine(text);
         fPage->Invalidate();
     }
 

@@ -24,6 +24,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "platform/tracker/FilePanel.h"
+#include "report/DefaultReport.h"
 #include "store/DataFile.h"
 #include "store/Duplicates.h"
 #include "store/ListOps.h"
@@ -33,28 +34,8 @@
 #include "store/Versions.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/InfoLine.h"
+#include "ui/main/AskReplace.h"
 #include "ui/main/FormTView.h"
-
-namespace {
-
-const char kAboutText[] = "VYDravo.. \t\tdravo@localhost\n"
-                          "  https://localhost/dravo/\n\n"
-                          " ## UNDER CONSTRUKTION ## \n ";
-
-// The question before a save replaces a file another program changed.
-// Enter keeps the file.
-class AskReplace : public ReplaceQuestion
-{
-  public:
-    bool Replace(const char* text) override
-    {
-        BAlert* ask = new BAlert("File changed", text, "Replace", "Cancel", nullptr,
-                                 B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-        return ask->Go() == 0;
-    }
-};
-
-} // namespace
 
 BSTList::BSTList(char* name, ListHead* list) : BStringItem(name, 0, true), fName(name), fList(list)
 {
@@ -91,6 +72,7 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q'));
     file->SetTargetForItems(this);
+    AddDesktopHabits(file);
     fMenuBar->AddItem(file);
     BMenu* pool = new BMenu("Pool");
     pool->AddItem(new BMenuItem("SingleEdit", new BMessage(kMsgSingleEdit), '1'));
@@ -211,6 +193,8 @@ void VyDbWindow::AddLoadedList(ListHead* list)
 {
     if (list == nullptr)
         return;
+    // A list enters with a report of its own, before its pages look for it.
+    EnsureReportOfList(list);
     TheWorkspace().AddList(list);
     TheWorkspace().SetCurrent(list);
     fListView->AddItem(new BSTList(list->DFName, list));
@@ -329,6 +313,7 @@ void VyDbWindow::Load_Dravo(BPath path)
         return;
     }
     AddLoadedList(list);
+    NoteRecent(full);
     ToInfoLine(" ...2beCont..");
 }
 
@@ -384,7 +369,8 @@ void VyDbWindow::HandleDrop(BMessage* message)
         } else {
             ToInfoLine(" Drop: the picture could not be read; nothing changed");
         }
-    } else if (IsNodeTypeOk(path.Path(), "text/x-dv_data")) {
+    } else {
+        // A data file loads; any other file is offered to the importer.
         BMessage open(kMsgOpenFile);
         open.AddRef("refs", &ref);
         PostMessage(&open);
@@ -496,6 +482,7 @@ void VyDbWindow::SaveUnderName(BMessage* message)
     AskReplace ask;
     switch (SaveList(list, path.c_str(), ask, &reason)) {
     case kListSaved:
+        NoteRecent(path.c_str());
         break;
     case kListKept:
         ToInfoLine(" not saved: the file is kept");
@@ -751,6 +738,8 @@ void VyDbWindow::MessageReceived(BMessage* message)
 void VyDbWindow::Dispatch(BMessage* message)
 {
     // First table: whether or not a list is loaded.
+    if (DesktopMessage(message))
+        return;
     switch (message->what) {
     case kMsgUndo:
         Undo();
@@ -774,9 +763,6 @@ void VyDbWindow::Dispatch(BMessage* message)
         else
             PostMessage(B_QUIT_REQUESTED);
         return;
-    case kMsgAbout:
-        DoAlert(kAboutText);
-        return;
     case kMsgNew:
         NewList();
         return;
@@ -790,8 +776,10 @@ void VyDbWindow::Dispatch(BMessage* message)
             return;
         BEntry entry(&ref, true);
         BPath path;
+        bool import = false;
+        message->FindBool("import", &import);
         if (entry.GetPath(&path) == B_OK)
-            Load_Dravo(path);
+            import ? Load_Dravo(path) : OpenOrOffer(path);
         return;
     }
     case B_REFS_RECEIVED:

@@ -15,6 +15,7 @@
 
 class BFilePanel;
 class BListView;
+class BMenu;
 class BMenuBar;
 class BMenuItem;
 class BTab;
@@ -91,6 +92,17 @@ class VyDbWindow : public BWindow, public MainHost
     void SaveUnderName(BMessage* message);
     void InvalidatePages();
 
+    // The desktop's habits beside the system's menus (DesktopHabits.cpp).
+    void AddDesktopHabits(BMenu* file);
+    bool DesktopMessage(BMessage* message);
+    void FillRecentMenu();
+    void NoteRecent(const char* path);
+    void SaveToOwnFile(ListHead* list);
+    void ShowAbout();
+    // Loads a list; any other file is offered to the importer.
+    void OpenOrOffer(const BPath& path);
+    void OfferImport(const BPath& path, FileGuess guess);
+
     BMenuBar* fMenuBar = nullptr;
     BMenuItem* fUndoItem = nullptr;
     BMenuItem* fRedoItem = nullptr;
@@ -113,4 +125,5 @@ class VyDbWindow : public BWindow, public MainHost
     ListHead* fSavingList = nullptr;
     bool fSavingClosed = false;
     std::vector<std::unique_ptr<MainPart>> fParts;
+    BMenu* fRecentMenu = nullptr;
 };

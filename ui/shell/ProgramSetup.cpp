@@ -12,6 +12,7 @@
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
 #include "platform/support/StringUtil.h"
+#include "report/DefaultReport.h"
 #include "store/ProgramFolder.h"
 #include "ui/shell/FileTypeIcons.h"
 
@@ -64,6 +65,9 @@ void CheckNeededFolders()
     MakeFolder(path);
     snprintf(path, sizeof(path), "%s_DATA", ProgramFolder());
     MakeFolder(path);
+    // Every list gets its report from it: without one the report page
+    // would only show its fallbacks.
+    EnsureDefaultReport();
 
     BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
     BBitmap small(BRect(0, 0, 15, 15), B_CMAP8);

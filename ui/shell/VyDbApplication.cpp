@@ -10,6 +10,7 @@
 #include "platform/app/Messenger.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/translation/Catalogue.h"
 #include "store/ProgramFolder.h"
 #include "ui/controls/Helpers.h"
 #include "ui/main/VyDbWindow.h"
@@ -33,6 +34,8 @@ VyDbApplication::VyDbApplication(int argc, const char* const* argv, uint32 flags
 void VyDbApplication::StartUp()
 {
     ShowNoticesAsAlerts();
+    // The windows' texts in the user's language, where there is a catalogue.
+    LoadCatalogue();
     GetPath2APP();
     CheckNeededFolders();
     if (!Getsettings("VYDravo.Settings")) {
@@ -115,10 +118,13 @@ void VyDbApplication::TakeFile(BMessage* message)
     entry_ref ref;
     if (message->FindRef("refs", &ref) == B_OK) {
         const std::string path = ref.Path();
-        if (IsNodeTypeOk(path.c_str(), "text/x-dv_data")) {
+        // Any other file is offered to the importer by the window.
+        const bool data = IsNodeTypeOk(path.c_str(), "text/x-dv_data");
+        {
             const std::string text = "load:'" + path + "'";
             BWindow* window = MainWindow();
-            MsgToWin(kMsgInfoText, text.c_str(), window);
+            if (data)
+                MsgToWin(kMsgInfoText, text.c_str(), window);
             if (window != nullptr) {
                 BMessage open(kMsgOpenFile);
                 open.AddRef("refs", &ref);

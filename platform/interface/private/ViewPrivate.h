@@ -216,12 +216,15 @@ class ViewWidget : public QWidget
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     BView* fView;
+    // Reached by the keyboard (Tab): the view shows the focus mark.
+    bool fKeyFocus = false;
 };
 
 // Helpers of the backing image and the drawing calls.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 
@@ -416,6 +419,34 @@ TEST(ListView, ItemPlacesFollowInsertsAndRemovesAndOnlyVisibleRowsDraw)
         delete list->RemoveItem(i);
 }
 
+// A name wider than a narrow list ends in an ellipsis inside the row, not
+// cut at its edge; one that fits is drawn whole.
+TEST(ListView, ATooLongTextEndsInAnEllipsis)
+{
+    Shown s;
+    auto* list = new BListView(BRect(5, 7, 75, 100), "DbList");
+    s->AddChild(list);
+    list->AddItem(new BStringItem("Kundenadressen-Muenchen-2026"));
+    list->AddItem(new BStringItem("Termine"));
+    testinput::Settle(s.w);
+    list->Invalidate();
+    testinput::Settle(s.w);
+    auto inkIn = [&](BRect area) {
+        int n = 0;
+        for (int y = int(area.top); y <= int(area.bottom); y++)
+            for (int x = int(area.left); x <= int(area.right); x++)
+                n += list->PixelAt(float(x), float(y)).red < 100;
+        return n;
+    };
+    const BRect first = list->ItemFrame(0);
+    const float right = list->Bounds().right;
+    EXPECT_EQ(inkIn(BRect(right - 1, first.top, right, first.bottom)), 0);
+    EXPECT_GT(inkIn(BRect(right - 12, first.top, right - 2, first.bottom)), 0); // the ellipsis
+    EXPECT_GT(inkIn(BRect(4, first.top, right, first.bottom)), 20);
+    EXPECT_STREQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(),
+                 "Kundenadressen-Muenchen-2026");
+}
+
 TEST(ListView, SelectWithExtendKeepsTheOthersInAMultipleList)
 {
     Shown s;
@@ -677,6 +708,44 @@ TEST(Input, ReleasedKeysReachTheWindow)
             found = true;
     }
     EXPECT_TRUE(found);
+}
+
+// A view reached with Tab shows a clear focus mark on the screen (its own
+// picture stays as it drew it); one focused by the program or left shows none.
+TEST(Input, TabShowsTheFocusMark)
+{
+    Shown s;
+    BView* views[2];
+    for (int i = 0; i < 2; i++) {
+        views[i] = new BView(BRect(10, 10 + 60 * i, 109, 59 + 60 * i), "navigable", B_FOLLOW_NONE,
+                             B_WILL_DRAW | B_NAVIGABLE);
+        views[i]->SetViewColor(217, 217, 217);
+        s->AddChild(views[i]);
+    }
+    auto markPixels = [](QWidget* widget) {
+        QImage image = widget->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < image.width(); x++) {
+            QColor c = image.pixelColor(x, 1);
+            n += c.blue() > 180 && c.red() < 90;
+        }
+        return n;
+    };
+    views[0]->MakeFocus(true);
+    testinput::Settle(s.w);
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(markPixels(first), 0);
+    testinput::Key(views[0], B_TAB);
+    testinput::Settle(s.w);
+    EXPECT_TRUE(views[1]->IsFocus());
+    QWidget* second = QApplication::focusWidget();
+    ASSERT_NE(second, first);
+    EXPECT_GT(markPixels(second), 80);
+    EXPECT_EQ(views[1]->PixelAt(50, 1), views[1]->ViewColor());
+    views[0]->MakeFocus(true);
+    testinput::Settle(s.w);
+    EXPECT_EQ(markPixels(second), 0);
 }
 
 TEST(Window, TheCloseBoxAsksQuitRequested)

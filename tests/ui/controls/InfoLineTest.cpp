@@ -114,6 +114,23 @@ TEST_F(InfoLineTest, TextsAtThirtyOrTen)
     EXPECT_TRUE(red);
 }
 
+// In the main window the line's last row lies below the window: the text's
+// descenders must show over the bevel's bottom line, after every redraw,
+// and a new text leaves none of the old one there.
+TEST_F(InfoLineTest, DescendersAreNotCutByTheBevel)
+{
+    auto* low = new InfoLine(BRect(-1, 40, 299, 54), "MIL_A", "MIL");
+    w->AddChild(low);
+    testinput::Settle(w.window);
+    const BRect shadeRow(30, 13, 120, 13);
+    low->ShowText("gjpqy gjpqy");
+    low->Draw(low->Bounds());
+    EXPECT_TRUE(FindInk(low, shadeRow, 60).Any()) << "descenders cut";
+    low->ShowText("aaaaa");
+    EXPECT_FALSE(FindInk(low, shadeRow, 60).Any()) << "old descenders left";
+    EXPECT_EQ(Str(low->PixelAt(100, 13)), Str(kShade));
+}
+
 TEST_F(InfoLineTest, ClickOnTheBoxSwitchesTheBar)
 {
     testinput::Click(line, BPoint(10, 6));

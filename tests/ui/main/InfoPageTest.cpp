@@ -55,10 +55,31 @@ struct InfoPageTest : public MainWindowTest
 
 TEST_F(InfoPageTest, NoListLoaded)
 {
-    Redraw();
-    EXPECT_FALSE(page->NameShown());
-    BRect inner = Top()->Bounds().InsetByCopy(3, 3);
-    EXPECT_GT(CountColor(Top(), inner, kBlue), 100);
+    // The text fits its box in the window of the test and in a narrow, tall
+    // one, whose box is tall and its text large.
+    VyDbWindow* tall = new VyDbWindow(BRect(100, 100, 650, 520));
+    tall->Show();
+    testinput::Settle(tall);
+    tall->TabView()->Select(1);
+    testinput::Settle(tall);
+    for (VyDbWindow* shown : {window, tall}) {
+        FormView* info = dynamic_cast<FormView*>(shown->TabView()->TabAt(1)->View());
+        ASSERT_NE(info, nullptr);
+        info->Invalidate();
+        testinput::Settle(shown);
+        EXPECT_FALSE(info->NameShown());
+        BBox* box = info->TopBox();
+        BRect inner = box->Bounds().InsetByCopy(3, 3);
+        SCOPED_TRACE(inner.Height());
+        EXPECT_GT(CountColor(box, inner, kBlue), 100);
+        // No blue along the box's inner edges: nothing is cut off.
+        for (BRect edge : {BRect(inner.right - 3, inner.top, inner.right, inner.bottom),
+                           BRect(inner.left, inner.bottom - 2, inner.right, inner.bottom),
+                           BRect(inner.left, inner.top, inner.right, inner.top + 2)})
+            EXPECT_EQ(CountColor(box, edge, kBlue), 0) << edge.left << "," << edge.top;
+    }
+    if (tall->Lock())
+        tall->Quit();
 }
 
 TEST_F(InfoPageTest, LinesAndColoursOfAModifiedAndASavedList)
@@ -145,6 +166,7 @@ TEST_F(InfoPageTest, RenamingGoesThroughTheNameCheck)
             EXPECT_STREQ(TheWorkspace().liste()->DFName, "Neu");
             EXPECT_STREQ(static_cast<BSTList*>(window->ListView()->ItemAt(0))->Text(), "Neu");
             EXPECT_TRUE(TheWorkspace().liste()->ismodify);
+            EXPECT_EQ(Info(), " renamed: 'Neu'"); // no refusal left standing
         } else {
             EXPECT_STREQ(TheWorkspace().liste()->DFName, "Alt");
             EXPECT_FALSE(TheWorkspace().liste()->ismodify);

@@ -74,6 +74,28 @@ TEST_F(TablePageTest, TheCaseButtonSearchesLowered)
     EXPECT_EQ(Info(), ".Found: 5 ");
 }
 
+// With a=A on, "*über*" finds the cards that start with "Über".
+TEST_F(TablePageTest, TheCaseButtonFoldsLettersBeyondAscii)
+{
+    std::vector<std::string> cards;
+    for (int i = 0; i < 23; i++)
+        cards.push_back("\xc3\x9c"
+                        "ber " +
+                        std::to_string(i) +
+                        "\x02M\xc3\xbc"
+                        "nchen\x02");
+    cards.push_back("Ulm\x02");
+    Open(DataFile(home, "Ueber", cards));
+    Find("*\xc3\xbc"
+         "ber*");
+    EXPECT_EQ(Info(), "Found: 0 ");
+    testinput::Click(page->CaseButton(), BPoint(10, 10));
+    Settle();
+    EXPECT_EQ(Info(), ".Found: 23 ");
+    EXPECT_EQ(Shown().substr(0, 8), std::string("\xc3\x9c"
+                                                "ber 0\x02"));
+}
+
 TEST_F(TablePageTest, TheTagMenuRow)
 {
     // Without "CellNr" nothing changes.

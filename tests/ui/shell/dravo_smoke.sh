@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real dravo (offscreen) in temporary folders: it comes up, makes
 # _DATA and _RESULTS and the two file types, and opens a data file given on
-# the command line while a file of another type is ignored. The program is
+# the command line while a file of another type is not loaded as a list
+# (the window offers it to the importer). The program is
 # then stopped; quitting through the window is the X test's matter.
 set -u
 dravo=$1
@@ -47,7 +48,9 @@ wait_for "$log" "ready" || fail "dravo did not say it was ready"
 if [ ${#args[@]} -gt 0 ]; then
     wait_for "$log" "F2R-Destr:'$data'" || fail "the data file was not loaded"
     sleep 0.5
-    grep -qF "$plain" "$log" && fail "the plain text file was taken"
+    # Every list enters with a report of its own: the text file has none.
+    [ -f "$root/program/_DATA/Adressen-report" ] || fail "the data file's list has no report"
+    [ -e "$root/program/_DATA/notes.txt-report" ] && fail "the plain text file was loaded as a list"
 fi
 kill -0 "$pid" 2>/dev/null || fail "dravo ended on its own"
 kill "$pid"

@@ -16,3 +16,27 @@ add_test(NAME ui_dravo_save_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_save_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
             ${CMAKE_BINARY_DIR}/testroot/ui_dravo_save_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_dravo_save_x11 PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+# A first hour in the real dravo: loads, choosing, New, Close and a CSV
+# import without a single alert.
+add_test(NAME ui_first_hour_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/first_hour_x11.sh $<TARGET_FILE:dravo>
+            $<TARGET_FILE:ui_drag_source> ${CMAKE_BINARY_DIR}/testroot/ui_first_hour_x11
+            ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_first_hour_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The desktop's keys, pressed as real X keys, and "Open Recent" across a
+# restart.
+add_test(NAME ui_desktop_keys_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_keys_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_desktop_keys_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_desktop_keys_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Files that are not lists, given on the command line or chosen with
+# "Open...": offered to the importer with a guessed type.
+add_test(NAME ui_not_a_list_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/not_a_list_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_not_a_list_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_not_a_list_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The windows in an English locale, through the catalogue beside the program.
+add_test(NAME ui_english_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/english_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_english_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_english_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
