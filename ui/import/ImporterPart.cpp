@@ -142,7 +142,7 @@ class ImporterPart : public MainPart, public ImporterHost
         char text[252];
         if (!ImportDBaseToDataFolder(path.Path(), &result)) {
             if (result.status == kDBaseInvalid)
-                BoundedCopy(text, kDBaseImportRefused);
+                DBaseRefusedText(result, text, sizeof(text));
             else
                 snprintf(text, sizeof(text), "%.200s :(", result.problem);
             DiagPrintf("Import_DBase: %s\n", result.problem);
@@ -161,6 +161,8 @@ class ImporterPart : public MainPart, public ImporterHost
             snprintf(text, sizeof(text), "%u records cut to %d bytes", unsigned(result.cutRecords),
                      int(kMaxCardScan));
             Tell(host, fPage, text);
+        } else if (result.warning[0] != '\0') {
+            Tell(host, fPage, result.warning);
         }
         return true;
     }
