@@ -222,9 +222,17 @@ TEST_F(FormB, SavingAddsOnlyTheMissingHeadAndEnd)
         {kHead + body, kHead + body + kEnd},
         {body + kEnd, kHead + body + kEnd},
         {"", std::string(kHead) + kEnd},
+        // the marker with line ends and blanks after it is there
+        {kHead + body + kEnd + "\n", kHead + body + kEnd + "\n"},
+        {kHead + body + kEnd + " \r\n\n\t", kHead + body + kEnd + " \r\n\n\t"},
     };
     for (const Case& c : cases) {
         text->SetText(c.text.c_str());
+        Press("rr2");
+        EXPECT_EQ(testenv::ReadFile(report), c.saved) << c.text;
+        // reloaded and saved again: the same bytes
+        Press("rr1");
+        EXPECT_EQ(text->Text(), c.saved);
         Press("rr2");
         EXPECT_EQ(testenv::ReadFile(report), c.saved) << c.text;
     }
