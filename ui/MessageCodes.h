@@ -86,6 +86,8 @@ constexpr uint32 kMsgCardLast = 'vyMp';    // "LAST"
 constexpr uint32 kMsgCardOptions = 'vyMe'; // "Optionen"
 // A cell's caption editor -> its card editor ("ETB_NR", "sourceS").
 constexpr uint32 kMsgCellCaptionEdited = 'ETBn';
+// A cell -> its card editor: a drag moved or sized it ("sourceS").
+constexpr uint32 kMsgCellDragged = 'ETBd';
 
 // A styled button -> itself: a momentary press ends.
 constexpr uint32 kMsgMomentaryEnd = 'VBme';

@@ -109,6 +109,12 @@ void BViewPrivate::SetNative(QWidget* nativeWidget)
 {
     native = nativeWidget;
     if (native != nullptr && widget != nullptr) {
+        // The native widget takes the focus: the view around it is no stop
+        // of its own for Tab.
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            native->setFocusPolicy(Qt::StrongFocus);
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
         native->setParent(widget);
         PlaceNative();
         native->show();
@@ -570,7 +576,7 @@ uint32 BView::ResizingMode() const
 void BView::SetFlags(uint32 flags)
 {
     fPrivate->flags = flags;
-    if (fPrivate->widget != nullptr && (flags & B_NAVIGABLE))
+    if (fPrivate->widget != nullptr && fPrivate->native == nullptr && (flags & B_NAVIGABLE))
         fPrivate->widget->setFocusPolicy(Qt::TabFocus);
 }
 

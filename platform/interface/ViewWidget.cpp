@@ -1,6 +1,7 @@
 // The Qt side of views: paint events show the backing image; mouse, key and
 // drop events become messages in the window's queue.
 
+#include <QApplication>
 #include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,7 +11,9 @@
 #include <QPaintEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/app/Message.h"
 #include "platform/interface/Window.h"
@@ -300,6 +303,62 @@ void ViewWidget::focusInEvent(QFocusEvent* event)
     if (fView != nullptr && fView->Window() != nullptr && !fView->IsFocus())
         fView->Private()->Root()->focus = fView;
     QWidget::focusInEvent(event);
+}
+
+namespace {
+
+// The widget that takes a view's keyboard focus.
+QWidget* FocusTarget(BView* view)
+{
+    BViewPrivate* p = view->Private();
+    return p->native != nullptr ? p->native.data() : p->widget.data();
+}
+
+// The navigable views under view in reading order: each view before its
+// children, the children of one parent by their top, then their left, so
+// that the order follows the window as it is laid out now.
+void Navigable(BView* view, std::vector<BView*>* out)
+{
+    BViewPrivate* p = view->Private();
+    if (p->hidden)
+        return;
+    QWidget* target = FocusTarget(view);
+    if ((p->flags & B_NAVIGABLE) && target != nullptr && target->isVisible() && target->isEnabled())
+        out->push_back(view);
+    std::vector<BView*> children = p->children;
+    std::stable_sort(children.begin(), children.end(), [](BView* a, BView* b) {
+        BRect fa = a->Frame(), fb = b->Frame();
+        return fa.top < fb.top || (fa.top == fb.top && fa.left < fb.left);
+    });
+    for (BView* child : children)
+        Navigable(child, out);
+}
+
+} // namespace
+
+bool ViewWidget::focusNextPrevChild(bool next)
+{
+    BWindow* window = fView != nullptr ? fView->Window() : nullptr;
+    if (window == nullptr || window->TopView() == nullptr)
+        return QWidget::focusNextPrevChild(next);
+    std::vector<BView*> views;
+    Navigable(window->TopView(), &views);
+    if (views.empty())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* focused = QApplication::focusWidget();
+    size_t at = views.size();
+    for (size_t i = 0; i < views.size() && focused != nullptr; i++) {
+        QWidget* target = FocusTarget(views[i]);
+        if (target == focused || target->isAncestorOf(focused))
+            at = i;
+    }
+    size_t to = at == views.size() ? (next ? 0 : views.size() - 1)
+                : next             ? (at + 1) % views.size()
+                                   : (at + views.size() - 1) % views.size();
+    BView* view = views[to];
+    view->Private()->Root()->focus = view;
+    FocusTarget(view)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ViewWidget::dragEnterEvent(QDragEnterEvent* event)

@@ -191,6 +191,12 @@ void SingleEdit::MessageReceived(BMessage* message)
     bool refresh = true;
     const uint32 what = message->what;
 
+    if (what == kMsgCellDragged) {
+        void* source = nullptr;
+        if (message->FindPointer("sourceS", &source) == B_OK)
+            CellDragged(static_cast<VyTextBox*>(source));
+        return;
+    }
     if (what == kMsgCellCaptionEdited) {
         DiagPrintf("SingleEdit::EDITAT\n");
         int32 nr = 0;

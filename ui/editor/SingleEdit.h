@@ -52,6 +52,8 @@ class SingleEdit : public BWindow, public ListUser
     bool GetNodeSettings(int i);
     bool SetNodeSettings(int n);
     bool AddCell(BView* view);
+    // Grows the window to hold every cell where it is now, up to the screen.
+    void FitCells();
 
     // State, for the main window and for tests.
     ListHead* List() const { return fList; }
@@ -77,6 +79,10 @@ class SingleEdit : public BWindow, public ListUser
     const char* BuildContent(size_t reserve);
     void ShowCounter();
     void WriteLayoutOnce();
+    // The lowest bottom and rightmost right of the cells as they are now.
+    void CellExtent(float* right, float* bottom) const;
+    // A cell a drag left: shown above the others, and the window fitted.
+    void CellDragged(VyTextBox* cell);
     // Saves the list to path, which its layout needs; a failure is told.
     void SaveForLayout(const char* path);
 

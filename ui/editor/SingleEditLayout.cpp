@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/interface/Box.h"
+#include "platform/interface/Screen.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
@@ -115,12 +116,70 @@ void SingleEdit::CallCells(BView*)
     ResizeTo(fMaxRight + 10, fMaxBottom + 25);
 }
 
+void SingleEdit::CellExtent(float* right, float* bottom) const
+{
+    *right = 30;
+    *bottom = 30;
+    for (int32 i = 0; i < fCellCount; i++) {
+        BRect frame = fCells[i]->Frame();
+        *right = std::max(*right, frame.right);
+        *bottom = std::max(*bottom, frame.bottom);
+    }
+}
+
+void SingleEdit::FitCells()
+{
+    float right, bottom;
+    CellExtent(&right, &bottom);
+    BRect bounds = Bounds();
+    float width = std::max(bounds.Width(), right + 10);
+    float height = std::max(bounds.Height(), bottom + 25);
+    BScreen screen(this);
+    if (screen.IsValid()) {
+        // beyond the screen the cell area scrolls instead
+        BRect s = screen.Frame();
+        width = std::min(width, s.Width());
+        height = std::min(height, s.Height());
+        BRect frame = Frame();
+        float left = std::max(s.left, std::min(frame.left, s.right - width));
+        float top = std::max(s.top, std::min(frame.top, s.bottom - height));
+        if (left != frame.left || top != frame.top)
+            MoveTo(left, top);
+    }
+    if (width != bounds.Width() || height != bounds.Height())
+        ResizeTo(width, height);
+}
+
+void SingleEdit::CellDragged(VyTextBox* cell)
+{
+    bool ours = false;
+    for (int32 i = 0; i < fCellCount; i++)
+        ours = ours || fCells[i] == cell;
+    if (!ours || cell->Parent() != fCellArea)
+        return;
+    // The cell the user just placed lies above any it was dropped on.
+    if (fCellArea->ChildAt(fCellArea->CountChildren() - 1) != cell) {
+        BView* focus = CurrentFocus();
+        fCellArea->RemoveChild(cell);
+        fCellArea->AddChild(cell);
+        bool inCell = false;
+        for (BView* v = focus; v != nullptr && !inCell; v = v->Parent())
+            inCell = v == cell;
+        if (inCell)
+            focus->MakeFocus(true);
+    }
+    FitCells();
+}
+
 bool SingleEdit::AddCell(BView* view)
 {
     if (fCellCount >= kMaxCells) {
         DiagPrintf("max: 20 Felder\n");
         return false;
     }
+    // Below the lowest cell as the cells stand now, not as they were laid
+    // out when the window opened.
+    CellExtent(&fMaxRight, &fMaxBottom);
     float left = view->Bounds().left;
     BRect frame(left + 10, fMaxBottom + 8, left + 200, fMaxBottom + 30);
     char name[16];
