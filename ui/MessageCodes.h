@@ -52,6 +52,7 @@ constexpr uint32 kMsgImportFilter = 'vyV>';   // "Filtern:"
 constexpr uint32 kMsgImportFieldEnd = 'vyV?'; // "FieldEnd:"
 constexpr uint32 kMsgImportCardEnd = 'vyV@';  // "CardEnd:"
 constexpr uint32 kMsgImportDoIt = 'vyVA';     // "Do it"
+constexpr uint32 kMsgImportEncoding = 'vyIE'; // the encoding pop-up of text imports
 // The importer page -> the main window: import the dBase table of "refs".
 constexpr uint32 kMsgImportDBase = 'vy_q';
 // No sender in the program -> the main window: the same, after printing the

@@ -573,6 +573,15 @@ uint32 BView::ResizingMode() const
     return fPrivate->resizingMode;
 }
 
+void BView::SetToolTip(const char* text)
+{
+    QString tip = text != nullptr ? bqt::FromBytes(text) : QString();
+    if (fPrivate->widget != nullptr)
+        fPrivate->widget->setToolTip(tip);
+    if (fPrivate->native != nullptr)
+        fPrivate->native->setToolTip(tip);
+}
+
 void BView::SetFlags(uint32 flags)
 {
     fPrivate->flags = flags;

@@ -54,6 +54,9 @@ void ImportCsvFile(MainHost* host, FormPView* page, BMessage* message)
     bool header = true;
     message->FindBool("header", &header);
     options.header = header;
+    const char* encoding = nullptr;
+    if (message->FindString("encoding", &encoding) == B_OK)
+        options.encoding = encoding;
     CsvImport result;
     char text[252];
     if (!ImportCsvToDataFolder(path.Path(), options, &result)) {
@@ -104,6 +107,7 @@ class ImporterPart : public MainPart, public ImporterHost
         case kMsgImportFieldEnd:
         case kMsgImportCardEnd:
         case kMsgImportDoIt:
+        case kMsgImportEncoding:
             if (fPage != nullptr)
                 fPage->MessageReceived(message);
             return true;
