@@ -52,8 +52,10 @@ void BViewPrivate::SetFocus(bool on)
         root->focus = view;
         QWidget* target = native != nullptr ? native.data() : widget.data();
         if (target != nullptr) {
+            // Not ClickFocus: a click on a child that takes no focus would
+            // then give it to this view, away from where the user left it.
             if (target->focusPolicy() == Qt::NoFocus)
-                target->setFocusPolicy(Qt::ClickFocus);
+                target->setFocusPolicy(Qt::TabFocus);
             target->setFocus(Qt::OtherFocusReason);
         }
     } else if (root->focus == view) {
@@ -112,7 +114,8 @@ void BViewPrivate::SetNative(QWidget* nativeWidget)
         // The native widget takes the focus: the view around it is no stop
         // of its own for Tab.
         if (widget->focusPolicy() != Qt::NoFocus) {
-            native->setFocusPolicy(Qt::StrongFocus);
+            if (native->focusPolicy() == Qt::NoFocus)
+                native->setFocusPolicy(widget->focusPolicy());
             widget->setFocusPolicy(Qt::NoFocus);
         }
         native->setParent(widget);

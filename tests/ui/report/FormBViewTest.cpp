@@ -107,11 +107,8 @@ class FormB : public testing::Test
     // would after clicking the field.
     void Help(int submenu, int item)
     {
-        // A submenu opened from the keyboard starts on its first item, so
-        // one step less leads to the item (and a full round to the first).
-        int count = page->HelpField()->Menu()->SubmenuAt(submenu)->CountItems();
         testinput::AnswerNextPopUp(submenu);
-        testinput::AnswerNextPopUp((item + count - 1) % count);
+        testinput::AnswerNextPopUp(item);
         testinput::Click(page->HelpField(), BPoint(50, 10));
         testinput::Settle(window);
     }
