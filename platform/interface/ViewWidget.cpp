@@ -1,7 +1,6 @@
 // The Qt side of views: paint events show the backing image; mouse, key and
 // drop events become messages in the window's queue.
 
-#include <QApplication>
 #include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -345,13 +344,13 @@ bool ViewWidget::focusNextPrevChild(bool next)
     Navigable(window->TopView(), &views);
     if (views.empty())
         return QWidget::focusNextPrevChild(next);
-    QWidget* focused = QApplication::focusWidget();
+    // Counted from the view the key came to (Qt climbs from the focused
+    // widget to its parents until one takes the move).
     size_t at = views.size();
-    for (size_t i = 0; i < views.size() && focused != nullptr; i++) {
-        QWidget* target = FocusTarget(views[i]);
-        if (target == focused || target->isAncestorOf(focused))
-            at = i;
-    }
+    for (BView* v = fView; v != nullptr && at == views.size(); v = v->Parent())
+        for (size_t i = 0; i < views.size(); i++)
+            if (views[i] == v)
+                at = i;
     size_t to = at == views.size() ? (next ? 0 : views.size() - 1)
                 : next             ? (at + 1) % views.size()
                                    : (at + views.size() - 1) % views.size();

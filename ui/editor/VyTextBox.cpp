@@ -65,10 +65,12 @@ class CellLabel : public BStringView
 // mode wherever it lands. The other buttons edit the text.
 bool SecondaryPress(BView* view)
 {
-    BPoint where;
-    uint32 buttons = 0;
-    view->GetMouse(&where, &buttons, false);
-    return (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
+    // From the press itself: asking the pointer would use up the state the
+    // box's own MouseDown reads.
+    BMessage* press = view->Window() != nullptr ? view->Window()->CurrentMessage() : nullptr;
+    int32 buttons = 0;
+    return press != nullptr && press->FindInt32("buttons", &buttons) == B_OK &&
+           (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
 }
 
 // A field of the box whose secondary click is the box's (the field's own
@@ -84,8 +86,10 @@ class BoxField : public BTextControl
     }
     void MouseDown(BPoint where) override
     {
-        if (Parent() != nullptr)
+        if (Parent() != nullptr && SecondaryPress(this))
             Parent()->MouseDown(ConvertToParent(where));
+        else
+            BTextControl::MouseDown(where);
     }
 };
 
