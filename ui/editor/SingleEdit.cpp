@@ -140,6 +140,8 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     fCellArea->Invalidate();
 
     MoveTo(frame.left + 25 * sOpenWindows, frame.top + 25 * sOpenWindows);
+    // on the screen whole, its cells scrolled when they are more
+    FitCells();
     Show();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/interface/Box.h"
 #include "platform/interface/Screen.h"
+#include "platform/interface/ScrollBar.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
@@ -114,6 +115,8 @@ void SingleEdit::CallCells(BView*)
         fMaxBottom = std::max(fMaxBottom, frame.bottom);
     }
     ResizeTo(fMaxRight + 10, fMaxBottom + 25);
+    // a window taller than the screen shows the cells in a scrolled area
+    FitCells();
 }
 
 void SingleEdit::CellExtent(float* right, float* bottom) const
@@ -148,6 +151,35 @@ void SingleEdit::FitCells()
     }
     if (width != bounds.Width() || height != bounds.Height())
         ResizeTo(width, height);
+    UpdateCellScroll(bottom);
+}
+
+void SingleEdit::UpdateCellScroll(float bottom)
+{
+    const float shown = fCellArea->Bounds().Height();
+    // the room a cell has below it when the window holds them all
+    const float needed = bottom + 11;
+    if (needed <= shown + 1) {
+        if (fCellScroll != nullptr) {
+            fCellScroll->RemoveSelf();
+            delete fCellScroll;
+            fCellScroll = nullptr;
+        }
+        fCellArea->ScrollTo(0, 0);
+        return;
+    }
+    if (fCellScroll == nullptr) {
+        BRect b = Bounds();
+        fCellScroll =
+            new BScrollBar(BRect(b.right - B_V_SCROLL_BAR_WIDTH, 0, b.right, b.bottom - 14),
+                           "SViewS", fCellArea, 0, needed - shown, B_VERTICAL);
+        fCellScroll->SetResizingMode(B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM);
+        fMainView->AddChild(fCellScroll);
+    } else {
+        fCellScroll->SetRange(0, needed - shown);
+    }
+    fCellScroll->SetProportion(shown / needed);
+    fCellScroll->SetSteps(25, std::max(25.0f, shown - 25));
 }
 
 void SingleEdit::CellDragged(VyTextBox* cell)
@@ -189,6 +221,7 @@ bool SingleEdit::AddCell(BView* view)
     fMaxBottom = frame.bottom;
     ResizeTo(fMaxRight + 10, fMaxBottom + 25);
     fCellCount++;
+    FitCells();
     if (fList != nullptr) {
         fList->AnzCells++;
         // Another editor may have added its field already.
