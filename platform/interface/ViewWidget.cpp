@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/app/Message.h"
+#include "platform/interface/ScrollBar.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/ViewPrivate.h"
 #include "platform/storage/Entry.h"
@@ -333,6 +334,25 @@ void Navigable(BView* view, std::vector<BView*>* out)
         Navigable(child, out);
 }
 
+// A view reached by Tab inside a view its scroll bar scrolls is brought
+// into sight: typing goes to what the user can see.
+void ScrollIntoView(BView* view)
+{
+    BView* child = view;
+    for (BView* parent = view->Parent(); parent != nullptr;
+         child = parent, parent = parent->Parent()) {
+        BScrollBar* bar = parent->Private()->scrollBars[B_VERTICAL];
+        if (bar == nullptr)
+            continue;
+        BRect shown = parent->Bounds();
+        BRect frame = child->Frame();
+        if (frame.top < shown.top)
+            bar->SetValue(bar->Value() - (shown.top - frame.top) - 4);
+        else if (frame.bottom > shown.bottom)
+            bar->SetValue(bar->Value() + (frame.bottom - shown.bottom) + 4);
+    }
+}
+
 } // namespace
 
 bool ViewWidget::focusNextPrevChild(bool next)
@@ -355,6 +375,7 @@ bool ViewWidget::focusNextPrevChild(bool next)
                 : next             ? (at + 1) % views.size()
                                    : (at + views.size() - 1) % views.size();
     BView* view = views[to];
+    ScrollIntoView(view);
     view->Private()->Root()->focus = view;
     FocusTarget(view)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;

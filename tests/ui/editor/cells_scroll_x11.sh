@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The card editor on a screen lower than its cells, in the real dravo under
-# a real X server: the window stays on the screen, the cell area scrolls,
-# and the last cell, scrolled into view, takes typing.
+# a real X server: the window stays on the screen, the cell area scrolls
+# (to a cell reached by Tab, and by its scroll bar), and the last cell,
+# scrolled into view, takes typing.
 # Screenshots go to the picture folder (third argument).
 set -u
 dravo=$1
@@ -36,13 +37,31 @@ eval "$(xdotool getwindowgeometry --shell "$editor")"
 # twelve cells need 327 pixels: the window stops at the screen
 [ "$HEIGHT" -le 260 ] || fail "the editor is $HEIGHT high on a screen of 260"
 import -window "$editor" "$shots/cells-scroll-01-top.png" || fail "no screenshot"
+# Tab from the first cell to the last brings it into sight
+xdotool mousemove --window "$editor" 300 15 click 1
+sleep 0.2
+for _ in $(seq 11); do
+    xdotool key Tab
+    sleep 0.1
+done
+xdotool type --delay 40 Y
+sleep 0.4
+import -window "$editor" "$shots/cells-scroll-02-tabbed.png" || fail "no screenshot"
+# and back to the top with Shift+Tab
+for _ in $(seq 11); do
+    xdotool key shift+Tab
+    sleep 0.1
+done
+xdotool type --delay 40 X
+sleep 0.4
+import -window "$editor" "$shots/cells-scroll-03-back.png" || fail "no screenshot"
 # the scroll bar at the right edge: its lower end pressed until the end
 for _ in $(seq 8); do
     xdotool mousemove --window "$editor" $((WIDTH - 7)) $((HEIGHT - 22)) click 1
     sleep 0.1
 done
 sleep 0.4
-import -window "$editor" "$shots/cells-scroll-02-scrolled.png" || fail "no screenshot"
+import -window "$editor" "$shots/cells-scroll-04-scrolled.png" || fail "no screenshot"
 # the last cell (ID11) is now just above the bottom bar
 xdotool mousemove --window "$editor" 300 $((HEIGHT - 30)) click 1
 sleep 0.3
@@ -54,5 +73,5 @@ xdotool key ctrl+q
 wait_quit || fail "dravo did not quit on Ctrl+Q, or not with 0"
 x11_stop
 saved="$root/program/_DATA/Zwoelf"
-grep -q 'lZ' "$saved" || fail "the last cell did not take the typing: $(od -c <"$saved" | tail -3)"
+grep -q '^.aX.*lYZ' "$saved" || fail "the last cell did not take the typing: $(od -c <"$saved" | tail -3)"
 echo "cells scroll x11: ok, screenshots in $shots"
