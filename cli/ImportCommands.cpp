@@ -183,6 +183,8 @@ int ImportDBaseCommand(int argc, char** argv)
     }
     int status = 0;
     ListHead* list = result.list;
+    if (result.warning[0] != '\0')
+        fprintf(stderr, "dravo-cli import-dbase: %s: %s\n", in, result.warning);
     if (result.cutRecords > 0)
         fprintf(stderr, "dravo-cli import-dbase: %u records cut to %d bytes\n",
                 unsigned(result.cutRecords), int(kMaxCardScan));

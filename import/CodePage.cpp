@@ -4,10 +4,13 @@
 #include <cstring>
 #include <iconv.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 
 const char* CodePageOfDriver(uint8 driver)
@@ -251,4 +254,52 @@ size_t Utf8Complete(const char* text, size_t length)
         return need > back ? length - back : length;
     }
     return length;
+}
+
+const TextEncoding kTextEncodings[] = {
+    {"UTF-8", "UTF-8"},           {"WINDOWS-1252", "Windows-1252"},
+    {"ISO-8859-1", "ISO-8859-1"}, {"ISO-8859-15", "ISO-8859-15"},
+    {"CP850", "CP850"},           {"UTF-16", "UTF-16 (BOM)"},
+};
+const int32 kTextEncodingCount = int32(sizeof(kTextEncodings) / sizeof(kTextEncodings[0]));
+
+const char* GuessTextEncoding(const char* path)
+{
+    struct stat st;
+    int fd = OpenRegularFile(path, &st);
+    if (fd < 0)
+        return nullptr;
+    std::string head(size_t(1) << 20, '\0');
+    ssize_t got = ReadAllAt(fd, head.data(), head.size(), 0);
+    close(fd);
+    if (got < 0)
+        return nullptr;
+    head.resize(size_t(got));
+    if (head.size() >= 2 &&
+        (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0))
+        return "UTF-16";
+    // a sequence cut at the end of what was read still counts as valid
+    const size_t whole =
+        head.size() == (size_t(1) << 20) ? Utf8Complete(head.data(), head.size()) : head.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(head.data());
+    for (size_t i = 0; i < whole;) {
+        const unsigned char c = p[i];
+        size_t n = c < 0x80             ? 1
+                   : (c & 0xE0) == 0xC0 ? 2
+                   : (c & 0xF0) == 0xE0 ? 3
+                   : (c & 0xF8) == 0xF0 ? 4
+                                        : 0;
+        if (n == 0 || (n == 2 && c < 0xC2) || i + n > whole)
+            return "WINDOWS-1252";
+        for (size_t k = 1; k < n; k++)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return "WINDOWS-1252";
+        // no overlong or surrogate forms, nothing beyond U+10FFFF
+        if ((n == 3 && c == 0xE0 && p[i + 1] < 0xA0) || (n == 3 && c == 0xED && p[i + 1] >= 0xA0) ||
+            (n == 4 && c == 0xF0 && p[i + 1] < 0x90) ||
+            (n == 4 && (c > 0xF4 || (c == 0xF4 && p[i + 1] >= 0x90))))
+            return "WINDOWS-1252";
+        i += n;
+    }
+    return "UTF-8";
 }

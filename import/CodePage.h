@@ -57,3 +57,19 @@ class CodePageConverter
 size_t Utf8Prefix(const char* text, size_t length, size_t limit);
 // Length of text without an incomplete UTF-8 sequence at its end.
 size_t Utf8Complete(const char* text, size_t length);
+
+// The encodings the importer offers for text files: the iconv name and the
+// name shown.
+struct TextEncoding
+{
+    const char* name;
+    const char* shown;
+};
+extern const TextEncoding kTextEncodings[];
+extern const int32 kTextEncodingCount;
+
+// The encoding of a text file as far as its first MiB tells: "UTF-16" for a
+// UTF-16 byte-order mark, "UTF-8" for its mark or for bytes that are valid
+// UTF-8, else "WINDOWS-1252" (which shows every byte of the Latin code pages
+// as some character). Null when the file cannot be read.
+const char* GuessTextEncoding(const char* path);

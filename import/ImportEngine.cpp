@@ -146,6 +146,7 @@ bool ImportDBase(const char* dbfPath, const char* dataPath, DBaseImport* result)
         return false;
     }
     result->cutRecords = table.CutRecords();
+    BoundedCopy(result->warning, table.Warning(), sizeof(result->warning));
     list->AnzCells = CountFelder(list);
     list->ismodify = 0;
     list->progress = 0;
@@ -196,4 +197,12 @@ bool ImportDBaseToDataFolder(const char* dbfPath, DBaseImport* result)
         return false;
     }
     return ImportDBase(dbfPath, dataPath, result);
+}
+
+void DBaseRefusedText(const DBaseImport& result, char* text, size_t size)
+{
+    if (result.problem[0] == '\0')
+        BoundedCopy(text, kDBaseImportRefused, size);
+    else
+        snprintf(text, size, "%s %s", kDBaseImportRefused, result.problem);
 }

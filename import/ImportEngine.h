@@ -64,7 +64,13 @@ struct DBaseImport
     uint32 cutRecords = 0; // records cut to the size of a card
     // why a table was refused or not saved
     char problem[B_PATH_NAME_LENGTH + 256] = {};
+    // what the user should know of a table that was read (a missing memo file)
+    char warning[B_PATH_NAME_LENGTH + 64] = {};
 };
+
+// The text the importer shows for a table it refused: the system's own
+// words, then the reason the reader found.
+void DBaseRefusedText(const DBaseImport& result, char* text, size_t size);
 
 // Imports a dBase table into a new list named after the data file dataPath,
 // saves the list there and writes the table's field names as its cell

@@ -263,8 +263,7 @@ bool xBase::CheckStructure()
         return false;
     }
     for (int32 i = 0; i < count; i++) {
-        const char t = fFields[i].type;
-        if (t == 'M' || t == 'G' || (t == 'B' && fFieldLengths[i] != 8) || t == 'P') {
+        if (!fFields[i].hidden && InMemoFile(fFields[i].type, size_t(fFieldLengths[i]))) {
             OpenMemoFile();
             break;
         }
@@ -280,9 +279,10 @@ bool xBase::TextAsStored(char type, size_t length) const
     case 'M':
     case 'G':
     case 'P':
-        return fMemo == nullptr;
+        return fMemo == nullptr && !fMemoMissing;
     case 'B':
-        return !(fFoxPro && length == 8) && fMemo == nullptr;
+        return !(fFoxPro && length == 8) &&
+               (!InMemoFile(type, length) || (fMemo == nullptr && !fMemoMissing));
     case 'I':
     case '+':
         return length != 4;
@@ -306,8 +306,14 @@ bool xBase::CheckDBF()
     const uint64 records = zaehleSaetze();
     const uint64 size = uint64(fSize);
     const uint64 expected = headerLength + records * recordLength + 1;
-    if (expected + 1 >= size && expected <= size + 1)
+    if (expected + 1 >= size && expected <= size + 1) {
+        // a table shifted by a stray byte shows it in its first record
+        char flag = ' ';
+        if (records > 0 &&
+            (pread(fileno(fFile), &flag, 1, off_t(headerLength)) != 1 || !CheckFlag(&flag, 1)))
+            return false;
         return true;
+    }
 
     const uint64 held = (size - headerLength) / recordLength;
     if (held < records) {
@@ -324,6 +330,16 @@ bool xBase::CheckDBF()
                (unsigned long long)size, (unsigned long long)headerLength,
                (unsigned long long)records, (unsigned long long)recordLength);
     }
+    return false;
+}
+
+bool xBase::CheckFlag(const char* record, uint64 n)
+{
+    if (record[0] == ' ' || record[0] == '*')
+        return true;
+    Refuse("the table is damaged: record %llu starts with the byte 0x%02X, neither blank nor "
+           "\"*\"",
+           (unsigned long long)n, unsigned((unsigned char)record[0]));
     return false;
 }
 
@@ -401,7 +417,7 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
             NumberText("%.15g", DoubleOf(uint64(Le64(u))), out);
             return;
         }
-        if (MemoText(bytes, length, out))
+        if (InMemoFile(info.type, length) && MemoText(bytes, length, out))
             return;
         break;
     case 'I':

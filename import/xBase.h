@@ -8,7 +8,9 @@
 // language-driver byte (unknown drivers keep the bytes); numeric, date and
 // logical fields keep their stored text, binary numbers and times are shown
 // as text, and memo fields take their text from the .dbt or .fpt file beside
-// the table when it is there (else the stored block number stays).
+// the table (its extension in any case); without it they are empty and
+// Warning() says so. A record whose deletion flag is neither blank nor "*"
+// means the records are shifted: the table is refused as damaged.
 
 #include <cstdio>
 #include <string>
@@ -71,6 +73,9 @@ class xBase
     const char* Problem() const { return fProblem; }
     // Records cut to the size of a card in the last Daten4DV.
     uint32 CutRecords() const { return fCutRecords; }
+    // What the import should tell although the table is read (a memo file
+    // that is missing), or "".
+    const char* Warning() const { return fWarning; }
 
   private:
     struct FieldInfo
@@ -104,6 +109,11 @@ class xBase
                                  CardPieces& pieces);
     bool CheckStructure();
     void OpenMemoFile();
+    // Whether a field of this type and length keeps its text in the memo file.
+    static bool InMemoFile(char type, size_t length);
+    // Refuses the table when record number n (its bytes at record) is not
+    // a live or deleted record.
+    bool CheckFlag(const char* record, uint64 n);
     // Whether FieldText gives a field of this type and length as its bytes.
     bool TextAsStored(char type, size_t length) const;
     // The field's text as a card shows it, appended to out.
@@ -132,8 +142,10 @@ class xBase
     bool fMemoFox = false; // .fpt blocks (big-endian type and length)
     uint32 fMemoBlock = 512;
     off_t fMemoSize = 0;
+    bool fMemoMissing = false; // memo fields without their file: empty
 
     uint32 fCutRecords = 0;
     char fPath[B_PATH_NAME_LENGTH] = {};
     char fProblem[160] = {};
+    char fWarning[B_PATH_NAME_LENGTH + 64] = {};
 };

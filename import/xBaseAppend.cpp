@@ -49,8 +49,9 @@ struct xBase::CardPieces
         std::vector<Card> cards;
         std::vector<char> card; // the card being made
         std::string scratch;
-        uint64 read = 0;     // whole records read
-        bool failed = false; // more memory was needed and there was none
+        uint64 read = 0;      // whole records read
+        bool failed = false;  // more memory was needed and there was none
+        bool damaged = false; // the record after the cards is not a record
     };
     std::vector<Piece> pieces;
     uint64 recordsPerPiece = 1;
@@ -100,6 +101,7 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         piece.cards.clear();
         piece.read = 0;
         piece.failed = false;
+        piece.damaged = false;
     }
     const int fd = fileno(fFile);
     const uint64 headerLength = HeaderLength();
@@ -112,6 +114,12 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         piece.read = got > 0 ? uint64(got) / recordLength : 0;
         memset(piece.records.get() + piece.read * recordLength, 0, kCopySlack);
         for (uint64 k = 0; k < piece.read; k++) {
+            const char flag = piece.records[size_t(k * recordLength)];
+            if (flag != ' ' && flag != '*') {
+                piece.read = k;
+                piece.damaged = true;
+                return;
+            }
             bool cut = false;
             const size_t length = MakeCard(piece.records.get() + k * recordLength, fFieldLengths,
                                            true, piece.card.data(), &piece.scratch, &cut);
@@ -172,6 +180,10 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         }
         if (!appended)
             return false;
+        if (piece.damaged) {
+            CheckFlag(piece.records.get() + piece.read * recordLength, n);
+            return false;
+        }
         if (piece.read < (p + 1 < used ? per : count - p * per)) {
             Refuse("record %llu cannot be read", (unsigned long long)n);
             return false;
@@ -262,6 +274,10 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
         const uint64 got = fread(fRecord, size_t(recordLength), size_t(want), fFile);
         for (uint64 k = 0; k < got; k++, n++) {
             char* record = fRecord + k * recordLength;
+            if (!CheckFlag(record, n)) {
+                whole = false;
+                break;
+            }
             const uint32 cutBefore = fCutRecords;
             char* card = RecordToCard(record, fFieldLengths, true);
             if (fCutRecords != cutBefore)

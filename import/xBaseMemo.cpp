@@ -3,12 +3,15 @@
 
 #include "import/xBase.h"
 
+#include <algorithm>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "import/private/xBasePrivate.h"
 #include "platform/support/Diagnostics.h"
@@ -16,24 +19,73 @@
 
 using namespace xbase_private;
 
-// The memo file beside the table: the table's name with .dbt or .fpt (in the
-// case of the table's own extension).
+namespace {
+
+struct MemoCandidate
+{
+    std::string path;
+    int rank; // lower is tried first
+};
+
+// The files of dir named base + ".dbt" or ".fpt", in any case of the
+// extension (and, after those, of the name): tables copied from systems that
+// ignore case often carry "NAME.dbf" beside "NAME.FPT".
+std::vector<MemoCandidate> MemoCandidates(const char* dir, const char* base, bool foxFirst)
+{
+    std::vector<MemoCandidate> found;
+    DIR* folder = opendir(dir);
+    if (folder == nullptr)
+        return found;
+    const size_t baseLength = strlen(base);
+    while (dirent* entry = readdir(folder)) {
+        const char* name = entry->d_name;
+        if (strlen(name) != baseLength + 4 || strncasecmp(name, base, baseLength) != 0)
+            continue;
+        const char* ext = name + baseLength;
+        const bool fox = strcasecmp(ext, ".fpt") == 0;
+        if (!fox && strcasecmp(ext, ".dbt") != 0)
+            continue;
+        int rank = fox == foxFirst ? 0 : 1;
+        if (strncmp(name, base, baseLength) != 0)
+            rank += 2;
+        found.push_back({std::string(dir) + "/" + name, rank});
+    }
+    closedir(folder);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const MemoCandidate& a, const MemoCandidate& b) {
+                         return a.rank < b.rank || (a.rank == b.rank && a.path < b.path);
+                     });
+    return found;
+}
+
+} // namespace
+
+bool xBase::InMemoFile(char type, size_t length)
+{
+    return type == 'M' || type == 'G' || type == 'P' || (type == 'B' && length != 8);
+}
+
+// The memo file beside the table: the table's name with .dbt or .fpt.
 void xBase::OpenMemoFile()
 {
+    char dir[B_PATH_NAME_LENGTH];
+    BoundedCopy(dir, fPath);
+    char* slash = strrchr(dir, '/');
+    const char* leaf = fPath;
+    if (slash != nullptr) {
+        leaf = fPath + (slash - dir) + 1;
+        *(slash == dir ? slash + 1 : slash) = '\0';
+    } else {
+        BoundedCopy(dir, ".");
+    }
     char base[B_PATH_NAME_LENGTH];
-    BoundedCopy(base, fPath);
+    BoundedCopy(base, leaf);
     char* dot = strrchr(base, '.');
-    char* slash = strrchr(base, '/');
-    if (dot != nullptr && (slash == nullptr || dot > slash))
+    if (dot != nullptr)
         *dot = '\0';
-    const bool upper = dot != nullptr && dot[1] >= 'A' && dot[1] <= 'Z';
-    const char* fox[] = {upper ? ".FPT" : ".fpt", upper ? ".DBT" : ".dbt"};
-    const char* dbase[] = {upper ? ".DBT" : ".dbt", upper ? ".FPT" : ".fpt"};
     const bool foxFirst = fFoxPro || fHeader[0] == 0xF5 || fHeader[0] == 0xFB;
-    const char* const* tries = foxFirst ? fox : dbase;
-    for (int i = 0; i < 2 && fMemo == nullptr; i++) {
-        char path[B_PATH_NAME_LENGTH + 8];
-        snprintf(path, sizeof(path), "%s%s", base, tries[i]);
+    for (const MemoCandidate& candidate : MemoCandidates(dir, base, foxFirst)) {
+        const char* path = candidate.path.c_str();
         int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
         if (fd < 0)
@@ -48,7 +100,7 @@ void xBase::OpenMemoFile()
             close(fd);
             continue;
         }
-        fMemoFox = strcasecmp(tries[i], ".fpt") == 0;
+        fMemoFox = strcasecmp(path + strlen(path) - 4, ".fpt") == 0;
         if (fMemoFox) {
             fMemoBlock = uint32(head[6] << 8 | head[7]);
         } else {
@@ -67,13 +119,19 @@ void xBase::OpenMemoFile()
         }
         fMemoSize = st.st_size;
         DiagPrintf("xBase: memo file '%s', blocks of %u\n", path, fMemoBlock);
+        return;
     }
+    fMemoMissing = true;
+    snprintf(fWarning, sizeof(fWarning),
+             "the memo file '%s.dbt' or '%s.fpt' is missing: the memo fields are empty", base,
+             base);
+    DiagPrintf("xBase: %s\n", fWarning);
 }
 
 bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
 {
     if (fMemo == nullptr)
-        return false;
+        return fMemoMissing;
     uint64 block = 0;
     if (fFoxPro && length == 4) {
         block = Le32(reinterpret_cast<const uint8*>(bytes));

@@ -635,5 +635,9 @@
         <source>Save…</source>
         <translation>Save…</translation>
     </message>
+    <message>
+        <source>Encoding..</source>
+        <translation>Encoding..</translation>
+    </message>
 </context>
 </TS>

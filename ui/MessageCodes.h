@@ -64,6 +64,7 @@ constexpr uint32 kMsgImportFilter = 'vyV>';   // "Filtern:"
 constexpr uint32 kMsgImportFieldEnd = 'vyV?'; // "FieldEnd:"
 constexpr uint32 kMsgImportCardEnd = 'vyV@';  // "CardEnd:"
 constexpr uint32 kMsgImportDoIt = 'vyVA';     // "Do it"
+constexpr uint32 kMsgImportEncoding = 'vyIE'; // the encoding pop-up of text imports
 // The importer page -> the main window: import the dBase table of "refs".
 constexpr uint32 kMsgImportDBase = 'vy_q';
 // No sender in the program -> the main window: the same, after printing the
@@ -98,6 +99,8 @@ constexpr uint32 kMsgCardLast = 'vyMp';    // "LAST"
 constexpr uint32 kMsgCardOptions = 'vyMe'; // "Optionen"
 // A cell's caption editor -> its card editor ("ETB_NR", "sourceS").
 constexpr uint32 kMsgCellCaptionEdited = 'ETBn';
+// A cell -> its card editor: a drag moved or sized it ("sourceS").
+constexpr uint32 kMsgCellDragged = 'ETBd';
 
 // A styled button -> itself: a momentary press ends.
 constexpr uint32 kMsgMomentaryEnd = 'VBme';

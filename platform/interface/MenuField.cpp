@@ -1,7 +1,9 @@
 #include "platform/interface/MenuField.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuItem.h"
@@ -9,17 +11,54 @@
 #include "platform/translation/Catalogue.h"
 
 namespace {
-// Keeps the button's text in step with the marked item.
+// Keeps the button's text in step with the marked item, and opens the menu
+// from the keyboard as menus open: Down, Up, Space or Return on the focused
+// field, with the marked item current, so that the arrows move from it,
+// Return chooses and Escape leaves.
 class FieldMenu : public QObject
 {
   public:
-    FieldMenu(QMenu* menu, BMenuField* field) : QObject(menu), fField(field)
+    FieldMenu(QMenu* menu, QPushButton* button, BMenuField* field)
+        : QObject(menu), fMenu(menu), fButton(button), fField(field)
     {
         QObject::connect(menu, &QMenu::triggered, this,
                          [this](QAction*) { fField->UpdateButton(); });
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this] {
+            BMenuItem* marked = fField->MenuItem();
+            QAction* action = marked != nullptr ? marked->Action() : nullptr;
+            if (action != nullptr)
+                QTimer::singleShot(0, fMenu, [this, action] {
+                    if (fMenu->isVisible() && fMenu->actions().contains(action))
+                        fMenu->setActiveAction(action);
+                });
+        });
+        button->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != fButton || event->type() != QEvent::KeyPress || !fButton->isEnabled())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != 0)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            fButton->showMenu();
+            return true;
+        default:
+            return false;
+        }
     }
 
   private:
+    QMenu* fMenu;
+    QPushButton* fButton;
     BMenuField* fField;
 };
 } // namespace
@@ -38,9 +77,12 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
         fButton = new QPushButton();
         fButton->setFont(bqt::ToWidgetFont(*be_plain_font));
         fButton->setStyleSheet("QPushButton { text-align: left; padding: 0px 4px; }");
+        // A click opens the menu and leaves the keyboard where it was: the
+        // text typed after a choice goes where it went before.
+        fButton->setFocusPolicy(Qt::TabFocus);
         if (fMenu != nullptr && fMenu->QtMenu() != nullptr) {
             fButton->setMenu(fMenu->QtMenu());
-            new FieldMenu(fMenu->QtMenu(), this);
+            new FieldMenu(fMenu->QtMenu(), fButton, this);
         }
         Private()->SetNative(fButton);
         PlaceButton();

@@ -268,6 +268,8 @@ void AnswerNextPopUp(int index)
                      SendKey(menu, Qt::Key_Escape, QString());
                      return;
                  }
+                 // counted from the top, whichever item the menu opened on
+                 static_cast<QMenu*>(menu)->setActiveAction(nullptr);
                  for (int i = 0; i <= index; i++)
                      SendKey(menu, Qt::Key_Down, QString());
                  SendKey(menu, Qt::Key_Return, "\r");

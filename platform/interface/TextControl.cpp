@@ -1,7 +1,13 @@
 #include "platform/interface/TextControl.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -13,7 +19,86 @@ namespace {
 // Typed text is the field's; dropped files and colours go to the view tree.
 class LineEdit : public QLineEdit
 {
+  public:
+    bool caretAtEndOnTab = false;
+    bool secondaryToView = false;
+    bool elideWhenNarrow = false;
+
+    // The text area, as the style lays it out, less the margins.
+    QRect TextArea()
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        QMargins m = textMargins();
+        return r.adjusted(m.left() + 2, m.top(), -m.right() - 2, -m.bottom());
+    }
+    bool Fits() { return fontMetrics().horizontalAdvance(text()) <= TextArea().width(); }
+    // The whole text as the tooltip of a field too narrow to show it.
+    void UpdateTip()
+    {
+        if (elideWhenNarrow)
+            setToolTip(Fits() ? QString() : text());
+    }
+
   protected:
+    // Too narrow a field shows its text cut with an ellipsis while it is
+    // not being edited, so that it still reads as words.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!elideWhenNarrow || hasFocus() || Fits()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+        QRect area = TextArea();
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        UpdateTip();
+    }
+    // A secondary press goes on to the view (as its MouseDown); the field's
+    // own menu stays on the keyboard (Shift+F10, the Menu key).
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (secondaryToView && event->button() == Qt::RightButton) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (secondaryToView && event->button() == Qt::RightButton) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (secondaryToView && event->reason() == QContextMenuEvent::Mouse) {
+            event->accept();
+            return;
+        }
+        QLineEdit::contextMenuEvent(event);
+    }
+    // Tab selects the whole field unless asked to put the caret at its end.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (caretAtEndOnTab &&
+            (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason))
+            end(false);
+    }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         if (bqt::CanDrop(event->mimeData())) {
@@ -115,6 +200,30 @@ void BTextControl::MakeFocus(bool focus)
     BView::MakeFocus(focus);
     if (focus && fEdit != nullptr && Window() != nullptr)
         fEdit->selectAll();
+}
+
+void BTextControl::SetCaretAtEndOnTab(bool atEnd)
+{
+    if (fEdit != nullptr)
+        static_cast<LineEdit*>(fEdit)->caretAtEndOnTab = atEnd;
+}
+
+void BTextControl::SetSecondaryClickToView(bool toView)
+{
+    if (fEdit != nullptr)
+        static_cast<LineEdit*>(fEdit)->secondaryToView = toView;
+}
+
+void BTextControl::SetElideWhenNarrow(bool elide)
+{
+    if (fEdit == nullptr)
+        return;
+    auto* edit = static_cast<LineEdit*>(fEdit);
+    edit->elideWhenNarrow = elide;
+    if (elide)
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->UpdateTip(); });
+    edit->UpdateTip();
+    edit->update();
 }
 
 void BTextControl::SetFont(const BFont* font, uint32 mask)

@@ -34,6 +34,15 @@ class BTextControl : public BControl
     void SetDivider(float divider);
     float Divider() const { return fDivider; }
     void SetAlignment(alignment label, alignment text);
+    // Entering the field by Tab puts the caret at the end instead of
+    // selecting the whole text.
+    void SetCaretAtEndOnTab(bool atEnd);
+    // A secondary click on the field is the control's MouseDown, not the
+    // field's context menu (which the keyboard still opens).
+    void SetSecondaryClickToView(bool toView);
+    // Too narrow to show its text, the field shows it cut with an ellipsis
+    // while not edited, and the whole text as its tooltip.
+    void SetElideWhenNarrow(bool elide);
 
   private:
     void PlaceField();

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -136,6 +137,7 @@ struct TextViewState
     float goalX = -1; // the x that up and down keep
     bool editable = true;
     bool selectable = true;
+    bool tabMovesFocus = false;
     bool wrap = false;
     float marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 
@@ -696,7 +698,7 @@ bool Filter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab || !fState->editable ||
+        if (key->key() != Qt::Key_Tab || !fState->editable || fState->tabMovesFocus ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
             return false;
         // Tab types a tab here instead of moving the focus.
@@ -733,8 +735,15 @@ bool Filter::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::FocusIn:
+        if (fState->tabMovesFocus) {
+            auto* focus = static_cast<QFocusEvent*>(event);
+            if (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason)
+                fView->Select(fView->TextLength(), fView->TextLength());
+        }
+        fState->Changed(); // the caret shows
+        return false;
     case QEvent::FocusOut:
-        fState->Changed(); // the caret shows or goes
+        fState->Changed(); // the caret goes
         return false;
     default:
         break;
@@ -743,6 +752,11 @@ bool Filter::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------- BTextView
+
+void BTextView::SetTabMovesFocus(bool moves)
+{
+    fState->tabMovesFocus = moves;
+}
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
                      uint32 flags)

@@ -103,6 +103,9 @@ class BTextView : public BView
     void SetTextRect(BRect rect);
     BRect TextRect() const;
     void SetAlignment(alignment flag);
+    // Tab moves to the next navigable view instead of typing a tab, and
+    // entering the view by Tab puts the caret at the end.
+    void SetTabMovesFocus(bool moves);
 
   private:
     friend struct TextViewState;

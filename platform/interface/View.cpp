@@ -52,8 +52,10 @@ void BViewPrivate::SetFocus(bool on)
         root->focus = view;
         QWidget* target = native != nullptr ? native.data() : widget.data();
         if (target != nullptr) {
+            // Not ClickFocus: a click on a child that takes no focus would
+            // then give it to this view, away from where the user left it.
             if (target->focusPolicy() == Qt::NoFocus)
-                target->setFocusPolicy(Qt::ClickFocus);
+                target->setFocusPolicy(Qt::TabFocus);
             target->setFocus(Qt::OtherFocusReason);
         }
     } else if (root->focus == view) {
@@ -109,6 +111,13 @@ void BViewPrivate::SetNative(QWidget* nativeWidget)
 {
     native = nativeWidget;
     if (native != nullptr && widget != nullptr) {
+        // The native widget takes the focus: the view around it is no stop
+        // of its own for Tab.
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (native->focusPolicy() == Qt::NoFocus)
+                native->setFocusPolicy(widget->focusPolicy());
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
         native->setParent(widget);
         PlaceNative();
         native->show();
@@ -567,10 +576,19 @@ uint32 BView::ResizingMode() const
     return fPrivate->resizingMode;
 }
 
+void BView::SetToolTip(const char* text)
+{
+    QString tip = text != nullptr ? bqt::FromBytes(text) : QString();
+    if (fPrivate->widget != nullptr)
+        fPrivate->widget->setToolTip(tip);
+    if (fPrivate->native != nullptr)
+        fPrivate->native->setToolTip(tip);
+}
+
 void BView::SetFlags(uint32 flags)
 {
     fPrivate->flags = flags;
-    if (fPrivate->widget != nullptr && (flags & B_NAVIGABLE))
+    if (fPrivate->widget != nullptr && fPrivate->native == nullptr && (flags & B_NAVIGABLE))
         fPrivate->widget->setFocusPolicy(Qt::TabFocus);
 }
 

@@ -121,6 +121,8 @@ class BView : public BHandler
     uint32 ResizingMode() const;
     virtual void SetFlags(uint32 flags);
     uint32 Flags() const;
+    // The text shown while the pointer rests on the view; null or "" for none.
+    void SetToolTip(const char* text);
 
     // Visibility and focus. Show and Hide do not nest.
     virtual void Show();

@@ -13,9 +13,12 @@
 #include <QPen>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/app/Message.h"
+#include "platform/interface/ScrollBar.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/ViewPrivate.h"
 #include "platform/storage/Entry.h"
@@ -328,6 +331,82 @@ void ViewWidget::focusOutEvent(QFocusEvent* event)
         update();
     }
     QWidget::focusOutEvent(event);
+}
+
+namespace {
+
+// The widget that takes a view's keyboard focus.
+QWidget* FocusTarget(BView* view)
+{
+    BViewPrivate* p = view->Private();
+    return p->native != nullptr ? p->native.data() : p->widget.data();
+}
+
+// The navigable views under view in reading order: each view before its
+// children, the children of one parent by their top, then their left, so
+// that the order follows the window as it is laid out now.
+void Navigable(BView* view, std::vector<BView*>* out)
+{
+    BViewPrivate* p = view->Private();
+    if (p->hidden)
+        return;
+    QWidget* target = FocusTarget(view);
+    if ((p->flags & B_NAVIGABLE) && target != nullptr && target->isVisible() && target->isEnabled())
+        out->push_back(view);
+    std::vector<BView*> children = p->children;
+    std::stable_sort(children.begin(), children.end(), [](BView* a, BView* b) {
+        BRect fa = a->Frame(), fb = b->Frame();
+        return fa.top < fb.top || (fa.top == fb.top && fa.left < fb.left);
+    });
+    for (BView* child : children)
+        Navigable(child, out);
+}
+
+// A view reached by Tab inside a view its scroll bar scrolls is brought
+// into sight: typing goes to what the user can see.
+void ScrollIntoView(BView* view)
+{
+    BView* child = view;
+    for (BView* parent = view->Parent(); parent != nullptr;
+         child = parent, parent = parent->Parent()) {
+        BScrollBar* bar = parent->Private()->scrollBars[B_VERTICAL];
+        if (bar == nullptr)
+            continue;
+        BRect shown = parent->Bounds();
+        BRect frame = child->Frame();
+        if (frame.top < shown.top)
+            bar->SetValue(bar->Value() - (shown.top - frame.top) - 4);
+        else if (frame.bottom > shown.bottom)
+            bar->SetValue(bar->Value() + (frame.bottom - shown.bottom) + 4);
+    }
+}
+
+} // namespace
+
+bool ViewWidget::focusNextPrevChild(bool next)
+{
+    BWindow* window = fView != nullptr ? fView->Window() : nullptr;
+    if (window == nullptr || window->TopView() == nullptr)
+        return QWidget::focusNextPrevChild(next);
+    std::vector<BView*> views;
+    Navigable(window->TopView(), &views);
+    if (views.empty())
+        return QWidget::focusNextPrevChild(next);
+    // Counted from the view the key came to (Qt climbs from the focused
+    // widget to its parents until one takes the move).
+    size_t at = views.size();
+    for (BView* v = fView; v != nullptr && at == views.size(); v = v->Parent())
+        for (size_t i = 0; i < views.size(); i++)
+            if (views[i] == v)
+                at = i;
+    size_t to = at == views.size() ? (next ? 0 : views.size() - 1)
+                : next             ? (at + 1) % views.size()
+                                   : (at + views.size() - 1) % views.size();
+    BView* view = views[to];
+    ScrollIntoView(view);
+    view->Private()->Root()->focus = view;
+    FocusTarget(view)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ViewWidget::dragEnterEvent(QDragEnterEvent* event)

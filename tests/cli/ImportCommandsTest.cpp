@@ -158,6 +158,14 @@ TEST_F(ImportCommandsTest, DBaseImportWritesCardsAndCaptions)
     EXPECT_EQ(Cli({"import-dbase", broken, fDir + "/b"}).status, 1);
     EXPECT_FALSE(Exists(fDir + "/b"));
     EXPECT_EQ(Cli({"import-dbase", table}).status, 2);
+
+    // a missing memo file: imported, and said on standard error only
+    std::string notes = Write("notes.dbf", dbf::TypedTable({{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
+                                                           {" Ann          1"}, 0x83));
+    run = Cli({"import-dbase", notes, fDir + "/notes"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "cards: 1 fields: 2\n");
+    EXPECT_NE(run.err.find("the memo fields are empty"), std::string::npos) << run.err;
 }
 
 // The cards hold the same field values as dbfdump shows for the table, record

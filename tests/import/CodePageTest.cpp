@@ -6,6 +6,7 @@
 #include <string>
 
 #include "import/CodePage.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -95,4 +96,42 @@ TEST(CodePage, UnknownAndUtf8NamesConvertNothing)
     out.clear();
     converter.Convert("\x82\xa0", 2, &out);
     EXPECT_EQ(out, "\xe3\x81\x82");
+}
+
+// The encoding of a text file: a byte-order mark, else valid UTF-8, else
+// Windows-1252; a sequence cut by the end of the first MiB is no proof.
+TEST(CodePage, TheEncodingOfATextFileIsGuessedFromItsBytes)
+{
+    const std::string dir = testenv::MakeTempDir("guess");
+    std::string longUtf8(size_t(1) << 20, 'a');
+    longUtf8[longUtf8.size() - 1] = '\xC3'; // cut at the MiB: "\xC3\xBC" goes on
+    longUtf8 += "\xBC";
+    const struct
+    {
+        std::string bytes;
+        const char* guess;
+    } cases[] = {
+        {"", "UTF-8"},
+        {"plain ascii\n", "UTF-8"},
+        {"Z\xC3\xBCrich\n", "UTF-8"},
+        {"\xEF\xBB\xBFZ\xC3\xBCrich", "UTF-8"},
+        {"Z\xFCrich\n", "WINDOWS-1252"},
+        {"\xC0\xAF overlong", "WINDOWS-1252"},
+        {"\xED\xA0\x80 surrogate", "WINDOWS-1252"},
+        {"cut at the end \xC3", "WINDOWS-1252"},
+        {std::string("\xFF\xFEZ\0", 4), "UTF-16"},
+        {std::string("\xFE\xFF\0Z", 4), "UTF-16"},
+        {longUtf8, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/t.csv";
+        ASSERT_TRUE(testenv::WriteFile(path, c.bytes));
+        EXPECT_STREQ(GuessTextEncoding(path.c_str()), c.guess) << c.bytes.substr(0, 20);
+    }
+    EXPECT_EQ(GuessTextEncoding((dir + "/missing").c_str()), nullptr);
+    // every encoding offered is one the converter knows
+    for (int32 i = 0; i < kTextEncodingCount; i++) {
+        CodePageConverter converter;
+        EXPECT_TRUE(converter.Open(kTextEncodings[i].name)) << kTextEncodings[i].name;
+    }
 }

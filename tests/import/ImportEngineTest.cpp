@@ -227,6 +227,10 @@ TEST_F(ImportEngineTest, RefusedAndEmptyTables)
     EXPECT_EQ(result.list, nullptr);
     EXPECT_EQ(result.status, kDBaseInvalid);
     EXPECT_NE(strstr(result.problem, "the file holds 1"), nullptr) << result.problem;
+    // the importer shows the system's words, then the reader's reason
+    char text[252];
+    DBaseRefusedText(result, text, sizeof(text));
+    EXPECT_STREQ(text, "no valid 'DBASE II'-File :( the header claims 3 records, the file holds 1");
     struct stat st;
     EXPECT_NE(stat(data.c_str(), &st), 0);
 
@@ -305,4 +309,19 @@ TEST_F(ImportEngineTest, PreviewCheckSaysWhyAFileCannotBeShown)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckPreviewFile(c.path.c_str()), c.want) << c.path;
+}
+
+// A table whose memo file is missing is imported with empty memo fields and
+// says why they are empty.
+TEST_F(ImportEngineTest, DBaseImportWithoutItsMemoFileWarns)
+{
+    std::string table = Write("notes.dbf", dbf::TypedTable({{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
+                                                           {" Ann          1"}, 0x83));
+    DBaseImport result;
+    ASSERT_TRUE(ImportDBase(table.c_str(), (fDir + "/notes").c_str(), &result)) << result.problem;
+    EXPECT_EQ(result.status, kDBaseImported);
+    EXPECT_NE(strstr(result.warning, "memo fields are empty"), nullptr) << result.warning;
+    ASSERT_EQ(result.list->anzahl, 1u);
+    EXPECT_STREQ(result.list->first->card->text, " Ann \x02\x02");
+    ListDelAll(result.list);
 }

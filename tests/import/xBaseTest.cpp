@@ -505,15 +505,19 @@ TEST_F(XBaseTest, MemoFieldsTakeTheirTextFromTheMemoFile)
         EXPECT_FALSE(reader.HasMemoFile());
         ListHead* list = ListCreate();
         ASSERT_EQ(reader.Daten4DV(list, 1, 4), 1);
-        // without the memo file the block numbers stay
-        EXPECT_EQ(Cards(list)[0], " Ann \x02         1\x02");
+        // without the memo file the memo fields are empty, never block numbers
+        EXPECT_EQ(Cards(list)[0], " Ann \x02\x02");
+        EXPECT_NE(strstr(reader.Warning(), "'notes.dbt' or 'notes.fpt' is missing"), nullptr)
+            << reader.Warning();
         ListDelAll(list);
     }
-    Write("notes.dbt", dbt);
+    // the extension in another case than the table's
+    Write("notes.DbT", dbt);
     {
         xBase reader(path.c_str());
         ASSERT_TRUE(reader.CheckDBF());
         EXPECT_TRUE(reader.HasMemoFile());
+        EXPECT_STREQ(reader.Warning(), "");
         ListHead* list = ListCreate();
         ASSERT_EQ(reader.Daten4DV(list, 1, 4), 1);
         EXPECT_EQ(Cards(list), withMemo);
@@ -544,10 +548,11 @@ TEST_F(XBaseTest, MemoFieldsTakeTheirTextFromTheMemoFile)
     fpt[7] = 64;
     fpt.resize(8 * 64, '\0');
     fpt += Be(1, 4) + Be(9, 4) + "memo text";
+    // a table from a system that ignores case: fox.dbf beside FOX.FPT
     std::string foxPath =
-        Write("fox.DBF", dbf::TypedTable(fox, {" Eve " + Le(8, 4), " Fay " + Le(0, 4)}, 0x30, 0x03,
+        Write("fox.dbf", dbf::TypedTable(fox, {" Eve " + Le(8, 4), " Fay " + Le(0, 4)}, 0x30, 0x03,
                                          dbf::Layout::kFoxPro));
-    Write("fox.FPT", fpt);
+    Write("FOX.FPT", fpt);
     xBase reader(foxPath.c_str());
     ASSERT_TRUE(reader.CheckDBF()) << reader.Problem();
     ListHead* list = ListCreate();
@@ -641,6 +646,7 @@ TEST_F(XBaseTest, CardsAgreeWithThePlainReadingOnRandomTables)
             std::string row(recordLength, ' ');
             for (char& c : row)
                 c = random() % 5 == 0 ? char(random() % 256) : char('a' + random() % 26);
+            row[0] = random() % 4 == 0 ? '*' : ' ';
             rows.push_back(row);
         }
         SCOPED_TRACE(round);
@@ -685,6 +691,7 @@ TEST_F(XBaseTest, CardsOfSeveralThreadsAreThoseOfOne)
             std::string row(1 + fields.size() * c.fieldLength, ' ');
             for (char& ch : row)
                 ch = random() % 7 == 0 ? char(random() % 256) : char('a' + random() % 26);
+            row[0] = random() % 4 == 0 ? '*' : ' ';
             rows.push_back(row);
         }
         const std::string path =
@@ -720,6 +727,38 @@ TEST_F(XBaseTest, CardsOfSeveralThreadsAreThoseOfOne)
         }
         if (c.fieldLength == 255) {
             EXPECT_EQ(firstCut, c.records);
+        }
+    }
+}
+
+// Records shifted by a stray byte start with a byte that is no deletion
+// flag: the table is refused with the record's number, on one thread and on
+// several, and not a card of it is taken for sound.
+TEST_F(XBaseTest, ARecordWithoutItsFlagRefusesTheTable)
+{
+    const auto f = dbf::TwoFields();
+    std::vector<std::string> rows;
+    for (int n = 0; n < 40000; n++)
+        rows.push_back(dbf::Record(n % 5 == 0 ? '*' : ' ', f, {"N" + std::to_string(n), "T"}));
+    for (size_t bad : {size_t(0), size_t(2), size_t(33333)}) {
+        std::vector<std::string> damaged = rows;
+        damaged[bad][0] = char(0x0A);
+        const std::string path = Write("shifted.dbf", dbf::Table(f, damaged));
+        const std::string number = "record " + std::to_string(bad + 1) + " ";
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::to_string(bad) + " " + threads);
+            storetest::ThreadsSetting setting(threads);
+            xBase reader(path.c_str());
+            // the first record is looked at before anything is read
+            EXPECT_EQ(reader.CheckDBF(), bad != 0);
+            if (bad != 0) {
+                ListHead* list = ListCreate();
+                EXPECT_EQ(reader.Daten4DV(list, 1, reader.zaehleSaetze()), 0);
+                EXPECT_LE(list->anzahl, bad);
+                ListDelAll(list);
+            }
+            EXPECT_NE(strstr(reader.Problem(), number.c_str()), nullptr) << reader.Problem();
+            EXPECT_NE(strstr(reader.Problem(), "0x0A"), nullptr) << reader.Problem();
         }
     }
 }

@@ -143,6 +143,8 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     fCellArea->Invalidate();
 
     MoveTo(frame.left + 25 * sOpenWindows, frame.top + 25 * sOpenWindows);
+    // on the screen whole, its cells scrolled when they are more
+    FitCells();
     Show();
 }
 
@@ -194,6 +196,12 @@ void SingleEdit::MessageReceived(BMessage* message)
     bool refresh = true;
     const uint32 what = message->what;
 
+    if (what == kMsgCellDragged) {
+        void* source = nullptr;
+        if (message->FindPointer("sourceS", &source) == B_OK)
+            CellDragged(static_cast<VyTextBox*>(source));
+        return;
+    }
     if (what == kMsgCellCaptionEdited) {
         DiagPrintf("SingleEdit::EDITAT\n");
         int32 nr = 0;

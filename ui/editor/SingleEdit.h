@@ -21,6 +21,7 @@
 #include "ui/main/MainPart.h"
 
 class BBox;
+class BScrollBar;
 class BTextView;
 class BView;
 class InfoLine;
@@ -52,6 +53,10 @@ class SingleEdit : public BWindow, public ListUser
     bool GetNodeSettings(int i);
     bool SetNodeSettings(int n);
     bool AddCell(BView* view);
+    // Grows the window to hold every cell where it is now, up to the screen
+    // (moved onto it), and lets the cell area scroll beyond.
+    void FitCells();
+    BScrollBar* CellScrollBar() const { return fCellScroll; }
 
     // State, for the main window and for tests.
     ListHead* List() const { return fList; }
@@ -77,6 +82,12 @@ class SingleEdit : public BWindow, public ListUser
     const char* BuildContent(size_t reserve);
     void ShowCounter();
     void WriteLayoutOnce();
+    // The lowest bottom and rightmost right of the cells as they are now.
+    void CellExtent(float* right, float* bottom) const;
+    // A cell a drag left: shown above the others, and the window fitted.
+    void CellDragged(VyTextBox* cell);
+    // A scroll bar for the cell area while the cells reach below it.
+    void UpdateCellScroll(float bottom);
     // Saves the list to path, which its layout needs; a failure is told.
     void SaveForLayout(const char* path);
 
@@ -104,6 +115,7 @@ class SingleEdit : public BWindow, public ListUser
     char fContent[5120];
     bool fBusyRefused;
     bool fLayoutWritten;
+    BScrollBar* fCellScroll = nullptr;
 
     static int32 sOpenWindows;
 };

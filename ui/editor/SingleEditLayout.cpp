@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include "platform/interface/Box.h"
+#include "platform/interface/Screen.h"
+#include "platform/interface/ScrollBar.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "platform/support/Diagnostics.h"
@@ -116,6 +118,92 @@ void SingleEdit::CallCells(BView*)
         fMaxBottom = std::max(fMaxBottom, frame.bottom);
     }
     ResizeTo(fMaxRight + 10, fMaxBottom + 25);
+    // a window taller than the screen shows the cells in a scrolled area
+    FitCells();
+}
+
+void SingleEdit::CellExtent(float* right, float* bottom) const
+{
+    *right = 30;
+    *bottom = 30;
+    for (int32 i = 0; i < fCellCount; i++) {
+        BRect frame = fCells[i]->Frame();
+        *right = std::max(*right, frame.right);
+        *bottom = std::max(*bottom, frame.bottom);
+    }
+}
+
+void SingleEdit::FitCells()
+{
+    float right, bottom;
+    CellExtent(&right, &bottom);
+    BRect bounds = Bounds();
+    float width = std::max(bounds.Width(), right + 10);
+    float height = std::max(bounds.Height(), bottom + 25);
+    BScreen screen(this);
+    if (screen.IsValid()) {
+        // beyond the screen the cell area scrolls instead
+        BRect s = screen.Frame();
+        width = std::min(width, s.Width());
+        height = std::min(height, s.Height());
+        BRect frame = Frame();
+        float left = std::max(s.left, std::min(frame.left, s.right - width));
+        float top = std::max(s.top, std::min(frame.top, s.bottom - height));
+        if (left != frame.left || top != frame.top)
+            MoveTo(left, top);
+    }
+    if (width != bounds.Width() || height != bounds.Height())
+        ResizeTo(width, height);
+    UpdateCellScroll(bottom);
+}
+
+void SingleEdit::UpdateCellScroll(float bottom)
+{
+    const float shown = fCellArea->Bounds().Height();
+    // the room a cell has below it when the window holds them all
+    const float needed = bottom + 11;
+    if (needed <= shown + 1) {
+        if (fCellScroll != nullptr) {
+            fCellScroll->RemoveSelf();
+            delete fCellScroll;
+            fCellScroll = nullptr;
+        }
+        fCellArea->ScrollTo(0, 0);
+        return;
+    }
+    if (fCellScroll == nullptr) {
+        BRect b = Bounds();
+        fCellScroll =
+            new BScrollBar(BRect(b.right - B_V_SCROLL_BAR_WIDTH, 0, b.right, b.bottom - 14),
+                           "SViewS", fCellArea, 0, needed - shown, B_VERTICAL);
+        fCellScroll->SetResizingMode(B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM);
+        fMainView->AddChild(fCellScroll);
+    } else {
+        fCellScroll->SetRange(0, needed - shown);
+    }
+    fCellScroll->SetProportion(shown / needed);
+    fCellScroll->SetSteps(25, std::max(25.0f, shown - 25));
+}
+
+void SingleEdit::CellDragged(VyTextBox* cell)
+{
+    bool ours = false;
+    for (int32 i = 0; i < fCellCount; i++)
+        ours = ours || fCells[i] == cell;
+    if (!ours || cell->Parent() != fCellArea)
+        return;
+    // The cell the user just placed lies above any it was dropped on.
+    if (fCellArea->ChildAt(fCellArea->CountChildren() - 1) != cell) {
+        BView* focus = CurrentFocus();
+        fCellArea->RemoveChild(cell);
+        fCellArea->AddChild(cell);
+        bool inCell = false;
+        for (BView* v = focus; v != nullptr && !inCell; v = v->Parent())
+            inCell = v == cell;
+        if (inCell)
+            focus->MakeFocus(true);
+    }
+    FitCells();
 }
 
 bool SingleEdit::AddCell(BView* view)
@@ -124,6 +212,9 @@ bool SingleEdit::AddCell(BView* view)
         DiagPrintf("max: 20 Felder\n");
         return false;
     }
+    // Below the lowest cell as the cells stand now, not as they were laid
+    // out when the window opened.
+    CellExtent(&fMaxRight, &fMaxBottom);
     float left = view->Bounds().left;
     BRect frame(left + 10, fMaxBottom + 8, left + 200, fMaxBottom + 30);
     char name[16];
@@ -133,6 +224,7 @@ bool SingleEdit::AddCell(BView* view)
     fMaxBottom = frame.bottom;
     ResizeTo(fMaxRight + 10, fMaxBottom + 25);
     fCellCount++;
+    FitCells();
     if (fList != nullptr) {
         fList->AnzCells++;
         // Another editor may have added its field already.

@@ -61,6 +61,71 @@ class CellLabel : public BStringView
     }
 };
 
+// A press of the secondary button on the content is the box's: it enters ID
+// mode wherever it lands. The other buttons edit the text.
+bool SecondaryPress(BView* view)
+{
+    // From the press itself: asking the pointer would use up the state the
+    // box's own MouseDown reads.
+    BMessage* press = view->Window() != nullptr ? view->Window()->CurrentMessage() : nullptr;
+    int32 buttons = 0;
+    return press != nullptr && press->FindInt32("buttons", &buttons) == B_OK &&
+           (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
+}
+
+// A field of the box whose secondary click is the box's (the field's own
+// menu stays on the keyboard).
+class BoxField : public BTextControl
+{
+  public:
+    BoxField(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+             uint32 resizingMode, uint32 flags)
+        : BTextControl(frame, name, label, text, message, resizingMode, flags)
+    {
+        SetSecondaryClickToView(true);
+    }
+    void MouseDown(BPoint where) override
+    {
+        if (Parent() != nullptr && SecondaryPress(this))
+            Parent()->MouseDown(ConvertToParent(where));
+        else
+            BTextControl::MouseDown(where);
+    }
+};
+
+// The one-line content: Tab puts the caret at the end; too narrow, it shows
+// its text cut, and whole as its tooltip.
+class CellControl : public BoxField
+{
+  public:
+    CellControl(BRect frame, const char* text)
+        : BoxField(frame, "btc", "", text, nullptr, B_FOLLOW_ALL,
+                   B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE)
+    {
+        SetCaretAtEndOnTab(true);
+        SetElideWhenNarrow(true);
+    }
+};
+
+// The content of a taller box: Tab goes on to the next cell.
+class CellTextView : public BTextView
+{
+  public:
+    CellTextView(BRect frame, BRect textRect)
+        : BTextView(frame, "btv", textRect, B_FOLLOW_ALL,
+                    B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE)
+    {
+        SetTabMovesFocus(true);
+    }
+    void MouseDown(BPoint where) override
+    {
+        if (Parent() != nullptr && SecondaryPress(this))
+            Parent()->MouseDown(ConvertToParent(where));
+        else
+            BTextView::MouseDown(where);
+    }
+};
+
 // Cut to an integer, down to the grid of 10.
 float Grid(float value)
 {
@@ -89,8 +154,8 @@ VyTextBox::VyTextBox(BRect frame, const char* name, const char* id, const char* 
     edited->AddInt32("ETB_NR", sCount - 1);
     edited->AddPointer("sourceS", this);
     fIdEditor =
-        new BTextControl(BRect(b.left + 2, b.top + 2, b.right - 2, b.top + 16), "SSNa", fName, fID,
-                         edited, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS);
+        new BoxField(BRect(b.left + 2, b.top + 2, b.right - 2, b.top + 16), "SSNa", fName, fID,
+                     edited, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS);
     fIdEditor->SetDivider(be_plain_font->StringWidth(fName) + 3);
     AddChild(fIdEditor);
     fIdEditor->Hide();
@@ -103,15 +168,12 @@ VyTextBox::VyTextBox(BRect frame, const char* name, const char* id, const char* 
 
     BRect inh = GetRectForInh(b);
     if (fSingleLine) {
-        fContentControl =
-            new BTextControl(inh, "btc", "", content != nullptr ? content : "", nullptr,
-                             B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+        fContentControl = new CellControl(inh, content != nullptr ? content : "");
         fContentControl->SetDivider(1);
         AddChild(fContentControl);
     } else {
         BRect textRect = inh.OffsetToCopy(0, 0).InsetByCopy(1, 1);
-        fContentView = new BTextView(inh, "btv", textRect, B_FOLLOW_ALL,
-                                     B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+        fContentView = new CellTextView(inh, textRect);
         fContentView->SetWordWrap(false);
         AddChild(fContentView);
     }
@@ -374,6 +436,12 @@ void VyTextBox::EndDrags()
         StartDrag();
     }
     Invalidate();
+    // The editor makes room for the cell where it now is.
+    if (Window() != nullptr) {
+        BMessage dragged(kMsgCellDragged);
+        dragged.AddPointer("sourceS", this);
+        Window()->PostMessage(&dragged);
+    }
 }
 
 void VyTextBox::GetParameter()

@@ -67,6 +67,16 @@ class FormPView : public BView
 
     // Draws the info text into the drop box.
     void DrawInfo();
+    // The drop box's label for its width: the file's path, cut at the front
+    // when it does not fit.
+    void UpdateLabel();
+
+    // The encoding the CSV types read the file in (an iconv name), and the
+    // encoding pop-up.
+    const char* Encoding() const;
+    VyVPop* EncodingPopUp() const { return fEncodingPopUp; }
+    // The lines the info text was drawn in the last time.
+    int32 InfoLines() const { return fInfoLines; }
 
   private:
     ListHead* fList;
@@ -90,6 +100,16 @@ class FormPView : public BView
     bool fFieldsEnabled = true;
     bool fHasFile = false;
     ImporterHost* fHost = nullptr;
+    VyVPop* fEncodingPopUp = nullptr;
+    int32 fEncoding = 0; // in kTextEncodings
+    char fEncodingText[48] = {};
+    bool fLabelCut = false;
+    bool fInfoCut = false;
+    int32 fInfoLines = 0;
+
+    // Posts the chosen bytes (and, for CSV, the encoding) to the info line.
+    void PostChoices();
+    void UpdateToolTip();
 };
 
 // The page's part of the main window: the fourth tab "Importer", the page's

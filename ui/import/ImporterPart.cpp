@@ -60,6 +60,9 @@ void ImportCsvFile(MainHost* host, FormPView* page, BMessage* message)
     bool header = true;
     message->FindBool("header", &header);
     options.header = header;
+    const char* encoding = nullptr;
+    if (message->FindString("encoding", &encoding) == B_OK)
+        options.encoding = encoding;
     CsvImport result;
     char text[252];
     if (!ImportCsvToDataFolder(path.Path(), options, &result)) {
@@ -110,6 +113,7 @@ class ImporterPart : public MainPart, public ImporterHost
         case kMsgImportFieldEnd:
         case kMsgImportCardEnd:
         case kMsgImportDoIt:
+        case kMsgImportEncoding:
             if (fPage != nullptr)
                 fPage->MessageReceived(message);
             return true;
@@ -148,7 +152,7 @@ class ImporterPart : public MainPart, public ImporterHost
         char text[252];
         if (!ImportDBaseToDataFolder(path.Path(), &result)) {
             if (result.status == kDBaseInvalid)
-                BoundedCopy(text, kDBaseImportRefused);
+                DBaseRefusedText(result, text, sizeof(text));
             else
                 snprintf(text, sizeof(text), "%.200s :(", result.problem);
             DiagPrintf("Import_DBase: %s\n", result.problem);
@@ -167,6 +171,8 @@ class ImporterPart : public MainPart, public ImporterHost
             snprintf(text, sizeof(text), "%u records cut to %d bytes", unsigned(result.cutRecords),
                      int(kMaxCardScan));
             Tell(host, fPage, text);
+        } else if (result.warning[0] != '\0') {
+            Tell(host, fPage, result.warning);
         }
         return true;
     }

@@ -201,8 +201,13 @@ bool FormBView::SaveReport(ListHead* list)
     size_t headLength = strlen(head);
     size_t endLength = strlen(kEndMarker);
     bool needHead = length < headLength || memcmp(text, head, headLength) != 0;
+    // The marker followed by a line end or blanks is there all the same: a
+    // saved and reloaded report must not grow a marker each save.
+    size_t ended = length;
+    while (ended > 0 && strchr(" \t\r\n", text[ended - 1]) != nullptr)
+        ended--;
     bool needEnd =
-        length < endLength || memcmp(text + length - endLength, kEndMarker, endLength) != 0;
+        ended < endLength || memcmp(text + ended - endLength, kEndMarker, endLength) != 0;
     bool typed = IsNodeTypeOk(path, kReportType);
     if (!typed)
         DiagPrintf("Muss noch auf Report-setzten\n");

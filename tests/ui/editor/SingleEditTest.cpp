@@ -678,3 +678,34 @@ TEST_F(EditorTest, TheTablePagesSelectedLineNamesTheCard)
         EXPECT_EQ(CardOfSelectedLine(list, text), c.card) << c.offset;
     }
 }
+
+// Tab goes through the cells in reading order as they stand now, with the
+// caret at the end so that typing adds to the text; Shift+Tab goes back.
+TEST_F(EditorTest, TabGoesThroughTheCellsInReadingOrder)
+{
+    MakeSaved({"one\x02two\x02three\x02"});
+    SingleEdit* editor = Open(0);
+    // cell 0 placed below cell 2, cell 1 stays first
+    editor->Cell(0)->MoveTo(10, 90);
+    editor->PostMessage(kMsgCellDragged);
+    testinput::Settle(editor);
+    TypeInto(editor, 1, "A");
+    const struct
+    {
+        uint32 modifiers;
+        int cell;
+        const char* letter;
+    } steps[] = {{0, 2, "B"}, {0, 0, "C"}, {B_SHIFT_KEY, 2, "D"}, {B_SHIFT_KEY, 1, "E"}};
+    BView* from = editor->Cell(1)->ContentControl();
+    for (const auto& step : steps) {
+        testinput::Key(from, B_TAB, step.modifiers);
+        testinput::Settle(editor);
+        ASSERT_EQ(editor->CurrentFocus(), editor->Cell(step.cell)->ContentControl()) << step.letter;
+        from = editor->CurrentFocus();
+        testinput::Type(from, step.letter);
+        testinput::Settle(editor);
+    }
+    EXPECT_STREQ(editor->Cell(0)->GetThisText(), "oneC");
+    EXPECT_STREQ(editor->Cell(1)->GetThisText(), "twoAE");
+    EXPECT_STREQ(editor->Cell(2)->GetThisText(), "threeBD");
+}

@@ -39,6 +39,7 @@ class PageWindow : public BWindow
         case kMsgImportFieldEnd:
         case kMsgImportCardEnd:
         case kMsgImportDoIt:
+        case kMsgImportEncoding:
             page->MessageReceived(message);
             return;
         default:
@@ -215,4 +216,80 @@ TEST_F(FormPViewTest, DoItStartsTheChosenImport)
     EXPECT_TRUE(header);
     Choose(7);
     EXPECT_STREQ(Page()->InfoText(), "Cards:'2' Fields:'2' max-Cardsize:'4'");
+}
+
+namespace {
+
+// The last text the page posted to the info line.
+std::string LastInfo(PageWindow* window)
+{
+    const char* text = "";
+    for (const BMessage& m : window->posted)
+        if (m.what == kMsgInfoText)
+            m.FindString("t2view", &text);
+    return text;
+}
+
+} // namespace
+
+// The info line follows every choice: a type's presets, the encoding guessed
+// for a dropped file and the one chosen; the CSV preview reads the file in it.
+TEST_F(FormPViewTest, TheInfoLineFollowsEveryChoiceAndTheEncodingIsGuessed)
+{
+    Choose(4);
+    EXPECT_EQ(LastInfo(fWindow), " [CardEnd: <x0A>=10 ]  [FieldEnd: <;>=59 ]  [Filtern : <R>=82 ]");
+    Choose(6);
+    EXPECT_EQ(
+        LastInfo(fWindow),
+        " [CardEnd: <x0A>=10 ]  [FieldEnd: <,>=44 ]  [Filtern : <\">=34 ] [Encoding: UTF-8 ]");
+    Drop(Write("zurich.csv", "name,town\r\nAnn,Z\xfcrich und Z\xfcrich\r\n"));
+    EXPECT_STREQ(Page()->Encoding(), "WINDOWS-1252");
+    EXPECT_STREQ(Page()->EncodingPopUp()->Text(), "Windows-1252 (guessed)");
+    EXPECT_NE(LastInfo(fWindow).find("[Encoding: Windows-1252 ]"), std::string::npos);
+    // "Ann" and "Z\xc3\xbcrich und Z\xc3\xbcrich": each "\xfc" is two bytes now
+    EXPECT_STREQ(Page()->InfoText(), "Cards:'1' Fields:'2' max-Cardsize:'24'");
+    // read as UTF-8 the bytes stay
+    testinput::AnswerNextPopUp(0);
+    testinput::Click(Page()->EncodingPopUp(), BPoint(10, 10));
+    testinput::Settle(fWindow);
+    EXPECT_STREQ(Page()->Encoding(), "UTF-8");
+    EXPECT_NE(LastInfo(fWindow).find("[Encoding: UTF-8 ]"), std::string::npos);
+    EXPECT_STREQ(Page()->InfoText(), "Cards:'1' Fields:'2' max-Cardsize:'22'");
+}
+
+// A text wider than the drop box goes on in lines inside it; one too long
+// for the box ends with an ellipsis and is whole in the tooltip.
+TEST_F(FormPViewTest, LongTextsWrapInsideTheDropBox)
+{
+    Page()->ViewDragInfo("no valid 'DBASE II'-File :( the header claims 1560 records, the file "
+                         "holds 180",
+                         false);
+    EXPECT_GE(Page()->InfoLines(), 2);
+    BView* box = Page()->DropBox();
+    BRect b = box->Bounds();
+    // nothing blue on the border or outside the text's room
+    for (int y = 0; y <= int(b.bottom); y++)
+        for (int x : {0, 1, 2, int(b.right) - 2, int(b.right) - 1, int(b.right)}) {
+            rgb_color c = box->PixelAt(float(x), float(y));
+            ASSERT_FALSE(c.blue > 200 && c.red < 120 && c.green < 120) << x << "," << y;
+        }
+    std::string longText(240, 'w');
+    for (size_t i = 7; i < longText.size(); i += 8)
+        longText[i] = ' ';
+    Page()->ViewDragInfo(longText.c_str(), false);
+    EXPECT_GE(Page()->InfoLines(), 2);
+    // a shorter text after it clears every line of the longer one
+    Page()->ViewDragInfo("Cards:'2'", false);
+    EXPECT_EQ(Page()->InfoLines(), 1);
+    EXPECT_TRUE(HasBlueInk(box));
+    int blueRows = 0;
+    for (int y = 14; y < int(b.bottom) - 4; y++) {
+        bool blue = false;
+        for (int x = 4; x < int(b.right) - 4 && !blue; x++) {
+            rgb_color c = box->PixelAt(float(x), float(y));
+            blue = c.blue > 200 && c.red < 120 && c.green < 120;
+        }
+        blueRows += blue ? 1 : 0;
+    }
+    EXPECT_LT(blueRows, 20);
 }

@@ -180,7 +180,9 @@ TEST_F(ImporterWindow, DBaseImportAndItsRefusals)
 
     Drop(Write("broken.dbf", dbf::ThreeRecords().substr(0, 120)));
     DoIt();
-    EXPECT_STREQ(page->InfoText(), "no valid 'DBASE II'-File :(");
+    // the system's words, then why
+    EXPECT_STREQ(page->InfoText(),
+                 "no valid 'DBASE II'-File :( the header claims 3 records, the file holds 1");
     EXPECT_EQ(Items(), 1);
 
     // an unloaded data file of that name stays as it is

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The "Importer" page in the real dravo under a real X server, with real X
 # input: its tab, "CSV (quoted)" from the type pop-up, a CSV file dragged
-# onto the drop box from a drag source, "Do it"; then "d-Base" and a table.
-# Both end as loaded lists and as data files in _DATA with their captions.
+# onto the drop box from a drag source, "Do it"; then "d-Base" and a table,
+# and one cut short (refused with its reason); then a Windows-1252 CSV with
+# its encoding guessed; the window widened. The imports end as loaded lists
+# and as data files in _DATA with their captions.
 # Screenshots go to the picture folder (fourth argument).
 set -u
 dravo=$1
@@ -82,6 +84,35 @@ until_ok test -f "$root/program/_DATA/kunden.dbf" || fail "the dBase import wrot
 answer_alerts
 import -window "$main" "$shots/importer-04-dbase-imported.png" || fail "no screenshot"
 
+# A table cut short is refused with the reader's reason after the system's
+# words.
+head -c 120 "$table" >"$root/home/cut.dbf"
+drop "$root/home/cut.dbf"
+click_in "$main" 137 166
+until_ok grep -q "Import_DBase: the last of 2 records is truncated" "$log" ||
+    fail "the cut table was not refused with its reason"
+sleep 0.3
+import -window "$main" "$shots/importer-05-dbase-refused.png" || fail "no screenshot"
+
+# A Windows-1252 CSV: its encoding is guessed and shown, and the import is
+# UTF-8.
+zurich="$root/home/zurich.csv"
+printf 'name,town\r\nAnn,Z\374rich\r\n' >"$zurich"
+choose 6
+drop "$zurich"
+sleep 0.3
+import -window "$main" "$shots/importer-06-encoding-guessed.png" || fail "no screenshot"
+click_in "$main" 137 166
+until_ok test -f "$root/program/_DATA/zurich.csv" || fail "the Windows-1252 CSV wrote no data file"
+answer_alerts
+
+# Widened, the boxes follow: the preview stands in one line.
+xdotool windowsize "$main" 900 240
+sleep 0.8
+drop "$csv"
+sleep 0.5
+import -window "$main" "$shots/importer-07-widened.png" || fail "no screenshot"
+
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
 wait_quit || fail "dravo did not quit on Ctrl+Q, or not with 0"
@@ -100,5 +131,8 @@ assert (caption(people, 0), caption(people, 1)) == (b"name", b"town")
 kunden = os.path.join(data, "kunden.dbf")
 assert open(kunden, "rb").read() == b"\x01 Walnut    \x02Oslo    \x02\x01 Birch     \x02Lima    \x02"
 assert (caption(kunden, 0), caption(kunden, 1)) == (b"NAME", b"TOWN")
+zurich = open(os.path.join(data, "zurich.csv"), "rb").read()
+assert zurich == b"\x01Ann\x02Z\xc3\xbcrich\x02", zurich
+assert not os.path.exists(os.path.join(data, "cut.dbf"))
 PY
 echo "importer x11: ok, screenshots in $shots"

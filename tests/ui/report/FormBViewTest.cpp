@@ -107,11 +107,8 @@ class FormB : public testing::Test
     // would after clicking the field.
     void Help(int submenu, int item)
     {
-        // A submenu opened from the keyboard starts on its first item, so
-        // one step less leads to the item (and a full round to the first).
-        int count = page->HelpField()->Menu()->SubmenuAt(submenu)->CountItems();
         testinput::AnswerNextPopUp(submenu);
-        testinput::AnswerNextPopUp((item + count - 1) % count);
+        testinput::AnswerNextPopUp(item);
         testinput::Click(page->HelpField(), BPoint(50, 10));
         testinput::Settle(window);
     }
@@ -222,9 +219,17 @@ TEST_F(FormB, SavingAddsOnlyTheMissingHeadAndEnd)
         {kHead + body, kHead + body + kEnd},
         {body + kEnd, kHead + body + kEnd},
         {"", std::string(kHead) + kEnd},
+        // the marker with line ends and blanks after it is there
+        {kHead + body + kEnd + "\n", kHead + body + kEnd + "\n"},
+        {kHead + body + kEnd + " \r\n\n\t", kHead + body + kEnd + " \r\n\n\t"},
     };
     for (const Case& c : cases) {
         text->SetText(c.text.c_str());
+        Press("rr2");
+        EXPECT_EQ(testenv::ReadFile(report), c.saved) << c.text;
+        // reloaded and saved again: the same bytes
+        Press("rr1");
+        EXPECT_EQ(text->Text(), c.saved);
         Press("rr2");
         EXPECT_EQ(testenv::ReadFile(report), c.saved) << c.text;
     }
