@@ -147,6 +147,40 @@ struct Name : Change
     bool Redo(ListHead* list) override { return Swap(list); }
 };
 
+// The other order of the cards (a sort): its nodes in that order. The
+// count stays, so the index is rewritten in place.
+struct Order : Change
+{
+    std::vector<Knot*> nodes;
+    bool Swap(ListHead* list)
+    {
+        if (nodes.size() != list->anzahl || list->index == nullptr)
+            return false;
+        Knot* prev = nullptr;
+        for (size_t i = 0; i < nodes.size(); i++) {
+            Knot* node = nodes[i];
+            // The order now is the other one from here on.
+            nodes[i] = list->index[i];
+            list->index[i] = node;
+        }
+        for (uint32 i = 0; i < list->anzahl; i++) {
+            Knot* node = list->index[i];
+            node->prev = prev;
+            if (prev != nullptr)
+                prev->next = node;
+            else
+                list->first = node;
+            prev = node;
+        }
+        if (prev != nullptr)
+            prev->next = nullptr;
+        list->last = prev;
+        return true;
+    }
+    bool Undo(ListHead* list) override { return Swap(list); }
+    bool Redo(ListHead* list) override { return Swap(list); }
+};
+
 // The whole content of the list, held by a head of its own.
 struct Content : Change
 {
@@ -276,6 +310,29 @@ int ListHistory::TagCard(uint32 i)
     if (change != nullptr && result == 1)
         Push(std::move(change));
     return result;
+}
+
+bool ListHistory::Sort(const std::vector<int32>& fields, sort_order order, bool reverse)
+{
+    auto change = Make<Order>(fList, "Sort");
+    if (change != nullptr && fList->index != nullptr) {
+        try {
+            change->nodes.assign(fList->index, fList->index + fList->anzahl);
+        } catch (const std::bad_alloc&) {
+            change.reset();
+        }
+    }
+    if (!SortList(fList, fields, order, reverse))
+        return false;
+    if (change == nullptr || change->nodes.size() != fList->anzahl)
+        return true;
+    // A sort that changed neither the order nor the mark leaves no step.
+    bool moved = false;
+    for (uint32 i = 0; i < fList->anzahl && !moved; i++)
+        moved = change->nodes[i] != fList->index[i];
+    if (moved || change->modifiedBefore != fList->ismodify)
+        Push(std::move(change));
+    return true;
 }
 
 int ListHistory::ModifyCard(uint32 i, const char* text)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/support/SupportDefs.h"
+#include "store/ListSort.h"
 
 struct ListHead;
 
@@ -40,6 +41,9 @@ class ListHistory
     int TagCommand(int32 mode, const char* pattern);
     // "Tag this" (SetTag with mode 1).
     int TagCard(uint32 i);
+    // A sort of the cards by fields (SortList); the old order is kept, one
+    // node pointer a card.
+    bool Sort(const std::vector<int32>& fields, sort_order order, bool reverse);
     // A card written back from the card editor (ModifyIndexNr).
     int ModifyCard(uint32 i, const char* text);
     // "Add as New" (ListInputC; the list is marked changed).

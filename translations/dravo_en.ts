@@ -639,5 +639,9 @@
         <source>Encoding..</source>
         <translation>Encoding..</translation>
     </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sort by</translation>
+    </message>
 </context>
 </TS>

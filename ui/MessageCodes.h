@@ -24,6 +24,8 @@ constexpr uint32 kMsgDeleteEquals = 'vyCD'; // "Delete Equals"
 constexpr uint32 kMsgUndo = 'vyZu'; // "Undo ...": the last change of the current list, or a Close
 constexpr uint32 kMsgRedo = 'vyZr'; // "Redo ...": what was undone last
 constexpr uint32 kMsgVersions = 'vyZv'; // "Earlier versions…" of the current list's file
+// "Sort by" in the Pool menu: sort the current list by the field "field" (int32).
+constexpr uint32 kMsgSortBy = 'vySB';
 
 // The desktop's keys and "Open Recent" -> the main window, beside the
 // system's menus (Ctrl+O, Ctrl+N post kMsgOpen and kMsgNew).

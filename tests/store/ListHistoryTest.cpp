@@ -48,7 +48,7 @@ TEST(ListHistory, UndoAndRedoWalkThroughTheSameStates)
             for (int step = 0; step < 12 && list->anzahl > 0; step++) {
                 const uint32 card = uint32(random() % list->anzahl);
                 const size_t before = history.UndoCount();
-                switch (random() % 8) {
+                switch (random() % 9) {
                 case 0:
                     history.DeleteEquals();
                     break;
@@ -69,6 +69,9 @@ TEST(ListHistory, UndoAndRedoWalkThroughTheSameStates)
                     break;
                 case 6:
                     history.RemoveCard(card);
+                    break;
+                case 7:
+                    history.Sort({0}, kSortBytes, random() % 2 == 0);
                     break;
                 default:
                     history.Rename(("name" + std::to_string(step)).c_str());

@@ -27,8 +27,11 @@
 #include "report/DefaultReport.h"
 #include "store/DataFile.h"
 #include "store/Duplicates.h"
+#include "store/FieldNames.h"
+#include "store/ListHistory.h"
 #include "store/ListOps.h"
 #include "store/ListSave.h"
+#include "store/ListSort.h"
 #include "store/ProgramFolder.h"
 #include "store/Tagging.h"
 #include "store/Versions.h"
@@ -79,6 +82,9 @@ VyDbWindow::VyDbWindow(BRect frame) : BWindow(frame, "DravoPreview0.47", B_TITLE
     pool->AddItem(new BMenuItem("Out-Win", new BMessage(kMsgOutWin), 'P'));
     pool->AddSeparatorItem();
     pool->AddItem(new BMenuItem("Delete Equals", new BMessage(kMsgDeleteEquals), '='));
+    pool->AddSeparatorItem();
+    fSortMenu = new BMenu("Sort by");
+    pool->AddItem(fSortMenu);
     pool->SetTargetForItems(this);
     fMenuBar->AddItem(pool);
     // Beside the system's menus: every change to a list can be taken back.
@@ -236,6 +242,47 @@ void VyDbWindow::MenuTrigger(bool on)
     for (uint32 command : commands)
         if (BMenuItem* item = fMenuBar->FindItem(command))
             item->SetEnabled(on);
+    FillSortMenu(on ? CurrentList() : nullptr);
+}
+
+void VyDbWindow::FillSortMenu(ListHead* current)
+{
+    while (fSortMenu->CountItems() > 0)
+        delete fSortMenu->RemoveItem(fSortMenu->CountItems() - 1);
+    const int32 count = current != nullptr ? current->AnzCells : 0;
+    if (count > 0) {
+        std::vector<std::string> captions = ReadFieldCaptions(current->loadedFrom, count);
+        CompleteFieldCaptions(&captions, count);
+        for (int32 i = 0; i < count; i++) {
+            BMessage* sort = new BMessage(kMsgSortBy);
+            sort->AddInt32("field", i);
+            fSortMenu->AddItem(new BMenuItem(captions[size_t(i)].c_str(), sort));
+        }
+        fSortMenu->SetTargetForItems(this);
+    }
+    fSortMenu->SetEnabled(count > 0);
+}
+
+void VyDbWindow::SortBy(ListHead* current, int32 field)
+{
+    if (field < 0 || field >= current->AnzCells)
+        return;
+    // Stable, by the field's bytes; Undo takes the order back.
+    ListHistory* history = TheWorkspace().History(current);
+    const bool sorted = history != nullptr ? history->Sort({field}, kSortBytes, false)
+                                           : SortList(current, {field}, kSortBytes, false);
+    if (!sorted) {
+        ToInfoLine(" Not sorted: not enough memory");
+        return;
+    }
+    for (auto& part : fParts)
+        part->ListChanged(this, current);
+    MenuTrigger(true);
+    std::vector<std::string> captions = ReadFieldCaptions(current->loadedFrom, current->AnzCells);
+    CompleteFieldCaptions(&captions, current->AnzCells);
+    char text[128];
+    snprintf(text, sizeof(text), " Sorted by '%.100s'", captions[size_t(field)].c_str());
+    ToInfoLine(text);
 }
 
 void VyDbWindow::FrameMoved(BPoint origin)
@@ -810,6 +857,12 @@ void VyDbWindow::Dispatch(BMessage* message)
         for (auto& part : fParts)
             part->CountChanged(this, current);
         return;
+    case kMsgSortBy: {
+        int32 field = -1;
+        if (message->FindInt32("field", &field) == B_OK)
+            SortBy(current, field);
+        return;
+    }
     case kMsgListDump:
         ToInfoLine(" PRNT_SEL  n/a");
         ListShow(current);

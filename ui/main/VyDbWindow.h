@@ -72,6 +72,9 @@ class VyDbWindow : public BWindow, public MainHost
     FormTView* TablePage() const { return fTableView; }
 
   private:
+    // The fields of the current list in the "Sort by" menu.
+    void FillSortMenu(ListHead* current);
+    void SortBy(ListHead* current, int32 field);
     int32 ItemOfList(const ListHead* list) const;
     void HandleDrop(BMessage* message);
     void SelectList(BMessage* message);
@@ -106,6 +109,8 @@ class VyDbWindow : public BWindow, public MainHost
     BMenuBar* fMenuBar = nullptr;
     BMenuItem* fUndoItem = nullptr;
     BMenuItem* fRedoItem = nullptr;
+    // "Sort by": one item a field of the current list.
+    BMenu* fSortMenu = nullptr;
     BView* fBackA = nullptr;
     BView* fBackB = nullptr;
     BTabView* fTabView = nullptr;

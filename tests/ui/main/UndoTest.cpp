@@ -181,3 +181,45 @@ TEST_F(UndoTest, APictureDropThatCannotBeReadChangesNothing)
     EXPECT_EQ(Info(), " Drop: the picture could not be read; nothing changed");
     EXPECT_EQ(TheSettings().Getsetbackimage, setting);
 }
+
+TEST_F(UndoTest, SortByAFieldFromThePoolMenuIsUndone)
+{
+    const std::vector<std::string> cards = {"Kiel\x02"
+                                            "3\x02",
+                                            "Bonn\x02"
+                                            "1\x02",
+                                            "Kiel\x02"
+                                            "2\x02",
+                                            "Aue\x02"
+                                            "9\x02"};
+    Open(DataFile(home, "Orte", cards));
+    ListHead* list = TheWorkspace().liste();
+    auto* bar = dynamic_cast<BMenuBar*>(window->FindView("main menu"));
+    ASSERT_NE(bar, nullptr);
+    BMenuItem* sortBy = bar->FindItem("Sort by");
+    ASSERT_NE(sortBy, nullptr);
+    ASSERT_NE(sortBy->Submenu(), nullptr);
+    ASSERT_EQ(sortBy->Submenu()->CountItems(), 2);
+    EXPECT_STREQ(sortBy->Submenu()->ItemAt(0)->Label(), "ID0");
+
+    sortBy->Submenu()->ItemAt(0)->Invoke();
+    Settle();
+    // Stable: the two Kiel cards keep their order.
+    EXPECT_EQ(CardsOf(list), (std::vector<std::string>{"Aue\x02"
+                                                       "9\x02",
+                                                       "Bonn\x02"
+                                                       "1\x02",
+                                                       "Kiel\x02"
+                                                       "3\x02",
+                                                       "Kiel\x02"
+                                                       "2\x02"}));
+    EXPECT_TRUE(list->ismodify);
+    EXPECT_EQ(Info(), " Sorted by 'ID0'");
+    EXPECT_STREQ(Item(kMsgUndo)->Label(), "Undo Sort");
+    Choose(kMsgUndo);
+    EXPECT_EQ(CardsOf(list), cards);
+    EXPECT_FALSE(list->ismodify);
+    Choose(kMsgRedo);
+    EXPECT_EQ(CardsOf(list)[0], "Aue\x02"
+                                "9\x02");
+}
