@@ -130,7 +130,16 @@ TEST_F(FormPViewTest, DropShowsThePathAndThePreview)
     EXPECT_STREQ(Page()->FieldEndField()->Text(), ",");
     std::string path = Write("pairs.txt", "a,b\nc,d\n");
     Drop(path);
-    EXPECT_STREQ(Page()->DropBox()->Label(), path.c_str());
+    // The whole path, or its end after an ellipsis where the box is narrower
+    // than the path (the test folder's path is the clone's).
+    const std::string label = Page()->DropBox()->Label();
+    if (label != path) {
+        ASSERT_EQ(label.rfind("\xE2\x80\xA6", 0), 0u) << label;
+        const std::string tail = label.substr(3);
+        ASSERT_LT(tail.size(), path.size());
+        EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+        EXPECT_NE(tail.find("pairs.txt"), std::string::npos);
+    }
     EXPECT_STREQ(Page()->InfoText(), "Cards:'2' Fields:'1' max-Cardsize:'4'");
     EXPECT_TRUE(HasBlueInk(Page()->DropBox()));
     // the native bytes are back after the preview
