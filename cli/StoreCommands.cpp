@@ -242,8 +242,9 @@ int DedupeCommand(int argc, char** argv)
     ListFileProblem problem;
     if (!ListSave(list.Get(), out, &problem)) {
         fprintf(stderr, "dravo-cli: cannot save '%s': %s (%s)\n", out, problem.text,
-                problem.saved ? "the new file is in place, but may not last a crash"
-                              : "the old file is unchanged");
+                problem.saved                ? "the new file is in place, but may not last a crash"
+                : FileIdentityOf(out).exists ? "the old file is unchanged"
+                                             : "no file was made");
         return 1;
     }
     printf("%lu deleted\n", deleted);

@@ -156,7 +156,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     const bool fromFile = list->loadedFrom[0] != '\0';
     if (fromFile) {
         options.attributesFrom = list->loadedFrom;
-        if (SameFile(path, list->loadedFrom))
+        // (A file removed since is no new file to make: the list was read
+        // from it.)
+        if (strcmp(path, list->loadedFrom) == 0 || SameFile(path, list->loadedFrom))
             options.unchangedTarget = &list->loadedIdentity;
     }
     SafeFileWriter writer;
@@ -172,7 +174,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         if (writer.ErrorCode() == ENAMETOOLONG)
             Note(problem, ENAMETOOLONG);
         else if (writer.ErrorCode() == ESTALE)
-            Note(problem, ESTALE, "the file changed since the list was loaded");
+            Note(problem, ESTALE,
+                 FileIdentityOf(path).exists ? "the file changed since the list was loaded"
+                                             : "the file was removed since the list was loaded");
         else
             Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
         if (problem != nullptr)

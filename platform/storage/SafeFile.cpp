@@ -30,11 +30,39 @@ int ErrnoOr(int fallback)
     return errno != 0 ? errno : fallback;
 }
 
+// A name of one of the process's own descriptors (/dev/stdout, /dev/fd/1):
+// written as a stream whatever the descriptor is, as a shell would.
+bool IsDescriptorPath(const char* path)
+{
+    return strcmp(path, "/dev/stdout") == 0 || strcmp(path, "/dev/stderr") == 0 ||
+           strncmp(path, "/dev/fd/", 8) == 0 || strncmp(path, "/proc/self/fd/", 14) == 0;
+}
+
 } // namespace
+
+bool SafeFileWriter::OpenStream(const char* path, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return Fail("a folder of that name is in the way", EISDIR);
+    if (!S_ISFIFO(mode) && !S_ISCHR(mode) && !S_ISREG(mode))
+        return Fail(S_ISSOCK(mode) ? "a socket cannot be written as a file"
+                                   : "a block device is not written as a file",
+                    ENXIO);
+    // Written in place: a device or a pipe has no folder entry to replace,
+    // and the node (and a link to it) stays as it was.
+    fFd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(mode) ? O_TRUNC : 0));
+    if (fFd < 0)
+        return Fail("cannot open it for writing", errno);
+    fStream = true;
+    BoundedCopy(fTarget, path);
+    fUsed = 0;
+    fWritten = 0;
+    return true;
+}
 
 SafeFileWriter::SafeFileWriter()
     : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
-      fErrorCode(0)
+      fStream(false), fErrorCode(0)
 {
     fTarget[0] = '\0';
     fTemp[0] = '\0';
@@ -64,6 +92,7 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     fError[0] = '\0';
     fErrorCode = 0;
     fReplaced = false;
+    fStream = false;
     fOptions = options;
     if (path == nullptr || path[0] == '\0')
         return Fail("no path", 0);
@@ -72,8 +101,18 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     // Write through a link to the file it names, so the link stays a link.
     struct stat st;
     char* resolved = nullptr;
-    if (options.followLink && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+    const bool isLink = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    if (isLink && options.followLink)
         resolved = realpath(path, nullptr);
+    // What is not a regular file is written as a stream or not at all.
+    struct stat target;
+    // (Not where links are not followed: a FIFO planted in a shared folder
+    // would hold the write forever; it is replaced like a link.)
+    if (options.followLink && stat(path, &target) == 0 &&
+        (!S_ISREG(target.st_mode) || IsDescriptorPath(path))) {
+        free(resolved);
+        return OpenStream(path, target.st_mode);
+    }
     const size_t length = BoundedCopy(fTarget, resolved != nullptr ? resolved : path);
     free(resolved);
     if (length >= sizeof(fTarget))
@@ -112,7 +151,7 @@ bool SafeFileWriter::WriteAt(const void* bytes, size_t length)
         return Fail("write failed", ErrnoOr(EIO));
     // A durable file goes to the disk while the rest is made, so that the
     // sync at the end has less to wait for.
-    if (fOptions.durable && length > 0)
+    if (fOptions.durable && length > 0 && !fStream)
         sync_file_range(fFd, fWritten, off_t(length), SYNC_FILE_RANGE_WRITE);
     fWritten += off_t(length);
     return true;
@@ -147,7 +186,7 @@ bool SafeFileWriter::WriteOut(const void* bytes, size_t length)
 
 bool SafeFileWriter::Retarget(const char* path)
 {
-    if (fFd < 0 || path == nullptr || strlen(path) >= sizeof(fTarget))
+    if (fFd < 0 || fStream || path == nullptr || strlen(path) >= sizeof(fTarget))
         return false;
     const char* slash = strrchr(path, '/');
     const char* ownSlash = strrchr(fTarget, '/');
@@ -167,6 +206,16 @@ bool SafeFileWriter::Commit(const char* type)
         return false;
     if (!Flush())
         return false;
+    if (fStream) {
+        // What reached the stream is there; only its end is checked.
+        const int fd = fFd;
+        fFd = -1;
+        fStream = false;
+        fReplaced = true;
+        if (close(fd) != 0)
+            return Fail("close failed", errno);
+        return true;
+    }
     if (type == nullptr)
         type = fOptions.type;
     struct stat old;
@@ -266,6 +315,7 @@ void SafeFileWriter::Abort()
         close(fFd);
         fFd = -1;
     }
+    fStream = false;
     if (fTemp[0] != '\0') {
         if (fOptions.attributes == B_SAFE_PLAIN_FILE)
             unlink(fTemp);

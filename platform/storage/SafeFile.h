@@ -8,6 +8,13 @@
 // untouched; Replaced() tells a failure after it (only the folder's sync)
 // from one before it.
 //
+// A target that is not a regular file has no folder entry to replace: a FIFO,
+// a character device or a name of the process's own descriptors
+// (/dev/stdout, /dev/fd/N), or a link to one, is written to in place as a
+// stream (no temporary, no rename, no attributes; what was written before a
+// failure stays written); a folder, a socket or a block device is refused
+// with the reason.
+//
 // Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
 
 #include <cstddef>
@@ -139,6 +146,7 @@ class SafeFileWriter
     const char* Target() const { return fTarget; }
 
   private:
+    bool OpenStream(const char* path, mode_t mode);
     bool WriteOut(const void* bytes, size_t length);
     bool WriteAt(const void* bytes, size_t length);
     bool Flush();
@@ -151,6 +159,7 @@ class SafeFileWriter
     off_t fWritten; // bytes handed to the file so far
     safe_write_options fOptions;
     bool fReplaced;
+    bool fStream; // writing a device or a pipe in place
     int fErrorCode;
     char fTarget[B_PATH_NAME_LENGTH];
     char fTemp[B_PATH_NAME_LENGTH + 16];

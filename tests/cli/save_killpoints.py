@@ -11,7 +11,8 @@ reader sees them (a sidecar of other content counts as no attributes, and
 is reported). A failed run must exit non-zero with a message; a run that
 exits 0 must have made the new file; a run that says the old file is
 unchanged must have left it so; a failed run leaves no temporary behind.
-Before that, a file that grows while it is read must be refused.
+Before that, a file that grows while it is read must be refused, and one
+removed while dedupe reads it must not be made again.
 
 Usage: save_killpoints.py DRAVO_CLI [--quick]. Prints the figures; exits 77
 (skipped) where strace is missing or cannot trace.
@@ -166,6 +167,23 @@ def main():
     if reader.returncode != 1 or b"changed while it was read" not in err:
         print("MISBEHAVIOUR: a file growing during the read: exit %d %s %s" % (
             reader.returncode, out.decode(errors="replace"), err.decode(errors="replace")))
+        return 1
+    # A file removed while dedupe reads it is not made again by its save.
+    vanishing = os.path.join(work, "Vanishing")
+    open(vanishing, "wb").write(b"\x01a\x02\x01a\x02" * 1000)
+    reader = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", vanishing,
+                               "-e", "trace=read,pread64",
+                               "-e", "inject=read,pread64:delay_exit=400000",
+                               "--", cli, "dedupe", vanishing],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(0.2)
+    os.remove(vanishing)
+    out, err = reader.communicate()
+    if (reader.returncode != 1 or b"removed since" not in err or b"no file was made" not in err
+            or os.path.exists(vanishing)):
+        print("MISBEHAVIOUR: a file removed during dedupe: exit %d %s %s (%s)" % (
+            reader.returncode, out.decode(errors="replace"), err.decode(errors="replace"),
+            "made again" if os.path.exists(vanishing) else "not made again"))
         return 1
     figures = {"kill points": 0, "faults": 0, "misbehaviours": 0, "detected mismatches": 0}
     try:
