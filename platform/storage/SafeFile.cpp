@@ -1,5 +1,6 @@
 #include "platform/storage/SafeFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,6 +42,13 @@ bool IsDescriptorPath(const char* path)
 
 } // namespace
 
+void SafeFileWriter::ReleaseHeld()
+{
+    if (fHeld >= 0)
+        close(fHeld);
+    fHeld = -1;
+}
+
 bool SafeFileWriter::OpenStream(const char* path, mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -61,7 +70,7 @@ bool SafeFileWriter::OpenStream(const char* path, mode_t mode)
 }
 
 SafeFileWriter::SafeFileWriter()
-    : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
+    : fFd(-1), fHeld(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
       fStream(false), fErrorCode(0)
 {
     fTarget[0] = '\0';
@@ -234,6 +243,10 @@ bool SafeFileWriter::Commit(const char* type)
         return Fail("fsync failed", errno);
     const int fd = fFd;
     fFd = -1;
+    // The lock stays on a copy of the descriptor until the rename: a
+    // cleaning of the folder meanwhile does not take the file for one a
+    // kill left.
+    fHeld = dup(fd);
     if (close(fd) != 0)
         return Fail("close failed", errno);
 
@@ -285,6 +298,7 @@ bool SafeFileWriter::Commit(const char* type)
     }
     fTemp[0] = '\0';
     fReplaced = true;
+    ReleaseHeld();
     if (!fOptions.durable)
         return true;
 
@@ -316,6 +330,7 @@ void SafeFileWriter::Abort()
         fFd = -1;
     }
     fStream = false;
+    ReleaseHeld();
     if (fTemp[0] != '\0') {
         if (fOptions.attributes == B_SAFE_PLAIN_FILE)
             unlink(fTemp);
@@ -326,6 +341,25 @@ void SafeFileWriter::Abort()
     fUsed = 0;
 }
 
+namespace {
+
+// Whether name is one Open gives a temporary: ".<leaf>.XXXXXX" or
+// ".dvtmp.XXXXXX", the last six characters made by mkostemp.
+bool IsTemporaryName(const char* name)
+{
+    const size_t length = strlen(name);
+    if (name[0] != '.' || length < 9 || name[length - 7] != '.')
+        return false;
+    for (size_t i = length - 6; i < length; i++) {
+        if (!isalnum(uint8(name[i])))
+            return false;
+    }
+    // a sidecar's own name, ".<leaf>.dvattr", is none
+    return strcmp(name + length - 7, ".dvattr") != 0;
+}
+
+} // namespace
+
 int RemoveStaleTemporaries(const char* path)
 {
     if (path == nullptr)
@@ -333,39 +367,45 @@ int RemoveStaleTemporaries(const char* path)
     char folder[B_PATH_NAME_LENGTH];
     BoundedCopy(folder, path);
     char* slash = strrchr(folder, '/');
-    const char* leaf = slash != nullptr ? path + (slash - folder) + 1 : path;
     if (slash == nullptr)
         BoundedCopy(folder, ".");
     else if (slash == folder)
         slash[1] = '\0';
     else
         *slash = '\0';
-    if (*leaf == '\0' || strlen(leaf) > kLongestTempLeaf)
-        return 0;
-    // ".<leaf>." and six characters of mkostemp, as Open names them.
-    char prefix[NAME_MAX + 2];
-    snprintf(prefix, sizeof(prefix), ".%s.", leaf);
-    const size_t prefixLength = strlen(prefix);
     DIR* dir = opendir(folder);
     if (dir == nullptr)
         return 0;
     int removed = 0;
-    const time_t now = time(nullptr);
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (strncmp(name, prefix, prefixLength) != 0 || strlen(name) != prefixLength + 6)
-            continue;
         char temp[B_PATH_NAME_LENGTH + NAME_MAX + 2];
         if (snprintf(temp, sizeof(temp), "%s/%s", folder, name) >= int(sizeof(temp)))
             continue;
-        // Only an old temporary no writer holds: one being written is locked,
-        // one just closed is young.
+        const size_t length = strlen(name);
+        if (length > 7 && strcmp(name + length - 7, ".dvattr") == 0 && name[0] == '.' &&
+            name[1] == '.') {
+            // The sidecar of a temporary that is gone (renamed into place
+            // while its sidecar was not): the sidecar at the name holds its
+            // attributes too.
+            const std::string nodeName(name + 1, length - 8);
+            const std::string node = std::string(folder) + "/" + nodeName;
+            struct stat st;
+            if (IsTemporaryName(nodeName.c_str()) && lstat(node.c_str(), &st) != 0 &&
+                errno == ENOENT && unlink(temp) == 0)
+                removed++;
+            continue;
+        }
+        if (!IsTemporaryName(name))
+            continue;
+        // Only a temporary no writer holds: one being written is locked
+        // until its commit is done.
         int fd = open(temp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat st;
-        const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60 &&
-                           flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool stale =
+            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale && RemoveNode(temp) == B_OK)
             removed++;
         close(fd);

@@ -48,9 +48,9 @@ struct file_identity
     bool operator==(const file_identity&) const = default;
 };
 
-// Removes the temporaries an interrupted replace of path left beside it
-// (with their side attributes): those older than a minute that no writer
-// holds. Answers how many went.
+// Removes the temporaries interrupted replaces left in the folder of path
+// (hidden, with their side attributes): those no writer holds (a writer
+// holds its temporary locked until it is renamed). Answers how many went.
 int RemoveStaleTemporaries(const char* path);
 
 // The identity of what stands at path now (exists false when nothing does).
@@ -147,12 +147,14 @@ class SafeFileWriter
 
   private:
     bool OpenStream(const char* path, mode_t mode);
+    void ReleaseHeld();
     bool WriteOut(const void* bytes, size_t length);
     bool WriteAt(const void* bytes, size_t length);
     bool Flush();
     bool Fail(const char* what, int error);
 
     int fFd;
+    int fHeld; // holds the temporary's lock from its close to its rename
     char* fBuffer;
     size_t fUsed;
     size_t fCapacity;

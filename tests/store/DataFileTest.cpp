@@ -394,8 +394,8 @@ TEST(DataFile, ASaveOverAFileChangedSinceTheLoadIsRefused)
     unsetenv("DRAVO_NO_XATTR");
 }
 
-// A save removes the temporaries an earlier crash left beside the file, and
-// only those: not one being written, not one just closed, nothing else.
+// A save removes the temporaries earlier kills left in the file's folder,
+// and only those: not one a writer holds, nothing else.
 TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
 {
     std::string folder = testenv::MakeTempDir("stale");
@@ -416,6 +416,8 @@ TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
     std::string held = make(".Trees.He1d00", true);
     make(".Trees.notmine", true);
     make(".Other.Ab12Cd", true);
+    make("..Gone.Zz99Yy.dvattr", false); // its temporary was renamed into place
+    make(".Kept.dvattr", false);
     int fd = open(held.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
@@ -426,7 +428,7 @@ TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
     close(fd);
     std::vector<std::string> left = FolderEntries(folder);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".Other.Ab12Cd", ".Trees.He1d00", ".Trees.Yo0ng1",
-                                              ".Trees.notmine", "Trees"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".Kept.dvattr", ".Trees.He1d00", ".Trees.notmine",
+                                              "Trees"}));
     ListDelAll(list);
 }
