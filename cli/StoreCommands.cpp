@@ -141,6 +141,11 @@ int InfoCommand(int argc, char** argv)
         return CannotLoad(list, words.word[0]);
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
+    if (DataFileAttributesLost(words.word[0]))
+        fprintf(stderr,
+                "dravo-cli: warning: the type and layout beside '%s' belong to another version "
+                "of it: not used\n",
+                words.word[0]);
     if (list->firstLongCard != 0)
         fprintf(stderr, "dravo-cli: card %lu of '%s' is longer than %d bytes: read as pieces\n",
                 static_cast<unsigned long>(list->firstLongCard), words.word[0],

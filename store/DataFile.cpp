@@ -7,6 +7,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
@@ -205,6 +206,11 @@ void ListAcceptChangedFile(ListHead* list, const char* path)
         return;
     BoundedCopy(list->loadedFrom, path);
     list->loadedIdentity = FileIdentityOf(path);
+}
+
+bool DataFileAttributesLost(const char* path)
+{
+    return path != nullptr && CheckNodeAttributes(path) == B_MISMATCHED_VALUES;
 }
 
 static void FinishLoad(ListHead* list)
