@@ -274,7 +274,10 @@ TEST(SafeFileTargets, AStreamIsWrittenInPlaceAndWhatCannotTakeBytesIsRefused)
     EXPECT_EQ(Entries(dir).size(), 3u);
 
     // a folder and a socket take no bytes: refused, with the reason
-    const std::string folder = dir + "/folder", socketPath = dir + "/socket";
+    // (the socket where its name fits one, whatever the test folder's path)
+    char shortDir[] = "/tmp/dvsock.XXXXXX";
+    ASSERT_NE(mkdtemp(shortDir), nullptr);
+    const std::string folder = dir + "/folder", socketPath = std::string(shortDir) + "/socket";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = {};
@@ -291,7 +294,9 @@ TEST(SafeFileTargets, AStreamIsWrittenInPlaceAndWhatCannotTakeBytesIsRefused)
         EXPECT_EQ(writer.Error(), reason);
     }
     close(sock);
-    EXPECT_EQ(Entries(dir).size(), 5u);
+    unlink(socketPath.c_str());
+    rmdir(shortDir);
+    EXPECT_EQ(Entries(dir).size(), 4u);
 }
 
 } // namespace
