@@ -11,6 +11,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/support/StringUtil.h"
 #include "store/ProgramFolder.h"
 #include "ui/shell/FileTypeIcons.h"
@@ -64,6 +65,9 @@ void CheckNeededFolders()
     MakeFolder(path);
     snprintf(path, sizeof(path), "%s_DATA", ProgramFolder());
     MakeFolder(path);
+    // What a save killed before its end left there goes at the start.
+    snprintf(path, sizeof(path), "%s_DATA/", ProgramFolder());
+    RemoveStaleTemporaries(path);
 
     BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
     BBitmap small(BRect(0, 0, 15, 15), B_CMAP8);
