@@ -1,22 +1,23 @@
 #!/usr/bin/env python3
 """Kills and fails dravo-cli's file replacements at each of their system calls.
 
-For a dedupe in place (attributes as extended attributes, in a sidecar, and
-in a sidecar of the first form that names no content) and a dBase import
-over an existing data file, every call that opens,
+For a dedupe in place, a dBase import and a CSV import (a list and its
+captions' layout, as the importer window writes them) over an existing data
+file, with attributes as extended attributes, in a sidecar, and in a
+sidecar of the first form that names no content, every call that opens,
 writes, syncs, closes, renames, removes or sets attributes is, in turn,
 killed (SIGKILL) and failed with ENOSPC and with EIO, through strace's
 fault injection. After each run the data file must hold the old content
 with the old attributes or the new content with the new attributes, as a
 reader sees them (a sidecar of other content counts as no attributes, and
 is reported). Nothing but hidden temporaries may be left beside it, and
-the next save takes those away. A failed run must exit non-zero with a message; a run that
-exits 0 must have made the new file; a run that says the old file is
-unchanged must have left it so; a failed run leaves no temporary behind.
-Before that, a file that grows while it is read must be refused, and one
-removed while dedupe reads it must not be made again.
+the next save takes those away. A failed run must exit non-zero with a
+message; a run that exits 0 must have made the new file; a run that says
+the old file is unchanged must have left it so; a failed run leaves no
+temporary behind. Before that, a file that grows while it is read must be
+refused, and one removed while dedupe reads it must not be made again.
 
-Usage: save_killpoints.py DRAVO_CLI [--quick]. Prints the figures; exits 77
+Usage: save_killpoints.py DRAVO_CLI [--quick] [--only=SCENARIO]. Prints the figures; exits 77
 (skipped) where strace is missing or cannot trace.
 """
 
@@ -153,11 +154,14 @@ class Scenario:
         new = dbf(["NEWA", "NEWB"], [("p", "q"), ("r", "s")])
         open(os.path.join(self.folder, "old.dbf"), "wb").write(old)
         open(os.path.join(self.folder, "new.dbf"), "wb").write(new)
+        open(os.path.join(self.folder, "new.csv"), "wb").write(b"NEWA,NEWB\r\np,q\r\nr,s\r\n")
         assert self.run(["import-dbase", "old.dbf", "List"]).returncode == 0
         if self.name.endswith("sidecar1"):
             first_form(os.path.join(self.folder, "List"))
 
     def command(self):
+        if self.name.startswith("csv"):  # as the importer window writes a list and its captions
+            return ["import-csv", "new.csv", "List"]
         return (["import-dbase", "new.dbf", "List"] if self.name.startswith("import")
                 else ["dedupe", "List"])
 
@@ -175,6 +179,7 @@ def main():
         return 2
     cli = os.path.abspath(sys.argv[1])
     quick = "--quick" in sys.argv
+    only = next((a[7:] for a in sys.argv if a.startswith("--only=")), None)
     if shutil.which("strace") is None:
         print("SKIPPED: strace is not installed (scripts/deps installs it)")
         return SKIP
@@ -220,7 +225,8 @@ def main():
     try:
         for name, sidecar in [("dedupe-xattr", False), ("dedupe-sidecar", True),
                               ("dedupe-sidecar1", True), ("import-xattr", False),
-                              ("import-sidecar", True), ("import-sidecar1", True)]:
+                              ("import-sidecar", True), ("import-sidecar1", True),
+                              ("csv-xattr", False), ("csv-sidecar", True)]:
             s = Scenario(cli, name, sidecar, work)
             s.prepare()
             old = state(os.path.join(s.folder, "List"), sidecar)
@@ -228,6 +234,8 @@ def main():
             assert done.returncode == 0, done.stderr
             new = state(os.path.join(s.folder, "List"), sidecar)
             assert old != new or name.startswith("dedupe"), name
+            if only and only not in name:
+                continue
             # How often each call is made by the command.
             counts = {}
             for call in CALLS:
@@ -269,7 +277,7 @@ def main():
                                 problems.append("says unchanged, but is not")
                             if r.returncode != 0 and s.temporaries():
                                 problems.append("temporary left: %s" % s.temporaries())
-                        if s.visible() != ["List", "new.dbf", "old.dbf"]:
+                        if s.visible() != ["List", "new.csv", "new.dbf", "old.dbf"]:
                             problems.append("visible leftovers: %s" % s.visible())
                         if kind == "kill":
                             # the next save takes away what the kill left
