@@ -190,8 +190,13 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         }
         return 0;
     }
-    // What an earlier crash left beside the file goes with this save.
-    RemoveStaleTemporaries(path);
+    // What an earlier kill left beside the file goes with this save (in the
+    // data folder: what any save there left).
+    char dataFolder[B_PATH_NAME_LENGTH + 64];
+    snprintf(dataFolder, sizeof(dataFolder), "%s_DATA/", ProgramFolder());
+    const char* leaf = LeafOf(path);
+    RemoveStaleTemporaries(path, size_t(leaf - path) == strlen(dataFolder) &&
+                                     strncmp(path, dataFolder, strlen(dataFolder)) == 0);
     // The list now stands for the file it was saved to (a save under another
     // name takes the list there).
     list->loadedIdentity = FileIdentityOf(path);

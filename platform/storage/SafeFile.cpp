@@ -343,36 +343,52 @@ void SafeFileWriter::Abort()
 
 namespace {
 
-// Whether name is one Open gives a temporary: ".<leaf>.XXXXXX" or
-// ".dvtmp.XXXXXX", the last six characters made by mkostemp.
-bool IsTemporaryName(const char* name)
+// The leaf of the file a temporary's name (one Open gives:
+// ".<leaf>.XXXXXX" or ".dvtmp.XXXXXX", the last six characters made by
+// mkostemp) is for; empty when name is none.
+std::string TemporaryFor(const char* name)
 {
     const size_t length = strlen(name);
     if (name[0] != '.' || length < 9 || name[length - 7] != '.')
-        return false;
+        return std::string();
     for (size_t i = length - 6; i < length; i++) {
         if (!isalnum(uint8(name[i])))
-            return false;
+            return std::string();
     }
     // a sidecar's own name, ".<leaf>.dvattr", is none
-    return strcmp(name + length - 7, ".dvattr") != 0;
+    if (strcmp(name + length - 7, ".dvattr") == 0)
+        return std::string();
+    return std::string(name + 1, length - 8);
+}
+
+// Whether a temporary for that leaf is one to look at: any in a folder of
+// the program's own, else only those of the file saved (its content's and
+// its sidecar's), so that nothing of the user's that merely looks like one
+// is touched.
+bool Concerns(const std::string& forLeaf, const char* leaf, bool wholeFolder)
+{
+    return !forLeaf.empty() &&
+           (wholeFolder || forLeaf == leaf || forLeaf == std::string(".") + leaf + ".dvattr");
 }
 
 } // namespace
 
-int RemoveStaleTemporaries(const char* path)
+int RemoveStaleTemporaries(const char* path, bool wholeFolder)
 {
     if (path == nullptr)
         return 0;
     char folder[B_PATH_NAME_LENGTH];
     BoundedCopy(folder, path);
     char* slash = strrchr(folder, '/');
+    const char* leaf = slash != nullptr ? path + (slash - folder) + 1 : path;
     if (slash == nullptr)
         BoundedCopy(folder, ".");
     else if (slash == folder)
         slash[1] = '\0';
     else
         *slash = '\0';
+    if (*leaf == '\0' && !wholeFolder)
+        return 0;
     DIR* dir = opendir(folder);
     if (dir == nullptr)
         return 0;
@@ -383,7 +399,7 @@ int RemoveStaleTemporaries(const char* path)
         if (snprintf(temp, sizeof(temp), "%s/%s", folder, name) >= int(sizeof(temp)))
             continue;
         const size_t length = strlen(name);
-        if (length > 7 && strcmp(name + length - 7, ".dvattr") == 0 && name[0] == '.' &&
+        if (length > 9 && strcmp(name + length - 7, ".dvattr") == 0 && name[0] == '.' &&
             name[1] == '.') {
             // The sidecar of a temporary that is gone (renamed into place
             // while its sidecar was not): the sidecar at the name holds its
@@ -391,12 +407,12 @@ int RemoveStaleTemporaries(const char* path)
             const std::string nodeName(name + 1, length - 8);
             const std::string node = std::string(folder) + "/" + nodeName;
             struct stat st;
-            if (IsTemporaryName(nodeName.c_str()) && lstat(node.c_str(), &st) != 0 &&
-                errno == ENOENT && unlink(temp) == 0)
+            if (Concerns(TemporaryFor(nodeName.c_str()), leaf, wholeFolder) &&
+                lstat(node.c_str(), &st) != 0 && errno == ENOENT && unlink(temp) == 0)
                 removed++;
             continue;
         }
-        if (!IsTemporaryName(name))
+        if (!Concerns(TemporaryFor(name), leaf, wholeFolder))
             continue;
         // Only a temporary no writer holds: one being written is locked
         // until its commit is done.

@@ -48,10 +48,12 @@ struct file_identity
     bool operator==(const file_identity&) const = default;
 };
 
-// Removes the temporaries interrupted replaces left in the folder of path
-// (hidden, with their side attributes): those no writer holds (a writer
-// holds its temporary locked until it is renamed). Answers how many went.
-int RemoveStaleTemporaries(const char* path);
+// Removes the temporaries interrupted replaces of path left beside it
+// (hidden, with their side attributes), or with wholeFolder those of every
+// file in its folder (for a folder of the program's own): those no writer
+// holds (a writer holds its temporary locked until it is renamed). Answers
+// how many went.
+int RemoveStaleTemporaries(const char* path, bool wholeFolder = false);
 
 // The identity of what stands at path now (exists false when nothing does).
 file_identity FileIdentityOf(const char* path);

@@ -13,6 +13,7 @@
 #include "platform/storage/NodeInfo.h"
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
+#include "store/ProgramFolder.h"
 #include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -394,8 +395,9 @@ TEST(DataFile, ASaveOverAFileChangedSinceTheLoadIsRefused)
     unsetenv("DRAVO_NO_XATTR");
 }
 
-// A save removes the temporaries earlier kills left in the file's folder,
-// and only those: not one a writer holds, nothing else.
+// A save removes the temporaries earlier kills left beside the file (in the
+// data folder: those of any file there), and only those: not one a writer
+// holds, nothing else.
 TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
 {
     std::string folder = testenv::MakeTempDir("stale");
@@ -428,7 +430,24 @@ TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
     close(fd);
     std::vector<std::string> left = FolderEntries(folder);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".Kept.dvattr", ".Trees.He1d00", ".Trees.notmine",
-                                              "Trees"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"..Gone.Zz99Yy.dvattr", ".Kept.dvattr", ".Other.Ab12Cd",
+                                        ".Trees.He1d00", ".Trees.notmine", "Trees"}));
+    ListDelAll(list);
+
+    // in the data folder, what other files' saves left goes too
+    folder = std::string(ProgramFolder()) + "_DATA";
+    mkdir(folder.c_str(), 0755);
+    path = folder + "/Trees";
+    ASSERT_TRUE(testenv::WriteFile(path, "\x01oak\x02"));
+    make(".Other.Ab12Cd", false);
+    make("..Gone.Zz99Yy.dvattr", false);
+    make(".Kept.dvattr", false);
+    list = ListCreate();
+    ASSERT_EQ(LoadFileInList(list, path.c_str()), 1);
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    left = FolderEntries(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".Kept.dvattr", "Trees"}));
     ListDelAll(list);
 }

@@ -67,7 +67,7 @@ void CheckNeededFolders()
     MakeFolder(path);
     // What a save killed before its end left there goes at the start.
     snprintf(path, sizeof(path), "%s_DATA/", ProgramFolder());
-    RemoveStaleTemporaries(path);
+    RemoveStaleTemporaries(path, true);
 
     BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
     BBitmap small(BRect(0, 0, 15, 15), B_CMAP8);
