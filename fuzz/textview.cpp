@@ -105,6 +105,13 @@ void UserEdit(Model& m, int32 from, int32 to, const std::string& bytes)
 
 } // namespace
 
+// What the desktop's font library keeps until the exit is its own cache,
+// not ours (the window tests leave it out the same way).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool noScreen = setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
