@@ -264,8 +264,9 @@ bool SaveListTo(ListHead* list, const char* out, const char* command)
         if (ListSave(list, out, &problem))
             return true;
         fprintf(stderr, "dravo-cli %s: cannot save '%s': %s (%s)\n", command, out, problem.text,
-                problem.saved ? "the new file is in place, but may not last a crash"
-                              : "the old file is unchanged");
+                problem.saved                ? "the new file is in place, but may not last a crash"
+                : FileIdentityOf(out).exists ? "the old file is unchanged"
+                                             : "no file was made");
         return false;
     }
     StreamFolder folder;

@@ -80,6 +80,11 @@ int InfoCommand(int argc, char** argv)
     }
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
+    if (DataFileAttributesLost(list.Path()))
+        fprintf(stderr,
+                "dravo-cli: warning: the type and layout beside '%s' belong to another version "
+                "of it: not used\n",
+                args.Word(0));
     if (list->firstLongCard != 0)
         fprintf(stderr, "dravo-cli: card %lu of '%s' is longer than %d bytes: read as pieces\n",
                 static_cast<unsigned long>(list->firstLongCard), args.Word(0),

@@ -489,7 +489,10 @@ bool WriteCsv(ListHead* list, const char* dataPath, char delimiter, FILE* out)
                 last = s + 1;
             }
         }
-        if (*last != '\0')
+        // text after the last separator, or a card without any field, is
+        // one more (or the one) column: a header without a column would be a
+        // blank line, and the first card would be read as the header
+        if (*last != '\0' || n == 0)
             n++;
         if (n > columns)
             columns = n;

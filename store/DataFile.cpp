@@ -7,6 +7,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
@@ -156,7 +157,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     const bool fromFile = list->loadedFrom[0] != '\0';
     if (fromFile) {
         options.attributesFrom = list->loadedFrom;
-        if (SameFile(path, list->loadedFrom))
+        // (A file removed since is no new file to make: the list was read
+        // from it.)
+        if (strcmp(path, list->loadedFrom) == 0 || SameFile(path, list->loadedFrom))
             options.unchangedTarget = &list->loadedIdentity;
     }
     SafeFileWriter writer;
@@ -191,7 +194,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         if (writer.ErrorCode() == ENAMETOOLONG)
             Note(problem, ENAMETOOLONG);
         else if (writer.ErrorCode() == ESTALE)
-            Note(problem, ESTALE, "the file changed since the list was loaded");
+            Note(problem, ESTALE,
+                 FileIdentityOf(path).exists ? "the file changed since the list was loaded"
+                                             : "the file was removed since the list was loaded");
         else
             Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
         if (problem != nullptr)
@@ -204,8 +209,13 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         }
         return 0;
     }
-    // What an earlier crash left beside the file goes with this save.
-    RemoveStaleTemporaries(path);
+    // What an earlier kill left beside the file goes with this save (in the
+    // data folder: what any save there left).
+    char dataFolder[B_PATH_NAME_LENGTH + 64];
+    snprintf(dataFolder, sizeof(dataFolder), "%s_DATA/", ProgramFolder());
+    const char* leaf = LeafOf(path);
+    RemoveStaleTemporaries(path, size_t(leaf - path) == strlen(dataFolder) &&
+                                     strncmp(path, dataFolder, strlen(dataFolder)) == 0);
     // The list now stands for the file it was saved to (a save under another
     // name takes the list there).
     list->loadedIdentity = FileIdentityOf(path);
@@ -220,6 +230,11 @@ void ListAcceptChangedFile(ListHead* list, const char* path)
         return;
     BoundedCopy(list->loadedFrom, path);
     list->loadedIdentity = FileIdentityOf(path);
+}
+
+bool DataFileAttributesLost(const char* path)
+{
+    return path != nullptr && CheckNodeAttributes(path) == B_MISMATCHED_VALUES;
 }
 
 static void FinishLoad(ListHead* list)

@@ -47,6 +47,11 @@ int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
 // list replaces the file as it is now at path.
 void ListAcceptChangedFile(ListHead* list, const char* path);
 
+// True when the attributes kept beside the file at path (its type, its
+// layout) belong to another version of its content (another program wrote
+// it, or a replace was cut short): they are not used, and the user is told.
+bool DataFileAttributesLost(const char* path);
+
 // where 1: name is a file in ProgramFolder() + "_DATA"; otherwise a full path.
 int OpenFileInList(ListHead* list, const char* name, uint32 where,
                    ListFileProblem* problem = nullptr);

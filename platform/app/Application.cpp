@@ -88,6 +88,7 @@ BApplication::~BApplication()
 {
     QuitAllLoopers(this);
     process_pending_messages();
+    bapp::EndStartedRunners();
     if (fLaunchServer != nullptr)
         bapp::SingleLaunchStopper()(fLaunchServer);
     fLaunchServer = nullptr;

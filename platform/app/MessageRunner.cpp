@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/app/Message.h"
 #include "platform/app/private/AppPrivate.h"
@@ -259,4 +260,23 @@ int32_t bapp::PendingRunnerMessages(uint64_t looperToken)
             pending += state->count;
     }
     return pending;
+}
+
+void bapp::EndStartedRunners()
+{
+    std::vector<std::shared_ptr<MessageRunnerState>> ended;
+    {
+        std::lock_guard<std::mutex> guard(sLiveMutex);
+        for (MessageRunnerState* state : sLive) {
+            std::lock_guard<std::mutex> stateGuard(state->mutex);
+            if (!state->self)
+                continue;
+            state->alive = false;
+            delete state->timer;
+            state->timer = nullptr;
+            ended.push_back(std::move(state->self));
+        }
+        for (const auto& state : ended)
+            sLive.erase(state.get());
+    }
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/app/Application.h"
@@ -109,29 +110,55 @@ void ServeClient(QLocalSocket* socket)
 
 } // namespace
 
+namespace {
+
+// A folder of the user's own in a shared temporary folder, so that nobody
+// else can put a socket where we look for our instance; empty when none.
+std::string PrivateFolderIn(const std::string& temp)
+{
+    std::string folder = temp + "/dravo-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return std::string();
+    return folder;
+}
+
+// The longest path a Unix socket can be bound to (sun_path less its NUL).
+constexpr size_t kSocketPathMax = sizeof(sockaddr_un::sun_path) - 1;
+
+} // namespace
+
 std::string single_launch_name(const char* signature)
 {
     std::string base;
     const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && QFileInfo(QString::fromUtf8(runtime)).isDir()) {
+    if (runtime != nullptr && runtime[0] == '/' && QFileInfo(QString::fromUtf8(runtime)).isDir())
         base = runtime;
-    } else {
-        // The shared temporary folder gets a private folder of ours, so that
-        // nobody else can put a socket where we look for our instance.
-        base = QDir::tempPath().toStdString() + "/dravo-" + std::to_string(getuid());
-        mkdir(base.c_str(), 0700);
-        struct stat st;
-        if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-            (st.st_mode & 077) != 0)
-            return std::string();
-    }
+    else
+        base = PrivateFolderIn(QDir::tempPath().toStdString());
+    if (base.empty())
+        return std::string();
     std::string leaf;
     for (const char* p = signature ? signature : ""; *p != '\0' && leaf.size() < 40; p++)
         leaf += isalnum(static_cast<unsigned char>(*p)) || *p == '.' || *p == '-' ? *p : '_';
     char tail[64];
     snprintf(tail, sizeof(tail), "-u%u-%016llx", unsigned(getuid()),
              static_cast<unsigned long long>(Fnv1a(ExecutablePath())));
-    return base + "/" + leaf + tail;
+    std::string name = base + "/" + leaf + tail;
+    if (name.size() <= kSocketPathMax)
+        return name;
+    // Too long for a socket: a short name made from the long one, in a
+    // private folder of a temporary folder whose path is short enough.
+    char hashed[32];
+    snprintf(hashed, sizeof(hashed), "/dv-%016llx", static_cast<unsigned long long>(Fnv1a(name)));
+    for (const std::string& temp : {QDir::tempPath().toStdString(), std::string("/tmp")}) {
+        std::string folder = PrivateFolderIn(temp);
+        if (!folder.empty() && folder.size() + strlen(hashed) <= kSocketPathMax)
+            return folder + hashed;
+    }
+    return std::string();
 }
 
 hand_over_result hand_over_refs(const std::string& name, const std::vector<std::string>& paths,

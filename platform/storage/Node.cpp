@@ -163,38 +163,49 @@ status_t BindingOf(const std::string& path, ContentBinding* binding)
     return B_OK;
 }
 
-// Loads the attributes kept beside nodePath. A sidecar that names other
-// content than the node's answers B_MISMATCHED_VALUES (its attributes are
-// not the node's; attrs stays empty).
-status_t LoadSidecar(const std::string& sidecar, const std::string& nodePath, AttrMap* attrs)
+// The attributes one sidecar holds for one content. A sidecar of the second
+// form may hold two: while a file is replaced, the sidecar names the old
+// content and the new, so that whichever stands at the name when the
+// replace is cut short finds its own (a pair with an empty name, whose value
+// is the next binding, starts the second).
+struct Section
 {
-    attrs->clear();
-    std::string content;
-    status_t status = ReadWholeFile(sidecar, &content, kSidecarLimit);
-    if (status == B_ENTRY_NOT_FOUND)
-        return B_OK;
-    if (status != B_OK)
-        return status;
+    ContentBinding binding;
+    AttrMap attrs;
+};
+
+void PutBinding(std::string* out, const ContentBinding& binding)
+{
+    PutUint64(out, binding.size);
+    PutUint64(out, binding.seconds);
+    PutUint64(out, binding.nanoseconds);
+    PutUint64(out, binding.fingerprint);
+}
+
+ContentBinding GetBinding(const char* data)
+{
+    ContentBinding binding;
+    binding.size = GetUint64(data);
+    binding.seconds = GetUint64(data + 8);
+    binding.nanoseconds = GetUint64(data + 16);
+    binding.fingerprint = GetUint64(data + 24);
+    return binding;
+}
+
+// The sections of a sidecar's content; bound false for the first form (one
+// section that names no content).
+status_t ParseSidecar(const std::string& content, std::vector<Section>* sections, bool* bound)
+{
+    sections->clear();
     const size_t magicLength = sizeof(kSidecarMagic) - 1;
     size_t pos = magicLength;
-    if (content.compare(0, magicLength, kBoundSidecarMagic) == 0) {
+    sections->emplace_back();
+    *bound = content.compare(0, magicLength, kBoundSidecarMagic) == 0;
+    if (*bound) {
         if (content.size() < magicLength + kBindingSize)
             return B_BAD_DATA;
-        ContentBinding named;
-        named.size = GetUint64(content.data() + pos);
-        named.seconds = GetUint64(content.data() + pos + 8);
-        named.nanoseconds = GetUint64(content.data() + pos + 16);
-        named.fingerprint = GetUint64(content.data() + pos + 24);
+        sections->back().binding = GetBinding(content.data() + pos);
         pos += kBindingSize;
-        ContentBinding actual;
-        status = BindingOf(nodePath, &actual);
-        if (status != B_OK && status != B_BAD_TYPE)
-            return status;
-        if (status == B_OK && !(actual == named)) {
-            DiagPrintf("attributes beside '%s' belong to other content: not used\n",
-                       nodePath.c_str());
-            return B_MISMATCHED_VALUES;
-        }
     } else if (content.compare(0, magicLength, kSidecarMagic) != 0) {
         return B_BAD_DATA;
     }
@@ -210,11 +221,100 @@ status_t LoadSidecar(const std::string& sidecar, const std::string& nodePath, At
             part.assign(content, pos, length);
             pos += length;
         }
-        if (parts[0].empty())
-            return B_BAD_DATA;
-        (*attrs)[parts[0]] = parts[1];
+        if (parts[0].empty()) {
+            if (!*bound || parts[1].size() != kBindingSize)
+                return B_BAD_DATA;
+            sections->emplace_back();
+            sections->back().binding = GetBinding(parts[1].data());
+            continue;
+        }
+        sections->back().attrs[parts[0]] = parts[1];
     }
     return B_OK;
+}
+
+std::string EncodeSidecar(const std::vector<Section>& sections, bool bound)
+{
+    std::string content(bound ? kBoundSidecarMagic : kSidecarMagic);
+    for (size_t i = 0; i < sections.size(); i++) {
+        if (bound && i == 0) {
+            PutBinding(&content, sections[i].binding);
+        } else if (bound) {
+            std::string binding;
+            PutBinding(&binding, sections[i].binding);
+            PutUint32(&content, 0);
+            PutUint32(&content, uint32(binding.size()));
+            content += binding;
+        }
+        for (const auto& [key, value] : sections[i].attrs) {
+            PutUint32(&content, uint32(key.size()));
+            content += key;
+            PutUint32(&content, uint32(value.size()));
+            content += value;
+        }
+    }
+    return content;
+}
+
+// Loads the attributes kept beside nodePath. A sidecar that names other
+// content than the node's answers B_MISMATCHED_VALUES (its attributes are
+// not the node's; attrs stays empty). A sidecar of the first form names no
+// content: it was written after the content it belongs to, so one older
+// than the file's content belongs to other content too.
+status_t LoadSidecar(const std::string& sidecar, const std::string& nodePath, AttrMap* attrs)
+{
+    attrs->clear();
+    std::string content;
+    status_t status = ReadWholeFile(sidecar, &content, kSidecarLimit);
+    if (status == B_ENTRY_NOT_FOUND)
+        return B_OK;
+    if (status != B_OK)
+        return status;
+    std::vector<Section> sections;
+    bool bound = false;
+    status = ParseSidecar(content, &sections, &bound);
+    if (status != B_OK)
+        return status;
+    ContentBinding actual;
+    status = BindingOf(nodePath, &actual);
+    if (status != B_OK && status != B_BAD_TYPE)
+        return status;
+    const bool regular = status == B_OK;
+    const Section* own = &sections.back();
+    if (bound && regular) {
+        own = nullptr;
+        for (const Section& section : sections) {
+            if (section.binding == actual)
+                own = &section;
+        }
+    } else if (!bound && regular) {
+        struct stat side;
+        if (stat(sidecar.c_str(), &side) == 0 &&
+            (uint64(side.st_mtim.tv_sec) < actual.seconds ||
+             (uint64(side.st_mtim.tv_sec) == actual.seconds &&
+              uint64(side.st_mtim.tv_nsec) < actual.nanoseconds)))
+            own = nullptr;
+    }
+    if (own == nullptr) {
+        DiagPrintf("attributes beside '%s' belong to other content: not used\n", nodePath.c_str());
+        return B_MISMATCHED_VALUES;
+    }
+    *attrs = own->attrs;
+    return B_OK;
+}
+
+status_t WriteSidecar(const std::string& sidecar, const std::string& nodePath,
+                      const std::string& content)
+{
+    // A sidecar that could not be read back would take every attribute
+    // of the file with it.
+    if (content.size() > kSidecarLimit)
+        return B_FILE_TOO_LARGE;
+    // Whoever may read the file may read what is said about it.
+    struct stat st;
+    mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
+    return WriteFileSafely(sidecar.c_str(), content.data(), content.size(),
+                           {.attributes = B_SAFE_PLAIN_FILE, .newMode = mode});
 }
 
 status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, const AttrMap& attrs)
@@ -226,32 +326,12 @@ status_t SaveSidecar(const std::string& sidecar, const std::string& nodePath, co
     }
     // The sidecar names the content it is written for, so that a reader
     // never takes it for the attributes of other content.
-    ContentBinding binding;
-    status_t bound = BindingOf(nodePath, &binding);
+    std::vector<Section> sections(1);
+    sections[0].attrs = attrs;
+    status_t bound = BindingOf(nodePath, &sections[0].binding);
     if (bound != B_OK && bound != B_BAD_TYPE)
         return bound;
-    std::string content(bound == B_OK ? kBoundSidecarMagic : kSidecarMagic);
-    if (bound == B_OK) {
-        PutUint64(&content, binding.size);
-        PutUint64(&content, binding.seconds);
-        PutUint64(&content, binding.nanoseconds);
-        PutUint64(&content, binding.fingerprint);
-    }
-    for (const auto& [key, value] : attrs) {
-        PutUint32(&content, uint32(key.size()));
-        content += key;
-        PutUint32(&content, uint32(value.size()));
-        content += value;
-    }
-    // A sidecar that could not be read back would take every attribute
-    // of the file with it.
-    if (content.size() > kSidecarLimit)
-        return B_FILE_TOO_LARGE;
-    // Whoever may read the file may read what is said about it.
-    struct stat st;
-    mode_t mode = stat(nodePath.c_str(), &st) == 0 ? ((st.st_mode & 0666) | 0600) : 0644;
-    return WriteFileSafely(sidecar.c_str(), content.data(), content.size(),
-                           {.attributes = B_SAFE_PLAIN_FILE, .newMode = mode});
+    return WriteSidecar(sidecar, nodePath, EncodeSidecar(sections, bound == B_OK));
 }
 
 // #pragma mark - raw values: extended attributes first, then the sidecar
@@ -734,15 +814,40 @@ status_t RenameNode(const char* fromPath, const char* toPath)
     if (lstat(from.c_str(), &st) != 0)
         return StatusFromErrno(errno);
     std::lock_guard<std::recursive_mutex> lock(sSidecarLock);
-    if (rename(from.c_str(), to.c_str()) != 0)
-        return StatusFromErrno(errno);
-    if (S_ISLNK(st.st_mode) || from == to)
+    if (S_ISLNK(st.st_mode) || from == to) {
+        if (rename(from.c_str(), to.c_str()) != 0)
+            return StatusFromErrno(errno);
         return B_OK;
+    }
     std::string fromSide = NodeSidecarPath(from.c_str());
     std::string toSide = NodeSidecarPath(to.c_str());
     struct stat side;
-    if (lstat(fromSide.c_str(), &side) == 0) {
-        if (rename(fromSide.c_str(), toSide.c_str()) != 0)
+    const bool hasFromSide = lstat(fromSide.c_str(), &side) == 0;
+    const bool hasToSide = lstat(toSide.c_str(), &side) == 0;
+    // Before the content moves, the sidecar at the name names both the old
+    // content and the new: whichever stands there when the rename is cut
+    // short (a crash, a kill) finds its own attributes.
+    Section incoming;
+    const bool bound = S_ISREG(st.st_mode) && BindingOf(from, &incoming.binding) == B_OK;
+    if (bound && (hasFromSide || hasToSide)) {
+        if (hasFromSide)
+            LoadSidecar(fromSide, from, &incoming.attrs);
+        std::vector<Section> both;
+        Section current;
+        if (hasToSide && BindingOf(to, &current.binding) == B_OK &&
+            LoadSidecar(toSide, to, &current.attrs) == B_OK && !current.attrs.empty())
+            both.push_back(current);
+        both.push_back(incoming);
+        status_t status = WriteSidecar(toSide, to, EncodeSidecar(both, true));
+        if (status != B_OK)
+            return status;
+    }
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return StatusFromErrno(errno);
+    if (hasFromSide) {
+        // The sidecar of the new content alone replaces the one of both. (If
+        // it went meanwhile, the one of both still holds its attributes.)
+        if (rename(fromSide.c_str(), toSide.c_str()) != 0 && (errno != ENOENT || !bound))
             return StatusFromErrno(errno);
     } else if (unlink(toSide.c_str()) != 0 && errno != ENOENT) {
         // The old target's attributes would otherwise come back.

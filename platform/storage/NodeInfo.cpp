@@ -1,8 +1,13 @@
 #include "platform/storage/NodeInfo.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QMimeDatabase>
 #include <QString>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/storage/private/StoragePrivate.h"
 #include "platform/support/StringUtil.h"
@@ -47,7 +52,9 @@ status_t BNodeInfo::GetType(char* type) const
     char stored[B_MIME_TYPE_LENGTH + 1];
     ssize_t length =
         fNode->ReadAttr(kTypeAttrName, B_MIME_STRING_TYPE, 0, stored, sizeof(stored) - 1);
-    if (length == B_ENTRY_NOT_FOUND)
+    // A type kept beside the file for other content is none of its own:
+    // the content says what it is.
+    if (length == B_ENTRY_NOT_FOUND || length == B_MISMATCHED_VALUES)
         return sniff_mime_type(fNode->PathCString(), type);
     if (length < 0)
         return status_t(length);
@@ -79,7 +86,29 @@ status_t sniff_mime_type(const char* path, char* type)
         return B_BAD_VALUE;
     // The database reads only the first bytes of the file.
     static QMimeDatabase database;
-    QMimeType found = database.mimeTypeForFile(QString::fromLocal8Bit(path));
+    const QString decoded = QFile::decodeName(path);
+    QMimeType found;
+    if (QFile::encodeName(decoded) == QByteArray(path)) {
+        found = database.mimeTypeForFile(decoded);
+    } else {
+        // A name that is no text in the locale cannot reach the file through
+        // a QString: its first bytes are read here, the name by its leaf.
+        int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return B_ENTRY_NOT_FOUND;
+        struct stat st;
+        QByteArray head(16384, '\0');
+        ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                          ? read(fd, head.data(), size_t(head.size()))
+                          : -1;
+        close(fd);
+        if (got <= 0)
+            return B_ENTRY_NOT_FOUND;
+        head.resize(qsizetype(got));
+        const char* slash = strrchr(path, '/');
+        found =
+            database.mimeTypeForFileNameAndData(QFile::decodeName(slash ? slash + 1 : path), head);
+    }
     if (!found.isValid() || found.isDefault() || found.name() == "application/x-zerosize")
         return B_ENTRY_NOT_FOUND;
     QByteArray name = found.name().toUtf8();

@@ -1,5 +1,6 @@
 #include "platform/storage/SafeFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -30,11 +32,46 @@ int ErrnoOr(int fallback)
     return errno != 0 ? errno : fallback;
 }
 
+// A name of one of the process's own descriptors (/dev/stdout, /dev/fd/1):
+// written as a stream whatever the descriptor is, as a shell would.
+bool IsDescriptorPath(const char* path)
+{
+    return strcmp(path, "/dev/stdout") == 0 || strcmp(path, "/dev/stderr") == 0 ||
+           strncmp(path, "/dev/fd/", 8) == 0 || strncmp(path, "/proc/self/fd/", 14) == 0;
+}
+
 } // namespace
 
+void SafeFileWriter::ReleaseHeld()
+{
+    if (fHeld >= 0)
+        close(fHeld);
+    fHeld = -1;
+}
+
+bool SafeFileWriter::OpenStream(const char* path, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return Fail("a folder of that name is in the way", EISDIR);
+    if (!S_ISFIFO(mode) && !S_ISCHR(mode) && !S_ISREG(mode))
+        return Fail(S_ISSOCK(mode) ? "a socket cannot be written as a file"
+                                   : "a block device is not written as a file",
+                    ENXIO);
+    // Written in place: a device or a pipe has no folder entry to replace,
+    // and the node (and a link to it) stays as it was.
+    fFd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(mode) ? O_TRUNC : 0));
+    if (fFd < 0)
+        return Fail("cannot open it for writing", errno);
+    fStream = true;
+    BoundedCopy(fTarget, path);
+    fUsed = 0;
+    fWritten = 0;
+    return true;
+}
+
 SafeFileWriter::SafeFileWriter()
-    : fFd(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
-      fErrorCode(0)
+    : fFd(-1), fHeld(-1), fBuffer(nullptr), fUsed(0), fCapacity(0), fWritten(0), fReplaced(false),
+      fStream(false), fErrorCode(0)
 {
     fTarget[0] = '\0';
     fTemp[0] = '\0';
@@ -64,6 +101,7 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     fError[0] = '\0';
     fErrorCode = 0;
     fReplaced = false;
+    fStream = false;
     fOptions = options;
     if (path == nullptr || path[0] == '\0')
         return Fail("no path", 0);
@@ -72,8 +110,18 @@ bool SafeFileWriter::Open(const char* path, const safe_write_options& options)
     // Write through a link to the file it names, so the link stays a link.
     struct stat st;
     char* resolved = nullptr;
-    if (options.followLink && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+    const bool isLink = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    if (isLink && options.followLink)
         resolved = realpath(path, nullptr);
+    // What is not a regular file is written as a stream or not at all.
+    struct stat target;
+    // (Not where links are not followed: a FIFO planted in a shared folder
+    // would hold the write forever; it is replaced like a link.)
+    if (options.followLink && stat(path, &target) == 0 &&
+        (!S_ISREG(target.st_mode) || IsDescriptorPath(path))) {
+        free(resolved);
+        return OpenStream(path, target.st_mode);
+    }
     const size_t length = BoundedCopy(fTarget, resolved != nullptr ? resolved : path);
     free(resolved);
     if (length >= sizeof(fTarget))
@@ -112,7 +160,7 @@ bool SafeFileWriter::WriteAt(const void* bytes, size_t length)
         return Fail("write failed", ErrnoOr(EIO));
     // A durable file goes to the disk while the rest is made, so that the
     // sync at the end has less to wait for.
-    if (fOptions.durable && length > 0)
+    if (fOptions.durable && length > 0 && !fStream)
         sync_file_range(fFd, fWritten, off_t(length), SYNC_FILE_RANGE_WRITE);
     fWritten += off_t(length);
     return true;
@@ -147,7 +195,7 @@ bool SafeFileWriter::WriteOut(const void* bytes, size_t length)
 
 bool SafeFileWriter::Retarget(const char* path)
 {
-    if (fFd < 0 || path == nullptr || strlen(path) >= sizeof(fTarget))
+    if (fFd < 0 || fStream || path == nullptr || strlen(path) >= sizeof(fTarget))
         return false;
     const char* slash = strrchr(path, '/');
     const char* ownSlash = strrchr(fTarget, '/');
@@ -167,6 +215,16 @@ bool SafeFileWriter::Commit(const char* type)
         return false;
     if (!Flush())
         return false;
+    if (fStream) {
+        // What reached the stream is there; only its end is checked.
+        const int fd = fFd;
+        fFd = -1;
+        fStream = false;
+        fReplaced = true;
+        if (close(fd) != 0)
+            return Fail("close failed", errno);
+        return true;
+    }
     if (type == nullptr)
         type = fOptions.type;
     struct stat old;
@@ -185,6 +243,10 @@ bool SafeFileWriter::Commit(const char* type)
         return Fail("fsync failed", errno);
     const int fd = fFd;
     fFd = -1;
+    // The lock stays on a copy of the descriptor until the rename: a
+    // cleaning of the folder meanwhile does not take the file for one a
+    // kill left.
+    fHeld = dup(fd);
     if (close(fd) != 0)
         return Fail("close failed", errno);
 
@@ -236,6 +298,7 @@ bool SafeFileWriter::Commit(const char* type)
     }
     fTemp[0] = '\0';
     fReplaced = true;
+    ReleaseHeld();
     if (!fOptions.durable)
         return true;
 
@@ -266,6 +329,8 @@ void SafeFileWriter::Abort()
         close(fFd);
         fFd = -1;
     }
+    fStream = false;
+    ReleaseHeld();
     if (fTemp[0] != '\0') {
         if (fOptions.attributes == B_SAFE_PLAIN_FILE)
             unlink(fTemp);
@@ -276,7 +341,39 @@ void SafeFileWriter::Abort()
     fUsed = 0;
 }
 
-int RemoveStaleTemporaries(const char* path)
+namespace {
+
+// The leaf of the file a temporary's name (one Open gives:
+// ".<leaf>.XXXXXX" or ".dvtmp.XXXXXX", the last six characters made by
+// mkostemp) is for; empty when name is none.
+std::string TemporaryFor(const char* name)
+{
+    const size_t length = strlen(name);
+    if (name[0] != '.' || length < 9 || name[length - 7] != '.')
+        return std::string();
+    for (size_t i = length - 6; i < length; i++) {
+        if (!isalnum(uint8(name[i])))
+            return std::string();
+    }
+    // a sidecar's own name, ".<leaf>.dvattr", is none
+    if (strcmp(name + length - 7, ".dvattr") == 0)
+        return std::string();
+    return std::string(name + 1, length - 8);
+}
+
+// Whether a temporary for that leaf is one to look at: any in a folder of
+// the program's own, else only those of the file saved (its content's and
+// its sidecar's), so that nothing of the user's that merely looks like one
+// is touched.
+bool Concerns(const std::string& forLeaf, const char* leaf, bool wholeFolder)
+{
+    return !forLeaf.empty() &&
+           (wholeFolder || forLeaf == leaf || forLeaf == std::string(".") + leaf + ".dvattr");
+}
+
+} // namespace
+
+int RemoveStaleTemporaries(const char* path, bool wholeFolder)
 {
     if (path == nullptr)
         return 0;
@@ -290,32 +387,41 @@ int RemoveStaleTemporaries(const char* path)
         slash[1] = '\0';
     else
         *slash = '\0';
-    if (*leaf == '\0' || strlen(leaf) > kLongestTempLeaf)
+    if (*leaf == '\0' && !wholeFolder)
         return 0;
-    // ".<leaf>." and six characters of mkostemp, as Open names them.
-    char prefix[NAME_MAX + 2];
-    snprintf(prefix, sizeof(prefix), ".%s.", leaf);
-    const size_t prefixLength = strlen(prefix);
     DIR* dir = opendir(folder);
     if (dir == nullptr)
         return 0;
     int removed = 0;
-    const time_t now = time(nullptr);
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (strncmp(name, prefix, prefixLength) != 0 || strlen(name) != prefixLength + 6)
-            continue;
         char temp[B_PATH_NAME_LENGTH + NAME_MAX + 2];
         if (snprintf(temp, sizeof(temp), "%s/%s", folder, name) >= int(sizeof(temp)))
             continue;
-        // Only an old temporary no writer holds: one being written is locked,
-        // one just closed is young.
+        const size_t length = strlen(name);
+        if (length > 9 && strcmp(name + length - 7, ".dvattr") == 0 && name[0] == '.' &&
+            name[1] == '.') {
+            // The sidecar of a temporary that is gone (renamed into place
+            // while its sidecar was not): the sidecar at the name holds its
+            // attributes too.
+            const std::string nodeName(name + 1, length - 8);
+            const std::string node = std::string(folder) + "/" + nodeName;
+            struct stat st;
+            if (Concerns(TemporaryFor(nodeName.c_str()), leaf, wholeFolder) &&
+                lstat(node.c_str(), &st) != 0 && errno == ENOENT && unlink(temp) == 0)
+                removed++;
+            continue;
+        }
+        if (!Concerns(TemporaryFor(name), leaf, wholeFolder))
+            continue;
+        // Only a temporary no writer holds: one being written is locked
+        // until its commit is done.
         int fd = open(temp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat st;
-        const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60 &&
-                           flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool stale =
+            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale && RemoveNode(temp) == B_OK)
             removed++;
         close(fd);

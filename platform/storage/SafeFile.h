@@ -8,6 +8,13 @@
 // untouched; Replaced() tells a failure after it (only the folder's sync)
 // from one before it.
 //
+// A target that is not a regular file has no folder entry to replace: a FIFO,
+// a character device or a name of the process's own descriptors
+// (/dev/stdout, /dev/fd/N), or a link to one, is written to in place as a
+// stream (no temporary, no rename, no attributes; what was written before a
+// failure stays written); a folder, a socket or a block device is refused
+// with the reason.
+//
 // Paths are limited to B_PATH_NAME_LENGTH bytes (with the NUL).
 
 #include <cstddef>
@@ -41,10 +48,12 @@ struct file_identity
     bool operator==(const file_identity&) const = default;
 };
 
-// Removes the temporaries an interrupted replace of path left beside it
-// (with their side attributes): those older than a minute that no writer
-// holds. Answers how many went.
-int RemoveStaleTemporaries(const char* path);
+// Removes the temporaries interrupted replaces of path left beside it
+// (hidden, with their side attributes), or with wholeFolder those of every
+// file in its folder (for a folder of the program's own): those no writer
+// holds (a writer holds its temporary locked until it is renamed). Answers
+// how many went.
+int RemoveStaleTemporaries(const char* path, bool wholeFolder = false);
 
 // The identity of what stands at path now (exists false when nothing does).
 file_identity FileIdentityOf(const char* path);
@@ -139,18 +148,22 @@ class SafeFileWriter
     const char* Target() const { return fTarget; }
 
   private:
+    bool OpenStream(const char* path, mode_t mode);
+    void ReleaseHeld();
     bool WriteOut(const void* bytes, size_t length);
     bool WriteAt(const void* bytes, size_t length);
     bool Flush();
     bool Fail(const char* what, int error);
 
     int fFd;
+    int fHeld; // holds the temporary's lock from its close to its rename
     char* fBuffer;
     size_t fUsed;
     size_t fCapacity;
     off_t fWritten; // bytes handed to the file so far
     safe_write_options fOptions;
     bool fReplaced;
+    bool fStream; // writing a device or a pipe in place
     int fErrorCode;
     char fTarget[B_PATH_NAME_LENGTH];
     char fTemp[B_PATH_NAME_LENGTH + 16];

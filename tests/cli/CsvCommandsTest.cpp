@@ -57,6 +57,12 @@ TEST(CsvCommands, ImportAndExport)
     EXPECT_EQ(testenv::ReadFile(csv).substr(0, 32),
               "Ort,Notiz\r\nZ\xc3\xbcrich,a;b\r\n" + std::string(8, 'y'));
     EXPECT_EQ(Cli({"export-csv", data}).out, testenv::ReadFile(csv));
+    // to /dev/stdout: into the pipe, the link left as the system's
+    run = Cli({"export-csv", data, "--out", "/dev/stdout"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, testenv::ReadFile(csv));
+    char link[64] = {};
+    EXPECT_GT(readlink("/dev/stdout", link, sizeof(link) - 1), 0);
     // written over a data file, the CSV is text and keeps no cell layout
     std::string over = dir + "/over";
     ASSERT_EQ(Cli({"import-csv", in, over, "--delimiter", ";", "--encoding", "CP1252"}).status, 0);

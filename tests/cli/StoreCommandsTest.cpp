@@ -55,6 +55,24 @@ TEST(StoreCommands, InfoAndCards)
     EXPECT_EQ(empty.out, "cards: 0\nfields: 0\n");
 }
 
+// A type and layout kept beside the file for other content are not used,
+// and info says so.
+TEST(StoreCommands, InfoWarnsOfATypeAndLayoutThatBelongToAnotherVersion)
+{
+    setenv("DRAVO_NO_XATTR", "1", 1);
+    std::string path = DataFile(kExample);
+    ASSERT_TRUE(testenv::WriteFile(path + ".csv", "Tree,Town\r\nAsh,Rome\r\n"));
+    ASSERT_EQ(Cli({"import-csv", path + ".csv", path + "2"}).status, 0);
+    EXPECT_EQ(Cli({"info", path + "2"}).err, "");
+    ASSERT_TRUE(testenv::WriteFile(path + "2", kExample)); // another program rewrote it
+    Result info = Cli({"info", path + "2"});
+    unsetenv("DRAVO_NO_XATTR");
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "cards: 2\nfields: 2\n");
+    EXPECT_EQ(info.err, "dravo-cli: warning: the type and layout beside '" + path +
+                            "2' belong to another version of it: not used\n");
+}
+
 // --verbose tells what a user wants to know, --debug the engine's traces;
 // both only on standard error.
 TEST(StoreCommands, DiagnosticsOnlyWithDebugAndOnlyOnStandardError)

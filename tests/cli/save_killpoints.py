@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Kills and fails dravo-cli's file replacements at each of their system calls.
 
-For a dedupe in place (attributes as extended attributes and in a sidecar)
-and a dBase import over an existing data file, every call that opens,
+For a dedupe in place, a dBase import and a CSV import (a list and its
+captions' layout, as the importer window writes them) over an existing data
+file, with attributes as extended attributes, in a sidecar, and in a
+sidecar of the first form that names no content, every call that opens,
 writes, syncs, closes, renames, removes or sets attributes is, in turn,
 killed (SIGKILL) and failed with ENOSPC and with EIO, through strace's
 fault injection. After each run the data file must hold the old content
 with the old attributes or the new content with the new attributes, as a
 reader sees them (a sidecar of other content counts as no attributes, and
-is reported). A failed run must exit non-zero with a message; a run that
-exits 0 must have made the new file; a run that says the old file is
-unchanged must have left it so; a failed run leaves no temporary behind.
-Before that, a file that grows while it is read must be refused.
+is reported). Nothing but hidden temporaries may be left beside it, and
+the next save takes those away. A failed run must exit non-zero with a
+message; a run that exits 0 must have made the new file; a run that says
+the old file is unchanged must have left it so; a failed run leaves no
+temporary behind. Before that, a file that grows while it is read must be
+refused, and one removed while dedupe reads it must not be made again.
 
-Usage: save_killpoints.py DRAVO_CLI [--quick]. Prints the figures; exits 77
+Usage: save_killpoints.py DRAVO_CLI [--quick] [--only=SCENARIO]. Prints the figures; exits 77
 (skipped) where strace is missing or cannot trace.
 """
 
@@ -70,30 +74,54 @@ def attributes(path, sidecar):
     return out
 
 
-def sidecar_attributes(path):
-    folder, leaf = os.path.split(path)
-    side = os.path.join(folder, "." + leaf + ".dvattr")
-    if not os.path.exists(side):
-        return {}
-    raw = open(side, "rb").read()
-    pos = 8
-    if raw[:8] == b"DVATTR2\n":
-        size, sec, nsec, fp = struct.unpack(">QQQQ", raw[8:40])
-        st = os.stat(path)
-        data = open(path, "rb").read()
-        if (size, sec, nsec, fp) != (st.st_size, int(st.st_mtime_ns // 10**9),
-                                     st.st_mtime_ns % 10**9, fingerprint(data)):
-            return "mismatch"
-        pos = 40
-    out = {}
+def sidecar_sections(raw):
+    """The sections of a sidecar: [(binding or None, {key: value})]."""
+    bound = raw[:8] == b"DVATTR2\n"
+    assert bound or raw[:8] == b"DVATTR1\n", raw[:8]
+    pos = 40 if bound else 8
+    sections = [(struct.unpack(">QQQQ", raw[8:40]) if bound else None, {})]
     while pos < len(raw):
         (n,) = struct.unpack(">I", raw[pos:pos + 4])
         key = raw[pos + 4:pos + 4 + n].decode()
         pos += 4 + n
         (m,) = struct.unpack(">I", raw[pos:pos + 4])
-        out[key] = raw[pos + 4:pos + 4 + m]
+        value = raw[pos + 4:pos + 4 + m]
         pos += 4 + m
-    return out
+        if key:
+            sections[-1][1][key] = value
+        else:  # the next content's binding
+            sections.append((struct.unpack(">QQQQ", value), {}))
+    return sections
+
+
+def sidecar_attributes(path):
+    """What a reader takes from the sidecar: the section of the file's
+    content (second form), or the whole (first form) unless it is older than
+    the content; 'mismatch' when none belongs to it."""
+    folder, leaf = os.path.split(path)
+    side = os.path.join(folder, "." + leaf + ".dvattr")
+    if not os.path.exists(side):
+        return {}
+    sections = sidecar_sections(open(side, "rb").read())
+    st = os.stat(path)
+    if sections[0][0] is None:
+        return "mismatch" if os.stat(side).st_mtime_ns < st.st_mtime_ns else sections[0][1]
+    actual = (st.st_size, int(st.st_mtime_ns // 10**9), st.st_mtime_ns % 10**9,
+              fingerprint(open(path, "rb").read()))
+    own = [attrs for binding, attrs in sections if binding == actual]
+    return own[-1] if own else "mismatch"
+
+
+def first_form(path):
+    """Rewrites the sidecar beside path in the first form (as older builds
+    wrote it): the attributes alone, naming no content."""
+    folder, leaf = os.path.split(path)
+    side = os.path.join(folder, "." + leaf + ".dvattr")
+    attrs = sidecar_sections(open(side, "rb").read())[0][1]
+    out = b"DVATTR1\n"
+    for key, value in sorted(attrs.items()):
+        out += struct.pack(">I", len(key)) + key.encode() + struct.pack(">I", len(value)) + value
+    open(side, "wb").write(out)
 
 
 def state(path, sidecar):
@@ -126,15 +154,23 @@ class Scenario:
         new = dbf(["NEWA", "NEWB"], [("p", "q"), ("r", "s")])
         open(os.path.join(self.folder, "old.dbf"), "wb").write(old)
         open(os.path.join(self.folder, "new.dbf"), "wb").write(new)
+        open(os.path.join(self.folder, "new.csv"), "wb").write(b"NEWA,NEWB\r\np,q\r\nr,s\r\n")
         assert self.run(["import-dbase", "old.dbf", "List"]).returncode == 0
+        if self.name.endswith("sidecar1"):
+            first_form(os.path.join(self.folder, "List"))
 
     def command(self):
+        if self.name.startswith("csv"):  # as the importer window writes a list and its captions
+            return ["import-csv", "new.csv", "List"]
         return (["import-dbase", "new.dbf", "List"] if self.name.startswith("import")
                 else ["dedupe", "List"])
 
     def temporaries(self):
         return [n for n in os.listdir(self.folder) if n != ".List.dvattr" and (
-                n.startswith(".List.") or n.startswith("..List."))]
+                n.startswith(".List.") or n.startswith("..List.") or ".dvtmp." in n)]
+
+    def visible(self):
+        return sorted(n for n in os.listdir(self.folder) if not n.startswith("."))
 
 
 def main():
@@ -143,6 +179,7 @@ def main():
         return 2
     cli = os.path.abspath(sys.argv[1])
     quick = "--quick" in sys.argv
+    only = next((a[7:] for a in sys.argv if a.startswith("--only=")), None)
     if shutil.which("strace") is None:
         print("SKIPPED: strace is not installed (scripts/deps installs it)")
         return SKIP
@@ -167,10 +204,29 @@ def main():
         print("MISBEHAVIOUR: a file growing during the read: exit %d %s %s" % (
             reader.returncode, out.decode(errors="replace"), err.decode(errors="replace")))
         return 1
+    # A file removed while dedupe reads it is not made again by its save.
+    vanishing = os.path.join(work, "Vanishing")
+    open(vanishing, "wb").write(b"\x01a\x02\x01a\x02" * 1000)
+    reader = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", vanishing,
+                               "-e", "trace=read,pread64",
+                               "-e", "inject=read,pread64:delay_exit=400000",
+                               "--", cli, "dedupe", vanishing],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(0.2)
+    os.remove(vanishing)
+    out, err = reader.communicate()
+    if (reader.returncode != 1 or b"removed since" not in err or b"no file was made" not in err
+            or os.path.exists(vanishing)):
+        print("MISBEHAVIOUR: a file removed during dedupe: exit %d %s %s (%s)" % (
+            reader.returncode, out.decode(errors="replace"), err.decode(errors="replace"),
+            "made again" if os.path.exists(vanishing) else "not made again"))
+        return 1
     figures = {"kill points": 0, "faults": 0, "misbehaviours": 0, "detected mismatches": 0}
     try:
         for name, sidecar in [("dedupe-xattr", False), ("dedupe-sidecar", True),
-                              ("import-xattr", False), ("import-sidecar", True)]:
+                              ("dedupe-sidecar1", True), ("import-xattr", False),
+                              ("import-sidecar", True), ("import-sidecar1", True),
+                              ("csv-xattr", False), ("csv-sidecar", True)]:
             s = Scenario(cli, name, sidecar, work)
             s.prepare()
             old = state(os.path.join(s.folder, "List"), sidecar)
@@ -178,6 +234,8 @@ def main():
             assert done.returncode == 0, done.stderr
             new = state(os.path.join(s.folder, "List"), sidecar)
             assert old != new or name.startswith("dedupe"), name
+            if only and only not in name:
+                continue
             # How often each call is made by the command.
             counts = {}
             for call in CALLS:
@@ -219,6 +277,14 @@ def main():
                                 problems.append("says unchanged, but is not")
                             if r.returncode != 0 and s.temporaries():
                                 problems.append("temporary left: %s" % s.temporaries())
+                        if s.visible() != ["List", "new.csv", "new.dbf", "old.dbf"]:
+                            problems.append("visible leftovers: %s" % s.visible())
+                        if kind == "kill":
+                            # the next save takes away what the kill left
+                            again = s.run(s.command())
+                            if again.returncode != 0 or s.temporaries():
+                                problems.append("after the next save (exit %d): %s" % (
+                                    again.returncode, s.temporaries()))
                         if problems:
                             figures["misbehaviours"] += 1
                             print("MISBEHAVIOUR %s: %s (exit %d) %s" % (

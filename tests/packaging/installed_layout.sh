@@ -31,7 +31,12 @@ if [ -z "${INSTALLED_LAYOUT_ROOT:-}" ]; then
     if [ "$(id -u)" -eq 0 ]; then
         chown -R nobody:nogroup "$root"/data "$root"/config "$root"/home "$root"/run \
             "$root"/elsewhere "$root"/lsan.supp
-        setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$0" "$root/usr/bin/dravo"
+        # The checkout may sit in a folder nobody cannot enter (a mktemp -d):
+        # the script runs from a copy beside the program.
+        cp "$0" "$root/installed_layout.sh" && chmod 755 "$root/installed_layout.sh" ||
+            fail "cannot copy the script"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$root/installed_layout.sh" \
+            "$root/usr/bin/dravo"
     else
         "$0" "$root/usr/bin/dravo"
     fi

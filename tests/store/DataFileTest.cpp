@@ -13,6 +13,7 @@
 #include "platform/storage/NodeInfo.h"
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
+#include "store/ProgramFolder.h"
 #include "store/Search.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -394,8 +395,9 @@ TEST(DataFile, ASaveOverAFileChangedSinceTheLoadIsRefused)
     unsetenv("DRAVO_NO_XATTR");
 }
 
-// A save removes the temporaries an earlier crash left beside the file, and
-// only those: not one being written, not one just closed, nothing else.
+// A save removes the temporaries earlier kills left beside the file (in the
+// data folder: those of any file there), and only those: not one a writer
+// holds, nothing else.
 TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
 {
     std::string folder = testenv::MakeTempDir("stale");
@@ -416,6 +418,8 @@ TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
     std::string held = make(".Trees.He1d00", true);
     make(".Trees.notmine", true);
     make(".Other.Ab12Cd", true);
+    make("..Gone.Zz99Yy.dvattr", false); // its temporary was renamed into place
+    make(".Kept.dvattr", false);
     int fd = open(held.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
@@ -426,7 +430,24 @@ TEST(DataFile, ASaveRemovesTheTemporariesACrashLeft)
     close(fd);
     std::vector<std::string> left = FolderEntries(folder);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".Other.Ab12Cd", ".Trees.He1d00", ".Trees.Yo0ng1",
-                                              ".Trees.notmine", "Trees"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"..Gone.Zz99Yy.dvattr", ".Kept.dvattr", ".Other.Ab12Cd",
+                                        ".Trees.He1d00", ".Trees.notmine", "Trees"}));
+    ListDelAll(list);
+
+    // in the data folder, what other files' saves left goes too
+    folder = std::string(ProgramFolder()) + "_DATA";
+    mkdir(folder.c_str(), 0755);
+    path = folder + "/Trees";
+    ASSERT_TRUE(testenv::WriteFile(path, "\x01oak\x02"));
+    make(".Other.Ab12Cd", false);
+    make("..Gone.Zz99Yy.dvattr", false);
+    make(".Kept.dvattr", false);
+    list = ListCreate();
+    ASSERT_EQ(LoadFileInList(list, path.c_str()), 1);
+    ASSERT_EQ(ListSave(list, path.c_str()), 1);
+    left = FolderEntries(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".Kept.dvattr", "Trees"}));
     ListDelAll(list);
 }

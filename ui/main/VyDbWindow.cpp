@@ -362,6 +362,16 @@ void VyDbWindow::Load_Dravo(BPath path)
     AddLoadedList(list);
     NoteRecent(full);
     ToInfoLine(" ...2beCont..");
+    if (DataFileAttributesLost(full)) {
+        char text[B_PATH_NAME_LENGTH + 160];
+        snprintf(text, sizeof(text), " '%.40s': its type and layout are lost", leaf);
+        ToInfoLine(text);
+        snprintf(text, sizeof(text),
+                 "The type and layout beside '%s' belong to another version of it:\n"
+                 "the list is shown without them.",
+                 full);
+        DoAlert(text);
+    }
 }
 
 void VyDbWindow::Import_Other(BPath path)

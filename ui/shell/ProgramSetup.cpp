@@ -11,6 +11,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/support/StringUtil.h"
 #include "report/DefaultReport.h"
 #include "store/ProgramFolder.h"
@@ -65,6 +66,9 @@ void CheckNeededFolders()
     MakeFolder(path);
     snprintf(path, sizeof(path), "%s_DATA", ProgramFolder());
     MakeFolder(path);
+    // What a save killed before its end left there goes at the start.
+    snprintf(path, sizeof(path), "%s_DATA/", ProgramFolder());
+    RemoveStaleTemporaries(path, true);
     // Every list gets its report from it: without one the report page
     // would only show its fallbacks.
     EnsureDefaultReport();

@@ -43,5 +43,9 @@ bool DisplayAvailable();
 // the looper with this token (runners that send until deleted not counted);
 // tests wait for them as for queued messages.
 int32_t PendingRunnerMessages(uint64_t looperToken);
+// Ends the runners StartSending made that have messages left: at the
+// application's end, which their messages would not reach (they hold
+// themselves, and would stay for good).
+void EndStartedRunners();
 
 } // namespace bapp

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,7 +189,7 @@ TEST(SingleLaunch, TakesOverTheSocketOfAnInstanceThatDied)
     EXPECT_EQ(app.refs, (std::vector<std::string>{"/after/crash"}));
 }
 
-TEST(SingleLaunch, SecondStartHandsItsFilesToTheFirstAndExits)
+static void SecondStartHandsItsFilesOver()
 {
     std::string signature = UniqueSignature("second");
     RecordingApp app(signature, {"prog"});
@@ -219,6 +221,42 @@ TEST(SingleLaunch, SecondStartHandsItsFilesToTheFirstAndExits)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(app.refs, (std::vector<std::string>{dir + "/card file", "/tmp/other"}));
+}
+
+TEST(SingleLaunch, SecondStartHandsItsFilesToTheFirstAndExits)
+{
+    SecondStartHandsItsFilesOver();
+}
+
+// A runtime folder whose path is longer than a socket's name may be: the
+// socket gets a short name of its own, still in a folder of the user's.
+TEST(SingleLaunch, TheHandOverWorksFromARuntimeFolderOfALongPath)
+{
+    std::string runtime = testenv::MakeTempDir("runtime");
+    while (runtime.size() < 200)
+        runtime += "/" + std::string(std::min<size_t>(40, 200 - runtime.size()), 'r');
+    runtime.resize(200);
+    for (size_t slash = runtime.find('/', 1); slash != std::string::npos;
+         slash = runtime.find('/', slash + 1))
+        mkdir(runtime.substr(0, slash).c_str(), 0700);
+    mkdir(runtime.c_str(), 0700);
+    ASSERT_EQ(access(runtime.c_str(), W_OK), 0);
+    const char* saved = getenv("XDG_RUNTIME_DIR");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string name = single_launch_name("application/x-vnd.test-long");
+    EXPECT_FALSE(name.empty());
+    EXPECT_LE(name.size(), sizeof(sockaddr_un::sun_path) - 1);
+    struct stat st;
+    std::string folder = name.substr(0, name.rfind('/'));
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    SecondStartHandsItsFilesOver();
+    if (saved != nullptr)
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // The second start itself, run by the test above in a child process.

@@ -8,6 +8,7 @@
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
+#include "platform/app/private/AppPrivate.h"
 #include "platform/support/OS.h"
 
 namespace {
@@ -143,5 +144,13 @@ TEST(MessageRunner, StartSendingOnceFromAnyThreadAndToATargetThatWent)
     EXPECT_EQ(BMessageRunner::StartSending(BMessenger(gone), &tick, 10000, 5), B_OK);
     gone->Quit();
     process_pending_messages(40000);
+
+    // One still waiting when the application ends ends with it, not held
+    // for good by itself.
+    EXPECT_EQ(BMessageRunner::StartSending(BMessenger(clock), &tick, 3600000000LL, 2), B_OK);
+    process_pending_messages(0);
+    EXPECT_EQ(bapp::PendingRunnerMessages(clock->Token()), 2);
+    bapp::EndStartedRunners();
+    EXPECT_EQ(bapp::PendingRunnerMessages(clock->Token()), 0);
     clock->Quit();
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -404,6 +406,59 @@ TEST(NodeInfo, FileWithoutTypeFails)
     ASSERT_EQ(info.SetType(nullptr), B_OK);
     EXPECT_EQ(node.ReadAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type, sizeof(type)),
               B_ENTRY_NOT_FOUND);
+}
+
+// A sidecar of the first form names no content: it is taken while it is not
+// older than the file's content, and the next attribute written puts it in
+// the second form.
+TEST(NodeSidecar, OneOfTheFirstFormIsCheckedAgainstTheFileTimesAndConverted)
+{
+    setenv("DRAVO_NO_XATTR", "1", 1);
+    const std::string path = NewFile("the content");
+    const std::string side = NodeSidecarPath(path.c_str());
+    // "dv_cell/ID0" = "old", as an earlier build wrote it
+    const std::string firstForm("DVATTR1\n\0\0\0\x0b"
+                                "dv_cell/ID0\0\0\0\x07"
+                                "CSTR"
+                                "old",
+                                8 + 4 + 11 + 4 + 7);
+    ASSERT_TRUE(testenv::WriteFile(side, firstForm));
+    char buffer[8] = {};
+    BNode node(path.c_str());
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 3);
+    EXPECT_EQ(std::string(buffer, 3), "old");
+
+    // older than the content: it belongs to other content
+    struct timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, side.c_str(), old, 0), 0);
+    EXPECT_EQ(CheckNodeAttributes(path.c_str()), B_MISMATCHED_VALUES);
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+              B_MISMATCHED_VALUES);
+
+    ASSERT_TRUE(testenv::WriteFile(side, firstForm));
+    ASSERT_EQ(node.WriteAttr("dv_cell/ID1", B_STRING_TYPE, 0, "new", 3), 3);
+    EXPECT_EQ(testenv::ReadFile(side).substr(0, 8), "DVATTR2\n");
+    EXPECT_EQ(node.ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 3);
+    unsetenv("DRAVO_NO_XATTR");
+}
+
+// While a file is renamed over another, the sidecar at the name names both
+// contents; once done, only the new one's.
+TEST(NodeSidecar, ARenameOverAFileLeavesTheNewContentWithItsOwnAttributesOnly)
+{
+    setenv("DRAVO_NO_XATTR", "1", 1);
+    const std::string path = NewFile("old content");
+    const std::string other = NewFile("new content, longer");
+    ASSERT_EQ(BNode(path.c_str()).WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "old", 3), 3);
+    ASSERT_EQ(BNode(other.c_str()).WriteAttr("dv_cell/ID0", B_STRING_TYPE, 0, "new", 3), 3);
+    ASSERT_EQ(RenameNode(other.c_str(), path.c_str()), B_OK);
+    char buffer[8] = {};
+    EXPECT_EQ(BNode(path.c_str()).ReadAttr("dv_cell/ID0", B_STRING_TYPE, 0, buffer, 8), 3);
+    EXPECT_EQ(std::string(buffer, 3), "new");
+    const std::string side = testenv::ReadFile(NodeSidecarPath(path.c_str()));
+    EXPECT_EQ(side.find("old"), std::string::npos);
+    EXPECT_FALSE(testenv::ReadFile(NodeSidecarPath(other.c_str())).size());
+    unsetenv("DRAVO_NO_XATTR");
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -213,6 +216,87 @@ TEST(SafeFileFailure, ATooLongPathIsRefusedBeforeAnythingIsMade)
     EXPECT_EQ(writer.ErrorCode(), ENAMETOOLONG);
     EXPECT_STREQ(writer.Error(), "path too long: File name too long");
     EXPECT_TRUE(Entries(dir).empty());
+}
+
+// What the writer does with a target that is not a regular file: the bytes
+// reach a pipe or a device in place, with the node (and a link to it) left
+// as it was and nothing made beside it; a folder or a socket is refused.
+TEST(SafeFileTargets, AStreamIsWrittenInPlaceAndWhatCannotTakeBytesIsRefused)
+{
+    const std::string dir = testenv::MakeTempDir("targets");
+    const std::string fifo = dir + "/fifo", toFifo = dir + "/to-fifo", toNull = dir + "/to-null";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), toFifo.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", toNull.c_str()), 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const std::string descriptor = "/dev/fd/" + std::to_string(pipeFds[1]);
+
+    struct Case
+    {
+        std::string path;
+        std::string readFrom; // a FIFO read while the writer writes; empty: the pipe
+    };
+    const Case cases[] = {{fifo, fifo}, {toFifo, fifo}, {descriptor, ""}, {toNull, "-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string got;
+        std::thread reader;
+        if (c.readFrom != "-" && !c.readFrom.empty())
+            reader = std::thread([&] { got = testenv::ReadFile(c.readFrom); });
+        SafeFileWriter writer;
+        ASSERT_TRUE(writer.Open(c.path.c_str(), {.type = "text/csv"})) << writer.Error();
+        EXPECT_TRUE(writer.Write("a,b\r\n", 5));
+        EXPECT_FALSE(writer.Retarget((dir + "/other").c_str()));
+        EXPECT_TRUE(writer.Commit()) << writer.Error();
+        if (reader.joinable())
+            reader.join();
+        if (c.readFrom.empty()) {
+            char buffer[16] = {};
+            EXPECT_EQ(read(pipeFds[0], buffer, sizeof(buffer)), 5);
+            got = buffer;
+        }
+        if (c.readFrom != "-") {
+            EXPECT_EQ(got, "a,b\r\n");
+        }
+    }
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const std::string& link : {toFifo, toNull}) {
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(Entries(dir).size(), 3u);
+
+    // a folder and a socket take no bytes: refused, with the reason
+    // (the socket where its name fits one, whatever the test folder's path)
+    char shortDir[] = "/tmp/dvsock.XXXXXX";
+    ASSERT_NE(mkdtemp(shortDir), nullptr);
+    const std::string folder = dir + "/folder", socketPath = std::string(shortDir) + "/socket";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {folder, "a folder of that name is in the way: Is a directory"},
+        {socketPath, "a socket cannot be written as a file: No such device or address"}};
+    for (const auto& [path, reason] : refused) {
+        SafeFileWriter writer;
+        EXPECT_FALSE(writer.Open(path.c_str()));
+        EXPECT_EQ(writer.Error(), reason);
+    }
+    close(sock);
+    unlink(socketPath.c_str());
+    rmdir(shortDir);
+    EXPECT_EQ(Entries(dir).size(), 4u);
 }
 
 } // namespace

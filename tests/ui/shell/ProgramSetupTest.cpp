@@ -132,6 +132,14 @@ TEST(ProgramSetup, FirstStartMakesFoldersAndTypesSecondChangesNothing)
     char text[B_MIME_TYPE_LENGTH];
     ASSERT_EQ(data_type.GetLongDescription(text), B_OK);
     EXPECT_STREQ(text, "My card files");
+
+    // A start takes away what a killed save left in _DATA, and only that.
+    const std::string left = program + "_DATA/.Trees.Ab12Cd";
+    ASSERT_TRUE(testenv::WriteFile(left, "\x01half a"));
+    ASSERT_TRUE(testenv::WriteFile(program + "_DATA/Trees", "\x01oak\x02"));
+    CheckNeededFolders();
+    EXPECT_NE(access(left.c_str(), F_OK), 0);
+    EXPECT_EQ(testenv::ReadFile(program + "_DATA/Trees"), "\x01oak\x02");
 }
 
 TEST(FileTypeIcons, AreTheirOwnPictures)

@@ -40,3 +40,9 @@ add_test(NAME ui_english_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/english_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/ui_english_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_english_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# File names that are not UTF-8, and attributes beside a file that belong to
+# another version of it, in the real dravo under Xvfb.
+add_test(NAME ui_dravo_names_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_names_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
+            ${CMAKE_BINARY_DIR}/testroot/ui_dravo_names_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_dravo_names_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
