@@ -123,8 +123,8 @@ void xBase::OpenMemoFile()
     }
     fMemoMissing = true;
     snprintf(fWarning, sizeof(fWarning),
-             "the memo file '%s.dbt' or '%s.fpt' is missing: the memo fields are empty", base,
-             base);
+             "the memo file '%.500s.dbt' or '%.500s.fpt' is missing: the memo fields are empty",
+             base, base);
     DiagPrintf("xBase: %s\n", fWarning);
 }
 
