@@ -23,7 +23,6 @@
 #include "store/ProgramFolder.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/TextWindow.h"
-#include "ui/main/AskReplace.h"
 
 namespace {
 
@@ -93,25 +92,11 @@ void VyDbWindow::SaveToOwnFile(ListHead* list)
     std::string path = std::string(ProgramFolder()) + "_DATA/" + list->DFName;
     if (list->loadedFrom[0] != '\0' && GuessFileKind(list->loadedFrom) == kGuessList)
         path = list->loadedFrom;
-    std::string reason;
-    AskReplace ask;
-    char text[B_PATH_NAME_LENGTH + 300];
-    switch (SaveList(list, path.c_str(), ask, &reason)) {
-    case kListSaved:
-        snprintf(text, sizeof(text), " saved: %s", path.c_str());
-        ToInfoLine(text);
-        NoteRecent(path.c_str());
-        break;
-    case kListKept:
-        ToInfoLine(" not saved: the file is kept");
+    if (!SaveAndTell(list, path))
         return;
-    case kListNotSaved:
-        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
-        DoAlert(text);
-        return;
-    }
-    fListView->Invalidate();
-    InvalidatePages();
+    char text[B_PATH_NAME_LENGTH + 32];
+    snprintf(text, sizeof(text), " saved: %s", path.c_str());
+    ToInfoLine(text);
 }
 
 void VyDbWindow::ShowAbout()

@@ -534,23 +534,30 @@ void VyDbWindow::SaveUnderName(BMessage* message)
         DoAlert("Not Saved!\n\tthe list was closed meanwhile");
         return;
     }
-    ListHead* list = fSavingList != nullptr ? fSavingList : CurrentList();
+    SaveAndTell(fSavingList != nullptr ? fSavingList : CurrentList(), path);
+}
+
+bool VyDbWindow::SaveAndTell(ListHead* list, const std::string& path)
+{
     std::string reason;
     AskReplace ask;
     switch (SaveList(list, path.c_str(), ask, &reason)) {
     case kListSaved:
-        NoteRecent(path.c_str());
         break;
     case kListKept:
         ToInfoLine(" not saved: the file is kept");
-        return;
-    case kListNotSaved:
+        return false;
+    case kListNotSaved: {
+        char text[B_PATH_NAME_LENGTH + 300];
         snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
         DoAlert(text);
-        return;
+        return false;
     }
+    }
+    NoteRecent(path.c_str());
     fListView->Invalidate();
     InvalidatePages();
+    return true;
 }
 
 void VyDbWindow::InvalidatePages()

@@ -72,6 +72,9 @@ class VyDbWindow : public BWindow, public MainHost
     FormTView* TablePage() const { return fTableView; }
 
   private:
+    // Saves the list to path as the user asked, and tells how it ended; true
+    // when it was saved.
+    bool SaveAndTell(ListHead* list, const std::string& path);
     // The fields of the current list in the "Sort by" menu.
     void FillSortMenu(ListHead* current);
     void SortBy(ListHead* current, int32 field);
