@@ -144,7 +144,7 @@ size_t FoldUtf8(const char* text, char* out, bool foldAscii)
 }
 
 // Reads whole aligned blocks, past the NUL within the last one.
-__attribute__((no_sanitize_address)) bool HoldsHighByte(const char* text)
+__attribute__((no_sanitize("address", "thread"))) bool HoldsHighByte(const char* text)
 {
 #if defined(__SSE2__)
     // Aligned blocks never cross into a page of their own: reading past
