@@ -445,6 +445,9 @@ TEST(ListView, ATooLongTextEndsInAnEllipsis)
     EXPECT_GT(inkIn(BRect(4, first.top, right, first.bottom)), 20);
     EXPECT_STREQ(static_cast<BStringItem*>(list->ItemAt(0))->Text(),
                  "Kundenadressen-Muenchen-2026");
+    // The items are the caller's, as the list's owner keeps them.
+    while (list->CountItems() > 0)
+        delete list->RemoveItem(list->CountItems() - 1);
 }
 
 TEST(ListView, SelectWithExtendKeepsTheOthersInAMultipleList)
