@@ -156,25 +156,10 @@ struct Order : Change
     {
         if (nodes.size() != list->anzahl || list->index == nullptr)
             return false;
-        Knot* prev = nullptr;
-        for (size_t i = 0; i < nodes.size(); i++) {
-            Knot* node = nodes[i];
-            // The order now is the other one from here on.
-            nodes[i] = list->index[i];
-            list->index[i] = node;
-        }
-        for (uint32 i = 0; i < list->anzahl; i++) {
-            Knot* node = list->index[i];
-            node->prev = prev;
-            if (prev != nullptr)
-                prev->next = node;
-            else
-                list->first = node;
-            prev = node;
-        }
-        if (prev != nullptr)
-            prev->next = nullptr;
-        list->last = prev;
+        // The order now is the other one from here on.
+        for (size_t i = 0; i < nodes.size(); i++)
+            std::swap(nodes[i], list->index[i]);
+        ListLinkInIndexOrder(list);
         return true;
     }
     bool Undo(ListHead* list) override { return Swap(list); }

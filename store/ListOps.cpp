@@ -229,6 +229,25 @@ void ListReattach(ListHead* list, const DetachedCards& cards)
     ListBuildIndex(list);
 }
 
+void ListLinkInIndexOrder(ListHead* list)
+{
+    Knot* prev = nullptr;
+    for (uint32 i = 0; i < list->anzahl; i++) {
+        Knot* node = list->index[i];
+        node->prev = prev;
+        if (prev != nullptr)
+            prev->next = node;
+        else
+            list->first = node;
+        prev = node;
+    }
+    if (prev != nullptr)
+        prev->next = nullptr;
+    else
+        list->first = nullptr;
+    list->last = prev;
+}
+
 void ListDetachAll(ListHead* list, const DetachedCards& cards)
 {
     for (Knot* node : cards.nodes)

@@ -110,5 +110,7 @@ struct DetachedCards
 // Links kept cards in again at their numbers (the list holds exactly the
 // cards it held when they were taken out) and rebuilds the index.
 void ListReattach(ListHead* list, const DetachedCards& cards);
+// Links the chain in the order of the index (which holds every node).
+void ListLinkInIndexOrder(ListHead* list);
 // Takes the cards out again (after ListReattach), and rebuilds the index.
 void ListDetachAll(ListHead* list, const DetachedCards& cards);
