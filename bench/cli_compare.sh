@@ -112,21 +112,8 @@ fi
 
 report() {
     local title=$1 mine=$2 peer=$3 goal=${4:-}
-    "$python" - "$title" "${times[$mine]}" "${times[$peer]}" "$goal" <<'EOF' || failed=1
-import statistics, sys
-title, mine, peer, goal = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
-mine = [int(t) / 1000 for t in mine]
-peer = [int(t) / 1000 for t in peer]
-ratio = statistics.median(mine) / statistics.median(peer)
-pairs = [a / b for a, b in zip(mine, peer)]
-noise = (max(pairs) - min(pairs)) / 2
-line = f"{title:48} {statistics.median(mine):8.1f} {statistics.median(peer):8.1f} {ratio:6.3f} {noise:6.3f}"
-if goal:
-    state = "ok" if ratio <= float(goal) else "ok within noise" if ratio <= float(goal) + noise else "MISSED"
-    print(f"{line}  goal <= {goal}: {state}")
-    sys.exit(1 if state == "MISSED" else 0)
-print(line)
-EOF
+    "$python" "$(dirname "$0")/ratio_report.py" 48 "$title" "${times[$mine]}" "${times[$peer]}" \
+        "$goal" || failed=1
 }
 
 echo "$cards cards; $runs runs each, alternating; median milliseconds; ratio: the first over the second"
