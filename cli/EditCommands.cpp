@@ -1,5 +1,6 @@
-// dravo-cli add, set and delete: cards changed from the command line, each
-// change saved safely, never over a file another program changed meanwhile.
+// dravo-cli add, set, delete, tag and untag: cards changed from the command
+// line, each change saved safely, never over a file another program changed
+// meanwhile.
 
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "cli/Arguments.h"
+#include "cli/CardMatch.h"
 #include "cli/Commands.h"
 #include "cli/ListFiles.h"
 #include "store/CardEdit.h"
@@ -15,12 +17,17 @@
 #include "store/FileToRam.h"
 #include "store/ListSave.h"
 #include "store/Search.h"
+#include "store/Tagging.h"
 
 namespace {
 
 const char kAddUsage[] = "add FILE [VALUE...] [--set NAME=VALUE]...";
 const char kSetUsage[] = "set FILE CARD NAME=VALUE...";
 const char kDeleteUsage[] = "delete FILE [CARD...] [--where NAME=PATTERN]... [--lower]";
+const char kTagUsage[] =
+    "tag FILE PATTERN [--lower] [--field NAME] [--where NAME=PATTERN]... [--invert]";
+const char kUntagUsage[] =
+    "untag FILE [PATTERN] [--lower] [--field NAME] [--where NAME=PATTERN]... [--invert]";
 
 // No one to ask: a file another program changed is kept as it is.
 class KeepChangedFile : public ReplaceQuestion
@@ -215,8 +222,79 @@ int DeleteCommand(int argc, char** argv)
     return FinishOutput(0);
 }
 
+// tag and untag: the cards a pattern picks (as search picks them) get the
+// tag or lose it; untag without a pattern or --where untags every card.
+int TagCards(const char* command, bool tag, int argc, char** argv)
+{
+    std::vector<CliOption> options = CardMatchOptions();
+    options.pop_back(); // --tagged: untag picks tagged cards anyway
+    CliArguments args(options, CliRules{2, true});
+    const char* usage = tag ? kTagUsage : kUntagUsage;
+    if (!args.Parse(argc, argv))
+        return ArgumentProblem(command, args, usage);
+    const bool hasPattern = args.CountWords() == 2;
+    const bool all = !tag && !hasPattern && !args.Has("--where");
+    if (args.CountWords() < 1 || (!hasPattern && !args.Has("--where") && !all) ||
+        (!hasPattern && args.Has("--field")) || (all && args.Has("--invert")))
+        return ArgumentProblem(command, args, usage);
+    // The tags live in the file's attributes, which a stream does not carry.
+    if (IsStreamPath(args.Word(0)))
+        return CommandFails(command, 1,
+                            "'%s' is no file: tags are kept with a data file, not in a stream",
+                            args.Word(0));
+    LoadedList list(args.Word(0));
+    if (!list.Loaded())
+        return list.CannotLoad();
+    if (!Editable(command, list))
+        return 1;
+    CardMatch match;
+    if (int status = SetCardMatch(command, args, list, hasPattern ? args.Word(1) : nullptr, &match))
+        return status;
+    std::vector<uint8> hits;
+    uint32 picked = 0;
+    if (all) {
+        for (Knot* node = list->first; node != nullptr; node = node->next) {
+            hits.push_back(node->tag != 0);
+            picked += node->tag != 0;
+        }
+    } else {
+        picked = MatchList(list.Get(), match, &hits);
+    }
+    bool changed = false;
+    size_t i = 0;
+    for (Knot* node = list->first; node != nullptr; node = node->next, i++) {
+        if (hits[i] && node->tag != (tag ? 1 : 0)) {
+            node->tag = tag ? 1 : 0;
+            changed = true;
+        }
+    }
+    // A file whose tags stay as they were is not written again.
+    if (changed) {
+        list->ismodify = 1;
+        if (!SaveEdited(command, list))
+            return 1;
+    }
+    const unsigned long inAll = list->anzahl > 0 ? TaggerAnzahl(list.Get()) : 0;
+    printf("%s %lu card%s (%lu tagged in all)\n", tag ? "tagged" : "untagged",
+           static_cast<unsigned long>(picked), picked == 1 ? "" : "s", inAll);
+    // As search: no card picked is status 1 (untagging all never is).
+    return FinishOutput(picked > 0 || all ? 0 : 1);
+}
+
+int TagCommand(int argc, char** argv)
+{
+    return TagCards("tag", true, argc, argv);
+}
+
+int UntagCommand(int argc, char** argv)
+{
+    return TagCards("untag", false, argc, argv);
+}
+
 } // namespace
 
+DRAVO_CLI_COMMAND("tag", kTagUsage, TagCommand);
+DRAVO_CLI_COMMAND("untag", kUntagUsage, UntagCommand);
 DRAVO_CLI_COMMAND("add", kAddUsage, AddCommand);
 DRAVO_CLI_COMMAND("set", kSetUsage, SetCommand);
 DRAVO_CLI_COMMAND("delete", kDeleteUsage, DeleteCommand);

@@ -157,6 +157,11 @@ LoadedList::LoadedList(const char* path) : fInput(path, true), fList(ListCreate(
         CliTell("read %lu cards of %ld fields from '%s' in %.3f s",
                 static_cast<unsigned long>(fList->anzahl), static_cast<long>(fList->AnzCells),
                 fInput.Name(), SecondsSince(start));
+    if (fLoaded && fProblem.tagsDropped)
+        fprintf(stderr,
+                "dravo-cli: warning: the tags kept with '%s' were set on other cards (another "
+                "program changed it): read without tags\n",
+                fInput.Name());
 }
 
 LoadedList::~LoadedList()

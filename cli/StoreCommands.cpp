@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/Arguments.h"
+#include "cli/CardMatch.h"
 #include "cli/CardOutput.h"
 #include "cli/Commands.h"
 #include "cli/ListFiles.h"
@@ -20,15 +21,17 @@
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
 #include "store/Search.h"
+#include "store/Tagging.h"
 
 namespace {
 
 const char kInfoUsage[] = "info FILE [--captions]";
-const char kCardsUsage[] = "cards FILE [--fields NAME,...] [--format raw|tsv|csv|json|table] "
-                           "[--no-header]";
+const char kCardsUsage[] = "cards FILE [--tagged] [--fields NAME,...] "
+                           "[--format raw|tsv|csv|json|table] [--no-header]";
 const char kSearchUsage[] =
     "search FILE PATTERN [--lower] [--count] [--field NAME] [--where NAME=PATTERN]... "
-    "[--invert] [--fields NAME,...] [--format raw|tsv|csv|json|table] [--no-header]";
+    "[--invert] [--tagged] [--fields NAME,...] [--format raw|tsv|csv|json|table] "
+    "[--no-header]";
 const char kFieldUsage[] = "field FILE CARD NAME   (CARD a number from 0; NAME a caption or a "
                            "field number from 0)";
 const char kDedupeUsage[] = "dedupe FILE [--out OUT] [--split-long]";
@@ -80,6 +83,9 @@ int InfoCommand(int argc, char** argv)
     }
     printf("cards: %lu\nfields: %ld\n", static_cast<unsigned long>(list->anzahl),
            static_cast<long>(list->AnzCells));
+    // only where there are tags, so that the lines of other lists stay
+    if (const uint32 tagged = list->anzahl > 0 ? TaggerAnzahl(list.Get()) : 0)
+        printf("tagged: %lu\n", static_cast<unsigned long>(tagged));
     if (DataFileAttributesLost(list.Path()))
         fprintf(stderr,
                 "dravo-cli: warning: the type and layout beside '%s' belong to another version "
@@ -99,7 +105,9 @@ int InfoCommand(int argc, char** argv)
 
 int CardsCommand(int argc, char** argv)
 {
-    CliArguments args(CardOutputOptions(), CliRules{4, true});
+    std::vector<CliOption> options = CardOutputOptions();
+    options.push_back({"--tagged", kCliFlag});
+    CliArguments args(options, CliRules{4, true});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("cards", args, kCardsUsage);
     if (args.CountWords() != 1)
@@ -111,79 +119,39 @@ int CardsCommand(int argc, char** argv)
     int status = output.Set("cards", args, list);
     if (status != 0)
         return status;
-    output.Cards(list.Get(), nullptr);
+    std::vector<uint8> tagged;
+    if (args.Has("--tagged")) {
+        tagged.reserve(list->anzahl);
+        for (Knot* node = list->first; node != nullptr; node = node->next)
+            tagged.push_back(node->tag != 0);
+    }
+    output.Cards(list.Get(), args.Has("--tagged") ? &tagged : nullptr);
     output.Finish();
     return FinishOutput(0);
-}
-
-// Splits NAME=PATTERN at its first "=".
-bool ParseWhere(const char* text, std::string* name, std::string* pattern)
-{
-    const char* equals = strchr(text, '=');
-    if (equals == nullptr || equals == text)
-        return false;
-    name->assign(text, size_t(equals - text));
-    pattern->assign(equals + 1);
-    return true;
-}
-
-// As the table page does: with the case button set, the pattern is lowered
-// here and the cards by the search.
-std::string Lowered(const char* pattern)
-{
-    std::string text = pattern;
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    }
-    return text;
 }
 
 int SearchCommand(int argc, char** argv)
 {
     std::vector<CliOption> options = CardOutputOptions();
-    for (CliOption option : std::initializer_list<CliOption>{{"--lower", kCliFlag},
-                                                             {"--count", kCliFlag},
-                                                             {"--field", kCliValueOnce},
-                                                             {"--where", kCliValueList},
-                                                             {"--invert", kCliFlag}})
+    for (const CliOption& option : CardMatchOptions())
         options.push_back(option);
+    options.push_back({"--count", kCliFlag});
     CliArguments args(options, CliRules{4, true});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("search", args, kSearchUsage);
-    const std::vector<const char*> wheres = args.Values("--where");
     const bool hasPattern = args.CountWords() == 2;
-    if (!(hasPattern || (args.CountWords() == 1 && !wheres.empty())))
+    if (!(hasPattern || (args.CountWords() == 1 && args.Has("--where"))))
         return Usage(kSearchUsage);
     if (!hasPattern && args.Has("--field"))
         return CommandFails("search", 2, "--field needs a PATTERN");
-    const bool lower = args.Has("--lower");
     const bool onlyCount = args.Has("--count");
-    const bool invert = args.Has("--invert");
     LoadedList list(args.Word(0));
     if (!list.Loaded())
         return list.CannotLoad();
-
-    std::vector<FieldCondition> conditions;
-    std::string problem;
-    if (const char* field = args.Value("--field")) {
-        int32 id = FindFieldByName(list.Captions(), field, &problem);
-        if (id < 0)
-            return CommandFails("search", 2, "%s", problem.c_str());
-        conditions.push_back({id, lower ? Lowered(args.Word(1)) : args.Word(1)});
-    }
-    for (const char* where : wheres) {
-        std::string name, pattern;
-        if (!ParseWhere(where, &name, &pattern))
-            return CommandFails("search", 2, "--where needs NAME=PATTERN, not '%s'", where);
-        int32 id = FindFieldByName(list.Captions(), name.c_str(), &problem);
-        if (id < 0)
-            return CommandFails("search", 2, "%s", problem.c_str());
-        conditions.push_back({id, lower ? Lowered(pattern.c_str()) : pattern});
-    }
-    // The whole card is matched by the pattern when no field is named for it.
-    const bool wholeCard = hasPattern && !args.Has("--field");
-    const std::string cardPattern = wholeCard ? (lower ? Lowered(args.Word(1)) : args.Word(1)) : "";
+    CardMatch match;
+    if (int status =
+            SetCardMatch("search", args, list, hasPattern ? args.Word(1) : nullptr, &match))
+        return status;
 
     CardOutput output;
     if (!onlyCount) {
@@ -191,10 +159,10 @@ int SearchCommand(int argc, char** argv)
         if (status != 0)
             return status;
     }
-    list->casesense = lower ? 1 : 0;
+    list->casesense = match.lower ? 1 : 0;
     list->treffer = 0;
     uint32 hits = 0;
-    if (conditions.empty() && !invert) {
+    if (match.Plain()) {
         // The table page's search, on several threads for a long list.
         struct Hits
         {
@@ -205,12 +173,11 @@ int SearchCommand(int argc, char** argv)
             Hits* hits = static_cast<Hits*>(data);
             return hits->onlyCount || hits->output->Card(text);
         };
-        ZeigeWildSrchAll(list.Get(), cardPattern.c_str(), lower, write, &state);
+        ZeigeWildSrchAll(list.Get(), match.cardPattern.c_str(), match.lower, write, &state);
         hits = list->treffer;
     } else {
         std::vector<uint8> matched;
-        hits = MatchCards(list.Get(), wholeCard ? cardPattern.c_str() : nullptr, conditions, lower,
-                          invert, &matched);
+        hits = MatchList(list.Get(), match, &matched);
         if (!onlyCount)
             output.Cards(list.Get(), &matched);
     }

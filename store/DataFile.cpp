@@ -16,6 +16,7 @@
 #include "store/ParallelWork.h"
 #include "store/ProgramFolder.h"
 #include "store/SafeFile.h"
+#include "store/TagAttribute.h"
 
 namespace {
 const char kCardMark = 0x01;
@@ -136,6 +137,30 @@ int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
     return 0;
 }
 
+// What a save puts on its temporary file beside the cards: the list's tags,
+// then the caller's attributes.
+struct SaveAttributes
+{
+    const ListHead* list;
+    bool (*finish)(const char* tempPath, void* data);
+    void* data;
+};
+
+static bool WriteListAttributes(const char* tempPath, void* data)
+{
+    const SaveAttributes* attributes = static_cast<const SaveAttributes*>(data);
+    return WriteTagAttribute(attributes->list, tempPath) &&
+           (attributes->finish == nullptr || attributes->finish(tempPath, attributes->data));
+}
+
+// Gives the list the tags its file keeps; tags of other content are told.
+static void ReadListAttributes(ListHead* list, const char* path, ListFileProblem* problem)
+{
+    const bool stale = ReadTagAttribute(list, path) == kTagsStale;
+    if (problem != nullptr)
+        problem->tagsDropped = stale;
+}
+
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data)
 {
@@ -153,7 +178,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
         return 0;
     // The attributes come from the file the list was read from; that file
     // is replaced only while it is still what was read.
-    safe_write_options options{.beforeRename = finish, .beforeRenameData = data};
+    SaveAttributes attributes{list, finish, data};
+    safe_write_options options{.beforeRename = WriteListAttributes,
+                               .beforeRenameData = &attributes};
     const bool fromFile = list->loadedFrom[0] != '\0';
     if (fromFile) {
         options.attributesFrom = list->loadedFrom;
@@ -344,5 +371,7 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         }
     }
     FinishLoad(list);
+    if (read && list != nullptr)
+        ReadListAttributes(list, path, problem);
     return read;
 }

@@ -17,6 +17,9 @@ struct ListFileProblem
     int error = 0;
     bool saved = false;
     char text[200] = "";
+    // For a load: the file's tags belong to other content (another program
+    // changed it since they were saved): the list was read untagged.
+    bool tagsDropped = false;
 };
 
 // Saves to ProgramFolder() + "_DATA/" + DFName. Answers 1 when the file was written,
@@ -32,7 +35,8 @@ int ListSave(ListHead* list);
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullptr);
 // The same, with finish called on the new file before it replaces the old
 // one (safe_write_options::beforeRename): attributes that must commit
-// together with the content. A false finish saves nothing.
+// together with the content. A false finish saves nothing. Every save puts
+// the list's tags on the new file the same way (store/TagAttribute.h).
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data);
 
@@ -60,5 +64,5 @@ int OpenFileInList(ListHead* list, const char* name, uint32 where,
 // not be read or its name cannot name a list (the list then stays empty), and
 // 0 when it was read only in part (no memory): the cards read stay in the
 // list, which must not be saved over the file. problem, when given, gets the
-// reason of a 0.
+// reason of a 0. The cards get the tags the file keeps (store/TagAttribute.h).
 int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem = nullptr);

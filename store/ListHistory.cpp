@@ -274,10 +274,8 @@ int ListHistory::TagCommand(int32 mode, const char* pattern)
     bool changed = false;
     for (Knot* k = fList->first; k != nullptr && i < change->all.size(); k = k->next, i++)
         changed = changed || k->tag != change->all[i];
-    if (changed) {
-        // Tags are not saved: the modified mark stays as it was.
+    if (changed)
         Push(std::move(change));
-    }
     return result;
 }
 

@@ -22,9 +22,12 @@ int SetTag(ListHead* list, int32 mode, uint32 i, const char*)
         return 0;
     }
     if (mode == 1) {
-        if (i < list->anzahl && list->index != nullptr)
+        if (i < list->anzahl && list->index != nullptr) {
+            // Tags are saved with the list: a new one is a change to save.
+            if (list->index[i]->tag != 1)
+                list->ismodify = 1;
             list->index[i]->tag = 1;
-        else
+        } else
             DiagPrintf("SetTag:out of index! %ld|%ld\n", static_cast<long>(list->anzahl),
                        static_cast<long>(i));
     }
@@ -73,6 +76,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     const float count = static_cast<float>(list->anzahl);
     uint32 n = 0;
     bool tagged = false;
+    bool changed = false;
     switch (mode) {
     case kTagDelete:
         UserNotice("Delete all Tagged\n\tnot jet implemented !");
@@ -85,8 +89,11 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
                 for (size_t i = begin; i < end; i++) {
                     if (i + kAhead < end && found[i + kAhead - begin] != nullptr)
                         __builtin_prefetch(found[i + kAhead - begin], 1);
-                    if (found[i - begin] != nullptr)
-                        static_cast<Knot*>(found[i - begin])->tag = 1;
+                    if (found[i - begin] != nullptr) {
+                        Knot* node = static_cast<Knot*>(found[i - begin]);
+                        changed = changed || node->tag != 1;
+                        node->tag = 1;
+                    }
                     if (status != nullptr)
                         status->UpdateStatusBar(static_cast<float>(i), count);
                 }
@@ -101,6 +108,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     case kTagUntagAll:
     case kTagAll:
         for (Knot* node = list->first; node != nullptr; node = node->next, n++) {
+            const uint8 before = node->tag;
             if (mode == kTagUntagAll)
                 node->tag = 0;
             else if (mode == kTagAll)
@@ -108,6 +116,7 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
             else if (lower ? Matches<true>(node->card->text, lowered.text)
                            : Matches<false>(node->card->text, lowered.text))
                 node->tag = 1;
+            changed = changed || node->tag != before;
             if (status != nullptr)
                 status->UpdateStatusBar(static_cast<float>(n), count);
         }
@@ -121,6 +130,9 @@ int DoWithTagger(ListHead* list, int32 mode, const char* pattern)
     default:
         break;
     }
+    // Tags are saved with the list: a run that changed one is a change to save.
+    if (changed)
+        list->ismodify = 1;
     if (status != nullptr)
         status->HideStatusBar();
     list->progress = 0;

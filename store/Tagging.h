@@ -1,5 +1,7 @@
 #pragma once
 // Tags on the cards of a list: the tag commands and the count of tagged cards.
+// Tags are saved with the list (store/TagAttribute.h): a command that changes
+// a tag marks the list modified.
 
 #include "platform/support/SupportDefs.h"
 #include "store/ListOps.h"
