@@ -83,7 +83,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     got=$(complete_words dravo-cli report list rep --target "")
     [ "$got" = "browser editor printer " ] || fail "completion of --target gave '$got'"
     got=$(complete_words dravo-cli search list '*x*' --)
-    [ "$got" = "--count --debug --field --fields --format --invert --lower --no-header --verbose --where " ] ||
+    [ "$got" = "--count --debug --field --fields --format --invert --lower --no-header --tagged --verbose --where " ] ||
         fail "completion of search options gave '$got'"
     got=$(complete_words dravo-cli cards list --format "")
     [ "$got" = "csv json raw table tsv " ] || fail "completion of --format gave '$got'"

@@ -372,6 +372,16 @@ void VyDbWindow::Load_Dravo(BPath path)
                  full);
         DoAlert(text);
     }
+    if (problem.tagsDropped) {
+        char text[B_PATH_NAME_LENGTH + 160];
+        snprintf(text, sizeof(text), " '%.40s': its tags are lost", leaf);
+        ToInfoLine(text);
+        snprintf(text, sizeof(text),
+                 "The tags kept with '%s' were set on other cards\n"
+                 "(another program changed it): the list is shown untagged.",
+                 full);
+        DoAlert(text);
+    }
 }
 
 void VyDbWindow::Import_Other(BPath path)
