@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Kills and fails dravo-cli's file replacements at each of their system calls.
 
-For a dedupe in place, a dBase import and a CSV import (a list and its
+For a dedupe in place, a dBase import, a CSV import (a list and its
 captions' layout, as the importer window writes them) over an existing data
-file, with attributes as extended attributes, in a sidecar, and in a
+file and a tag command (the same cards with their tags' attribute), with attributes as extended attributes, in a sidecar, and in a
 sidecar of the first form that names no content, every call that opens,
 writes, syncs, closes, renames, removes or sets attributes is, in turn,
 killed (SIGKILL) and failed with ENOSPC and with EIO, through strace's
@@ -132,7 +132,7 @@ def state(path, sidecar):
     caption = attrs.get("dv_cell/ID0", b"")[4:].split(b"\0")[0].strip()
     extra = sorted(k for k in attrs if k.startswith("dv_cell/") and k != "dv_cell/ID0"
                    and int(k[10:]) >= 2)
-    return content, (caption, attrs.get("mime_type", b""), tuple(extra))
+    return content, (caption, attrs.get("mime_type", b""), tuple(extra), attrs.get("dv_tags"))
 
 
 class Scenario:
@@ -162,6 +162,8 @@ class Scenario:
     def command(self):
         if self.name.startswith("csv"):  # as the importer window writes a list and its captions
             return ["import-csv", "new.csv", "List"]
+        if self.name.startswith("tag"):
+            return ["tag", "List", "*x*"]
         return (["import-dbase", "new.dbf", "List"] if self.name.startswith("import")
                 else ["dedupe", "List"])
 
@@ -226,7 +228,8 @@ def main():
         for name, sidecar in [("dedupe-xattr", False), ("dedupe-sidecar", True),
                               ("dedupe-sidecar1", True), ("import-xattr", False),
                               ("import-sidecar", True), ("import-sidecar1", True),
-                              ("csv-xattr", False), ("csv-sidecar", True)]:
+                              ("csv-xattr", False), ("csv-sidecar", True),
+                              ("tag-xattr", False), ("tag-sidecar", True)]:
             s = Scenario(cli, name, sidecar, work)
             s.prepare()
             old = state(os.path.join(s.folder, "List"), sidecar)
@@ -280,8 +283,10 @@ def main():
                         if s.visible() != ["List", "new.csv", "new.dbf", "old.dbf"]:
                             problems.append("visible leftovers: %s" % s.visible())
                         if kind == "kill":
-                            # the next save takes away what the kill left
-                            again = s.run(s.command())
+                            # the next save takes away what the kill left (a
+                            # tag that finds its tags set saves nothing)
+                            again = s.run(["dedupe", "List"] if name.startswith("tag")
+                                          else s.command())
                             if again.returncode != 0 or s.temporaries():
                                 problems.append("after the next save (exit %d): %s" % (
                                     again.returncode, s.temporaries()))

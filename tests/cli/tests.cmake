@@ -26,3 +26,9 @@ endforeach()
 # reference, on generated lists, and dravo-cli in pipes.
 add_test(NAME cli_unix_tool
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/unix_tool.py $<TARGET_FILE:dravo-cli>)
+# Tags kept with the data file, in extended attributes and in a sidecar,
+# through tag, untag and the commands that save, and a file changed behind
+# their back.
+add_test(NAME cli_tags
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/tags.py $<TARGET_FILE:dravo-cli>)
+set_tests_properties(cli_tags PROPERTIES SKIP_RETURN_CODE 77)
