@@ -5,3 +5,10 @@ add_test(NAME ui_undo_x11
             ${CMAKE_BINARY_DIR}/testroot/ui_undo_x11
             ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_undo_x11 PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+# Tags kept with the data file, set by dravo-cli and seen in the real dravo
+# under Xvfb.
+add_test(NAME ui_tags_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tags_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
+            ${CMAKE_BINARY_DIR}/testroot/ui_tags_x11
+            ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_tags_x11 PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
