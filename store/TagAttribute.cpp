@@ -8,6 +8,7 @@
 #include "platform/support/Diagnostics.h"
 #include "platform/support/TypeConstants.h"
 #include "store/ListOps.h"
+#include "store/ParallelWork.h"
 
 const char kTagAttributeName[] = "dv_tags";
 
@@ -111,11 +112,44 @@ bool Decode(const uint8* body, const uint8* end, uint8 form, uint32 count, std::
 
 uint64 CardsFingerprint(const ListHead* list)
 {
-    uint64 h = 0x13198a2e03707344ull ^ list->anzahl;
-    for (const Knot* node = list->first; node != nullptr; node = node->next) {
-        const char* text = node->card->text;
-        h = Rotate(h ^ TextHash(text, strlen(text)), 17) * 0xbf58476d1ce4e5b9ull;
+    // Blocks of cards hashed on their own and folded in order, so that a long
+    // list is hashed on all cores; the same value either way.
+    const size_t kBlock = 16384;
+    const size_t count = list->anzahl;
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    auto cardStep = [](uint64 h, const char* text) {
+        return Rotate(h ^ TextHash(text, strlen(text)), 17) * 0xbf58476d1ce4e5b9ull;
+    };
+    std::vector<uint64> hashes;
+    try {
+        hashes.assign(blocks, 0);
+    } catch (const std::bad_alloc&) {
+        return 0; // matches no saved value: tags are not taken for the wrong cards
     }
+    const uint32 threads = list->index != nullptr ? WorkThreads(count, 4 * kBlock) : 1;
+    if (threads > 1) {
+        WorkGroup group(threads);
+        auto work = [&](size_t begin, size_t end) {
+            for (size_t b = begin; b < end; b++) {
+                uint64 h = b;
+                for (size_t i = b * kBlock; i < count && i < (b + 1) * kBlock; i++)
+                    h = cardStep(h, list->index[i]->card->text);
+                hashes[b] = h;
+            }
+        };
+        group.Run(0, blocks, 1, work);
+    } else {
+        size_t i = 0;
+        for (const Knot* node = list->first; node != nullptr && i < count; node = node->next, i++) {
+            uint64& h = hashes[i / kBlock];
+            if (i % kBlock == 0)
+                h = i / kBlock;
+            h = cardStep(h, node->card->text);
+        }
+    }
+    uint64 h = 0x13198a2e03707344ull ^ count;
+    for (uint64 block : hashes)
+        h = Rotate(h ^ block, 23) * 0x94d049bb133111ebull;
     return h;
 }
 
