@@ -11,6 +11,7 @@
 #include "cli/ListFiles.h"
 #include "import/Csv.h"
 #include "platform/support/StringUtil.h"
+#include "store/CardEdit.h"
 #include "store/DataFile.h"
 #include "store/FieldNames.h"
 #include "store/FileToRam.h"
@@ -36,7 +37,7 @@ int ImportCsvUsage()
 int ExportCsvUsage()
 {
     fprintf(stderr, "usage: dravo-cli export-csv FILE [--out OUT] [--delimiter C] "
-                    "[--fields NAME,...]\n");
+                    "[--fields NAME,...] [--tagged]\n");
     return 2;
 }
 
@@ -139,9 +140,11 @@ int ImportCsvCommand(int argc, char** argv)
 
 int ExportCsvCommand(int argc, char** argv)
 {
-    CliArguments args(
-        {{"--out", kCliValue}, {"--delimiter", kCliValue}, {"--fields", kCliValueOnce}},
-        CliRules{1});
+    CliArguments args({{"--out", kCliValue},
+                       {"--delimiter", kCliValue},
+                       {"--fields", kCliValueOnce},
+                       {"--tagged", kCliFlag}},
+                      CliRules{1});
     if (!args.Parse(argc, argv))
         return ArgumentProblem("export-csv", args, ExportCsvUsage);
     const char* file = args.Word(0);
@@ -163,6 +166,13 @@ int ExportCsvCommand(int argc, char** argv)
         fprintf(stderr, "dravo-cli export-csv: cannot read %s\n", file);
         EndWithProcess(list);
         return 1;
+    }
+    if (args.Has("--tagged")) {
+        // the list only goes to the writer: the untagged cards leave it
+        std::vector<bool> untagged;
+        for (Knot* node = list->first; node != nullptr; node = node->next)
+            untagged.push_back(node->tag == 0);
+        RemoveCards(list, untagged);
     }
     // The fields chosen: a list of those fields alone, beside a data file
     // without cards that carries their captions, for the one CSV writer.
@@ -248,5 +258,6 @@ int ExportCsvCommand(int argc, char** argv)
 
 DRAVO_CLI_COMMAND("import-csv", "import-csv IN OUT [--delimiter C] [--encoding NAME] [--no-header]",
                   ImportCsvCommand);
-DRAVO_CLI_COMMAND("export-csv", "export-csv FILE [--out OUT] [--delimiter C] [--fields NAME,...]",
+DRAVO_CLI_COMMAND("export-csv",
+                  "export-csv FILE [--out OUT] [--delimiter C] [--fields NAME,...] [--tagged]",
                   ExportCsvCommand);

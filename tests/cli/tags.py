@@ -136,6 +136,9 @@ def run_case(folder, sidecar):
         want = b"cards: 400\nfields: 3\n" + (b"tagged: %d\n" % sum(tagged) if any(tagged) else b"")
         check(what + ": info", out, want)
         check(what + ": the attribute", tag_value(path, sidecar) is not None, any(tagged))
+    status, out, _ = run("export-csv", path, "--tagged", "--fields", "Stadt,Name")
+    check(kind + ": export-csv --tagged", csv_rows(out)[1:],
+          [[r[1], r[0]] for r, t in zip(rows, tagged) if t])
     status, out, _ = run("search", path, "*Oslo*", "--tagged", "--count")
     want = sum(t and wild(card(r), b"*Oslo*") for r, t in zip(rows, tagged))
     check(kind + ": search --tagged", (status, out), (0 if want else 1, b"%d\n" % want))
