@@ -137,6 +137,7 @@ int SaveEmptyDataFile(const char* path, ListFileProblem* problem,
     return 0;
 }
 
+namespace {
 // What a save puts on its temporary file beside the cards: the list's tags,
 // then the caller's attributes.
 struct SaveAttributes
@@ -145,6 +146,7 @@ struct SaveAttributes
     bool (*finish)(const char* tempPath, void* data);
     void* data;
 };
+} // namespace
 
 static bool WriteListAttributes(const char* tempPath, void* data)
 {
