@@ -53,6 +53,7 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
         fMenu->insertAction(before, item->Action());
     }
     fItems.insert(fItems.begin() + index, item);
+    AssignMnemonics();
     if (item->IsMarked())
         item->SetMarked(true);
     else if (fRadioMode && item->Action() != nullptr && item->Submenu() == nullptr)
@@ -81,6 +82,8 @@ BMenuItem* BMenu::RemoveItem(int32 index)
     if (fMenu != nullptr && item->Action() != nullptr)
         fMenu->removeAction(item->Action());
     item->fSuper = nullptr;
+    item->SetMnemonic(-1);
+    AssignMnemonics();
     return item;
 }
 
@@ -204,6 +207,51 @@ BMenu* BMenu::Top()
 }
 
 void BMenu::ItemChosen(BMenuItem*) {}
+
+namespace {
+bool Alnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+int Lowered(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+} // namespace
+
+void BMenu::AssignMnemonics()
+{
+    // Only ASCII letters and digits: they are typed the same on every
+    // keyboard.
+    bool taken[128] = {};
+    std::vector<int> at(fItems.size(), -1);
+    for (size_t i = 0; i < fItems.size(); i++) {
+        BMenuItem* item = fItems[i];
+        if (item->fSeparator || item->Action() == nullptr)
+            continue;
+        const char* shown = Translated(item->Label());
+        const int n = int(strlen(shown));
+        const auto free = [&](int j) {
+            return Alnum(static_cast<unsigned char>(shown[j])) &&
+                   !taken[Lowered(static_cast<unsigned char>(shown[j]))];
+        };
+        int chosen = -1;
+        // A word's first letter, then any other.
+        for (int j = 0; j < n && chosen < 0; j++)
+            if ((j == 0 || !Alnum(static_cast<unsigned char>(shown[j - 1]))) &&
+                (j == 0 || static_cast<unsigned char>(shown[j - 1]) < 0x80) && free(j))
+                chosen = j;
+        for (int j = 0; j < n && chosen < 0; j++)
+            if (free(j))
+                chosen = j;
+        if (chosen >= 0)
+            taken[Lowered(static_cast<unsigned char>(shown[chosen]))] = true;
+        at[i] = chosen;
+    }
+    for (size_t i = 0; i < fItems.size(); i++)
+        if (fItems[i]->fMnemonic != at[i])
+            fItems[i]->SetMnemonic(at[i]);
+}
 
 // ---------------------------------------------------------------- pop-up
 

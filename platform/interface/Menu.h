@@ -52,6 +52,10 @@ class BMenu : public BView
     void SetOwner(BView* owner) { fOwner = owner; }
     BView* Owner() const;
     BMenu* Top();
+    // Gives each item a letter of its shown text of its own in this menu,
+    // typed with Alt in a menu bar or alone in an open menu: a word's first
+    // letter where it is free, else any free letter or digit.
+    void AssignMnemonics();
     // Called when an item of the menu (or a submenu) was chosen.
     virtual void ItemChosen(BMenuItem* item);
 
