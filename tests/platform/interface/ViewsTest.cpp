@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -601,6 +602,18 @@ TEST(Menus, MnemonicsMarkOnlyTheShownTexts)
     EXPECT_EQ(file->ItemAt(5)->Action()->text().toStdString(), "So&rt");
     delete file->RemoveItem(int32(1));
     EXPECT_EQ(file->ItemAt(2)->Action()->text().toStdString(), "&Salt && Pepper");
+
+    // A menu field's button shows the marked label's "&" as it is.
+    auto* menu = new BPopUpMenu("");
+    menu->AddItem(new BMenuItem("Salt & Pepper", new BMessage('rptA')));
+    menu->ItemAt(0)->SetMarked(true);
+    s->AddChild(new BMenuField(BRect(10, 40, 209, 59), "D_BUT", "Report:", menu));
+    EXPECT_STREQ(menu->ItemAt(0)->Label(), "Salt & Pepper");
+    int buttons = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            buttons += button->text() == "Salt && Pepper";
+    EXPECT_EQ(buttons, 1);
 }
 
 TEST(TabView, FirstTabSelectedPagesStayAttached)
