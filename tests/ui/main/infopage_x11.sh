@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The info page of the real dravo under Xvfb at scale factors 1 and 2, at
 # the default size: with a list (its facts) and after it was closed ("no
-# list loaded !"). Along the right edge of the page's boxes there is nothing
-# blue: the page's blue is its texts'. Screenshots go to the picture folder
-# as infopage-<state>-<scale>x.png.
+# list loaded !"), and once more in English at scale 1. Along the right edge
+# of the page's boxes there is nothing blue: the page's blue is its texts'.
+# Screenshots go to the picture folder as infopage-<state>-<run>.png.
 set -u
 dravo=$1
 root=$2
@@ -11,6 +11,8 @@ shots=$3
 x11_name="info page x11"
 x11_screen=2400x1800x24
 . "$(dirname "$0")/../../support/x11_session.sh"
+
+cp -r "$(dirname "$dravo")/translations" "$root/program/" || fail "no catalogues beside the program"
 
 data="$root/home/Adressen"
 printf '\001vAda\002Lovelace\002\001vBob\002Smith\002' >"$data"
@@ -23,9 +25,12 @@ blue_at_right() {
     convert "$1" -crop "40x$((h - 60 * $2))+$((w - 40))+$((45 * $2))" +repage \
         -fx 'b - r > 0.25 && b - g > 0.25 ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
 }
-for scale in 1 2; do
-    log="$root/run-$scale.txt"
-    QT_SCALE_FACTOR=$scale "$root/program/dravo" "$data" >"$log" 2>&1 &
+for run in 1x 2x english; do
+    scale=${run%x}
+    language=C.UTF-8
+    [ "$run" = english ] && scale=1 language=en_US.UTF-8
+    log="$root/run-$run.txt"
+    QT_SCALE_FACTOR=$scale LANG=$language LC_ALL=$language "$root/program/dravo" "$data" >"$log" 2>&1 &
     app=$!
     until_ok main_id || fail "no main window at scale $scale"
     wid=$(main_id)
@@ -34,7 +39,7 @@ for scale in 1 2; do
     click_in "$wid" $((200 * scale)) $((36 * scale)) # "Infos/Button-Style"
     sleep 0.5
     for state in list closed; do
-        shot="$shots/infopage-$state-${scale}x.png"
+        shot="$shots/infopage-$state-$run.png"
         timeout 20 import -window "$wid" "$shot" || fail "no screenshot ($state, $scale)"
         n=$(blue_at_right "$shot" "$scale")
         [ "$n" -eq 0 ] || fail "$n blue pixels at the right edge of the info page ($state, $scale): $shot"
