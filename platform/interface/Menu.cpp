@@ -53,7 +53,7 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
         fMenu->insertAction(before, item->Action());
     }
     fItems.insert(fItems.begin() + index, item);
-    AssignMnemonics();
+    AssignMnemonics(index);
     if (item->IsMarked())
         item->SetMarked(true);
     else if (fRadioMode && item->Action() != nullptr && item->Submenu() == nullptr)
@@ -82,8 +82,9 @@ BMenuItem* BMenu::RemoveItem(int32 index)
     if (fMenu != nullptr && item->Action() != nullptr)
         fMenu->removeAction(item->Action());
     item->fSuper = nullptr;
+    item->fMnemonicKey = 0;
     item->SetMnemonic(-1);
-    AssignMnemonics();
+    AssignMnemonics(index);
     return item;
 }
 
@@ -219,38 +220,48 @@ int Lowered(unsigned char c)
 }
 } // namespace
 
-void BMenu::AssignMnemonics()
+void BMenu::AssignMnemonics(int32 from)
 {
     // Only ASCII letters and digits: they are typed the same on every
-    // keyboard.
+    // keyboard. An item's letter depends on the items before it alone, so
+    // those before from keep theirs (a long menu is filled in one pass).
     bool taken[128] = {};
-    std::vector<int> at(fItems.size(), -1);
-    for (size_t i = 0; i < fItems.size(); i++) {
+    int left = 36;
+    const size_t first = from < 0 ? 0 : std::min(size_t(from), fItems.size());
+    for (size_t i = 0; i < first; i++)
+        if (const char key = fItems[i]->fMnemonicKey; key != 0 && !taken[int(key)]) {
+            taken[int(key)] = true;
+            left--;
+        }
+    for (size_t i = first; i < fItems.size(); i++) {
         BMenuItem* item = fItems[i];
-        if (item->fSeparator || item->Action() == nullptr)
-            continue;
-        const char* shown = Translated(item->Label());
-        const int n = int(strlen(shown));
-        const auto free = [&](int j) {
-            return Alnum(static_cast<unsigned char>(shown[j])) &&
-                   !taken[Lowered(static_cast<unsigned char>(shown[j]))];
-        };
         int chosen = -1;
-        // A word's first letter, then any other.
-        for (int j = 0; j < n && chosen < 0; j++)
-            if ((j == 0 || !Alnum(static_cast<unsigned char>(shown[j - 1]))) &&
-                (j == 0 || static_cast<unsigned char>(shown[j - 1]) < 0x80) && free(j))
-                chosen = j;
-        for (int j = 0; j < n && chosen < 0; j++)
-            if (free(j))
-                chosen = j;
-        if (chosen >= 0)
-            taken[Lowered(static_cast<unsigned char>(shown[chosen]))] = true;
-        at[i] = chosen;
+        if (!item->fSeparator && item->Action() != nullptr && left > 0) {
+            const char* shown = Translated(item->Label());
+            const int n = int(strlen(shown));
+            const auto free = [&](int j) {
+                return Alnum(static_cast<unsigned char>(shown[j])) &&
+                       !taken[Lowered(static_cast<unsigned char>(shown[j]))];
+            };
+            // A word's first letter, then any other.
+            for (int j = 0; j < n && chosen < 0; j++)
+                if ((j == 0 || !Alnum(static_cast<unsigned char>(shown[j - 1]))) &&
+                    (j == 0 || static_cast<unsigned char>(shown[j - 1]) < 0x80) && free(j))
+                    chosen = j;
+            for (int j = 0; j < n && chosen < 0; j++)
+                if (free(j))
+                    chosen = j;
+            if (chosen >= 0) {
+                item->fMnemonicKey = char(Lowered(static_cast<unsigned char>(shown[chosen])));
+                taken[int(item->fMnemonicKey)] = true;
+                left--;
+            }
+        }
+        if (chosen < 0)
+            item->fMnemonicKey = 0;
+        if (item->fMnemonic != chosen)
+            item->SetMnemonic(chosen);
     }
-    for (size_t i = 0; i < fItems.size(); i++)
-        if (fItems[i]->fMnemonic != at[i])
-            fItems[i]->SetMnemonic(at[i]);
 }
 
 // ---------------------------------------------------------------- pop-up

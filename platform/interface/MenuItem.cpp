@@ -54,7 +54,7 @@ void BMenuItem::SetLabel(const char* label)
     SetName(fLabel.c_str());
     ShowText();
     if (fSuper != nullptr)
-        fSuper->AssignMnemonics(); // the new text may want another letter
+        fSuper->AssignMnemonics(fSuper->IndexOf(this)); // it may want another letter
 }
 
 void BMenuItem::SetMnemonic(int at)

@@ -77,6 +77,7 @@ class BMenuItem : public BHandler
     bool fEnabled = true;
     bool fMarked = false;
     int fMnemonic = -1;
+    char fMnemonicKey = 0; // its letter, lower case; 0 for none
 };
 
 class BSeparatorItem : public BMenuItem
