@@ -23,6 +23,8 @@ void (*sRecorder)(const char*) = nullptr;
 std::mutex sLock;
 // Translations handed out stay put: the views keep the pointers.
 std::unordered_map<std::string, std::string>* sShown = nullptr;
+// Texts made with numbers, translated: the last this many of each thread.
+const size_t kFilledKept = 64;
 
 // The catalogue's source texts that hold numbers ("Found: %d "): a text
 // made from one is shown as its pattern's translation with the same
@@ -197,9 +199,10 @@ QString ProgramFolderPath()
 }
 
 // The catalogue's text for source, or for the pattern it was made from
-// (sLock held, a catalogue loaded).
-bool Look(const char* source, std::string* text)
+// (sLock held, a catalogue loaded); *filled tells which.
+bool Look(const char* source, std::string* text, bool* filled)
 {
+    *filled = false;
     const QString found = sCatalogue->translate(kContext, source);
     if (!found.isEmpty()) {
         *text = found.toUtf8().toStdString();
@@ -212,6 +215,7 @@ bool Look(const char* source, std::string* text)
         if (!MatchNumbers(source, pattern.c_str(), &numbers))
             continue;
         const QString translation = sCatalogue->translate(kContext, pattern.c_str());
+        *filled = true;
         return !translation.isEmpty() && FillNumbers(translation, numbers, text);
     }
     return false;
@@ -264,8 +268,18 @@ const char* Translated(const char* source)
     if (sCatalogue == nullptr || source[0] == '\0')
         return source;
     std::string text;
-    if (!Look(source, &text))
+    bool filled = false;
+    if (!Look(source, &text, &filled))
         return source;
+    if (filled) {
+        // The numbers change with every count: kept for a while by the
+        // thread that asked, not for ever.
+        thread_local std::string tFilled[kFilledKept];
+        thread_local size_t tNext = 0;
+        std::string& slot = tFilled[tNext++ % kFilledKept];
+        slot = std::move(text);
+        return slot.c_str();
+    }
     if (sShown == nullptr)
         sShown = new std::unordered_map<std::string, std::string>();
     auto [entry, added] = sShown->try_emplace(source, std::move(text));
@@ -276,7 +290,9 @@ bool HasTranslation(const char* source)
 {
     std::lock_guard<std::mutex> hold(sLock);
     std::string text;
-    return sCatalogue != nullptr && source != nullptr && source[0] != '\0' && Look(source, &text);
+    bool filled = false;
+    return sCatalogue != nullptr && source != nullptr && source[0] != '\0' &&
+           Look(source, &text, &filled);
 }
 
 void SetTranslationRecorder(void (*record)(const char*))
