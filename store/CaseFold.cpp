@@ -143,6 +143,34 @@ size_t FoldUtf8(const char* text, char* out, bool foldAscii)
     return size_t(o - out);
 }
 
+size_t FoldFormsMask(const char* text, unsigned char mask[4])
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    uint32 cp;
+    size_t length;
+    if (s[0] == 0 || (s[0] >= 'A' && s[0] <= 'Z'))
+        return 0;
+    if (s[0] < 0x80) {
+        cp = s[0];
+        length = 1;
+    } else if (!Decode(s, &cp, &length)) {
+        return 0;
+    }
+    memset(mask, 0, 4);
+    if (cp >= 'a' && cp <= 'z')
+        mask[0] = 0x20; // the capital
+    char form[4];
+    for (const FoldPair& pair : kFoldPairs) {
+        if (pair.to != cp)
+            continue;
+        if (PutUtf8(pair.from, form) != length)
+            return 0;
+        for (size_t i = 0; i < length; i++)
+            mask[i] |= static_cast<unsigned char>(form[i] ^ static_cast<char>(s[i]));
+    }
+    return length;
+}
+
 // Reads whole aligned blocks, past the NUL within the last one.
 __attribute__((no_sanitize("address", "thread"))) bool HoldsHighByte(const char* text)
 {

@@ -22,3 +22,9 @@ size_t FoldUtf8(const char* text, char* out, bool foldAscii);
 
 // True when the text holds a byte of 0x80 or more (before its NUL).
 bool HoldsHighByte(const char* text);
+
+// For the folded character at s (ASCII or well-formed UTF-8): its length,
+// with mask[i] the bits in which byte i of any character that folds to it
+// may differ from it; 0 when some such character has another length, or s
+// is a capital A-Z, "\0" or no UTF-8.
+size_t FoldFormsMask(const char* s, unsigned char mask[4]);

@@ -643,5 +643,121 @@
         <source>Sort by</source>
         <translation>Sort by</translation>
     </message>
+    <message>
+        <source>Found: %d </source>
+        <translation>Found: %d </translation>
+    </message>
+    <message>
+        <source>.Found: %d </source>
+        <translation>.Found: %d </translation>
+    </message>
+    <message>
+        <source>  Pieces : %d</source>
+        <translation>   Cards : %d</translation>
+    </message>
+    <message>
+        <source>  Fields : %d</source>
+        <translation>  Fields : %d</translation>
+    </message>
+    <message>
+        <source>Modified : </source>
+        <translation>Modified : </translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Casesensitiv-Search : </source>
+        <translation>Case-sensitive search : </translation>
+    </message>
+    <message>
+        <source>True</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>False</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>  no list loaded !</source>
+        <translation>  no list loaded!</translation>
+    </message>
+    <message>
+        <source> BigButton is: '%d'</source>
+        <translation> Big button is: '%d'</translation>
+    </message>
+    <message>
+        <source> ValueOfByteBox: [l2r: %d] </source>
+        <translation> Byte box value: [l2r: %d] </translation>
+    </message>
+    <message>
+        <source> ValueOfByteBox: [l2r: %d]  [r2l: %d]</source>
+        <translation> Byte box value: [l2r: %d]  [r2l: %d]</translation>
+    </message>
+    <message>
+        <source>%d of %ld</source>
+        <translation>%d of %ld</translation>
+    </message>
+    <message>
+        <source>%d of %ld  List is in Progress... not saved!</source>
+        <translation>%d of %ld  The list is busy... not saved!</translation>
+    </message>
+    <message>
+        <source>Nr:'%lu'</source>
+        <translation>No.:'%lu'</translation>
+    </message>
+    <message>
+        <source>'%u' Stk.</source>
+        <translation>'%u' pcs.</translation>
+    </message>
+    <message>
+        <source>'%u' (All)</source>
+        <translation>'%u' (all)</translation>
+    </message>
+    <message>
+        <source>Cards:'%u' cut:'%u' from line %u</source>
+        <translation>Cards:'%u' cut:'%u' from line %u</translation>
+    </message>
+    <message>
+        <source>Cards:'%u' Fields:'%u'</source>
+        <translation>Cards:'%u' Fields:'%u'</translation>
+    </message>
+    <message>
+        <source>%u records cut to %d bytes</source>
+        <translation>%u records cut to %d bytes</translation>
+    </message>
+    <message>
+        <source> Restored version %d: %lu cards</source>
+        <translation> Restored version %d: %lu cards</translation>
+    </message>
+    <message>
+        <source>CP850</source>
+        <translation>CP850</translation>
+    </message>
+    <message>
+        <source>ISO-8859-1</source>
+        <translation>ISO-8859-1</translation>
+    </message>
+    <message>
+        <source>ISO-8859-15</source>
+        <translation>ISO-8859-15</translation>
+    </message>
+    <message>
+        <source>UTF-16 (BOM)</source>
+        <translation>UTF-16 (BOM)</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
 </context>
 </TS>

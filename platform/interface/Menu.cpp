@@ -53,6 +53,7 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
         fMenu->insertAction(before, item->Action());
     }
     fItems.insert(fItems.begin() + index, item);
+    AssignMnemonics(index);
     if (item->IsMarked())
         item->SetMarked(true);
     else if (fRadioMode && item->Action() != nullptr && item->Submenu() == nullptr)
@@ -81,6 +82,9 @@ BMenuItem* BMenu::RemoveItem(int32 index)
     if (fMenu != nullptr && item->Action() != nullptr)
         fMenu->removeAction(item->Action());
     item->fSuper = nullptr;
+    item->fMnemonicKey = 0;
+    item->SetMnemonic(-1);
+    AssignMnemonics(index);
     return item;
 }
 
@@ -204,6 +208,61 @@ BMenu* BMenu::Top()
 }
 
 void BMenu::ItemChosen(BMenuItem*) {}
+
+namespace {
+bool Alnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+int Lowered(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+} // namespace
+
+void BMenu::AssignMnemonics(int32 from)
+{
+    // Only ASCII letters and digits: they are typed the same on every
+    // keyboard. An item's letter depends on the items before it alone, so
+    // those before from keep theirs (a long menu is filled in one pass).
+    bool taken[128] = {};
+    int left = 36;
+    const size_t first = from < 0 ? 0 : std::min(size_t(from), fItems.size());
+    for (size_t i = 0; i < first; i++)
+        if (const char key = fItems[i]->fMnemonicKey; key != 0 && !taken[int(key)]) {
+            taken[int(key)] = true;
+            left--;
+        }
+    for (size_t i = first; i < fItems.size(); i++) {
+        BMenuItem* item = fItems[i];
+        int chosen = -1;
+        if (!item->fSeparator && item->Action() != nullptr && left > 0) {
+            const char* shown = Translated(item->Label());
+            const int n = int(strlen(shown));
+            const auto free = [&](int j) {
+                return Alnum(static_cast<unsigned char>(shown[j])) &&
+                       !taken[Lowered(static_cast<unsigned char>(shown[j]))];
+            };
+            // A word's first letter, then any other.
+            for (int j = 0; j < n && chosen < 0; j++)
+                if ((j == 0 || !Alnum(static_cast<unsigned char>(shown[j - 1]))) &&
+                    (j == 0 || static_cast<unsigned char>(shown[j - 1]) < 0x80) && free(j))
+                    chosen = j;
+            for (int j = 0; j < n && chosen < 0; j++)
+                if (free(j))
+                    chosen = j;
+            if (chosen >= 0) {
+                item->fMnemonicKey = char(Lowered(static_cast<unsigned char>(shown[chosen])));
+                taken[int(item->fMnemonicKey)] = true;
+                left--;
+            }
+        }
+        if (chosen < 0)
+            item->fMnemonicKey = 0;
+        if (item->fMnemonic != chosen)
+            item->SetMnemonic(chosen);
+    }
+}
 
 // ---------------------------------------------------------------- pop-up
 

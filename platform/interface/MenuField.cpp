@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <string>
 
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuItem.h"
@@ -185,8 +186,13 @@ void BMenuField::UpdateButton()
         fButtonText = marked->Label();
     else
         fButtonText = fMenu ? fMenu->Name() : "";
-    if (fButton != nullptr)
-        fButton->setText(bqt::FromBytes(Translated(fButtonText.c_str())));
+    if (fButton != nullptr) {
+        // A button takes "&" for a mnemonic: the label's own is doubled.
+        std::string shown = Translated(fButtonText.c_str());
+        for (size_t at = shown.find('&'); at != std::string::npos; at = shown.find('&', at + 2))
+            shown.insert(at, 1, '&');
+        fButton->setText(bqt::FromBytes(shown.c_str()));
+    }
 }
 
 const char* BMenuField::ButtonText() const

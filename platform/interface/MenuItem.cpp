@@ -19,7 +19,8 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32
       fModifiers(modifiers)
 {
     if (bqt::HaveWidgets()) {
-        fAction = new QAction(bqt::FromBytes(Translated(fLabel.c_str())));
+        fAction = new QAction();
+        ShowText();
         QObject::connect(fAction, &QAction::triggered, [this] { Triggered(); });
         ApplyShortcut();
     }
@@ -31,7 +32,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 {
     if (submenu != nullptr && submenu->QtMenu() != nullptr) {
         fAction = submenu->QtMenu()->menuAction();
-        fAction->setText(bqt::FromBytes(Translated(fLabel.c_str())));
+        ShowText();
     }
 }
 
@@ -51,8 +52,32 @@ void BMenuItem::SetLabel(const char* label)
 {
     fLabel = label ? label : "";
     SetName(fLabel.c_str());
-    if (fAction != nullptr)
-        fAction->setText(bqt::FromBytes(Translated(fLabel.c_str())));
+    ShowText();
+    if (fSuper != nullptr)
+        fSuper->AssignMnemonics(fSuper->IndexOf(this)); // it may want another letter
+}
+
+void BMenuItem::SetMnemonic(int at)
+{
+    fMnemonic = at;
+    ShowText();
+}
+
+void BMenuItem::ShowText()
+{
+    if (fAction == nullptr || fSeparator)
+        return;
+    const std::string shown = Translated(fLabel.c_str());
+    std::string text;
+    text.reserve(shown.size() + 8);
+    for (size_t i = 0; i < shown.size(); i++) {
+        if (int(i) == fMnemonic)
+            text += '&';
+        if (shown[i] == '&')
+            text += '&';
+        text += shown[i];
+    }
+    fAction->setText(bqt::FromBytes(text.c_str()));
 }
 
 void BMenuItem::SetEnabled(bool enabled)

@@ -46,6 +46,9 @@ class BMenuItem : public BHandler
     BMenu* Menu() const { return fSuper; }
 
     QAction* Action() const { return fAction; }
+    // The letter typed with Alt (or alone in an open menu) for this item:
+    // the byte offset of that letter in the shown text, or -1 for none.
+    int MnemonicAt() const { return fMnemonic; }
 
   protected:
     bool fSeparator = false;
@@ -54,6 +57,10 @@ class BMenuItem : public BHandler
     friend class BMenu;
     void Triggered();
     void ApplyShortcut();
+    // The label as Qt shows it: translated, "&" doubled, the mnemonic's
+    // letter marked. The label itself stays as given.
+    void ShowText();
+    void SetMnemonic(int at);
 
     std::string fLabel;
     BMessage* fMessage;
@@ -69,6 +76,8 @@ class BMenuItem : public BHandler
     bool fAsTyped = false;
     bool fEnabled = true;
     bool fMarked = false;
+    int fMnemonic = -1;
+    char fMnemonicKey = 0; // its letter, lower case; 0 for none
 };
 
 class BSeparatorItem : public BMenuItem

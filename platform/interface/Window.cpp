@@ -156,6 +156,14 @@ void BWindow::SetTitle(const char* title)
         fWidget->setWindowTitle(bqt::FromBytes(Translated(fTitle.c_str())));
 }
 
+void BWindow::SetTitleAsIs(const char* title)
+{
+    fTitle = title ? title : "";
+    SetName(fTitle.c_str());
+    if (fWidget != nullptr)
+        fWidget->setWindowTitle(bqt::FromBytes(fTitle.c_str()));
+}
+
 void BWindow::Show()
 {
     // The first Show starts the window's loop; the messages posted while it

@@ -28,6 +28,9 @@ class BWindow : public BLooper
 
     const char* Title() const { return fTitle.c_str(); }
     void SetTitle(const char* title);
+    // A title that is data (a list's or a file's name) is shown as it is:
+    // a list named like one of the system's texts keeps its name.
+    void SetTitleAsIs(const char* title);
 
     // The first Show starts the window's loop. Show and Hide do not nest.
     virtual void Show();

@@ -13,7 +13,10 @@ bool LoadCatalogue(const char* folder = nullptr, const char* locale = nullptr);
 void UnloadCatalogue();
 
 // What to show for a source text: its translation (valid for the life of
-// the program), or source itself.
+// the program), or source itself. A text made with numbers ("Found: 12 ")
+// is shown as its pattern's translation ("Found: %d ") with the same
+// numbers; that answer stays valid until the same thread has asked for 64
+// more of them: enough for drawing it.
 const char* Translated(const char* source);
 // True when the catalogue loaded has an entry for source.
 bool HasTranslation(const char* source);

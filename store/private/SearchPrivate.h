@@ -140,36 +140,32 @@ template <bool kLowerText> bool SameBytes(const char* text, const char* literal,
     return true;
 }
 
-// Where literal stands in text[0, size): the first and the last byte of the
-// literal are compared at 16 places at once, and only where both agree are
-// the bytes between them compared.
-template <bool kLowerText>
-bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t length)
+// Whether some place i in [0, size - length] holds a piece of text that
+// same(i) accepts, where the piece's first byte b must satisfy
+// (b | firstMask) == first and its last byte likewise: those two bytes are
+// compared at 16 places at once, and same is asked only where both agree.
+template <class Same>
+bool ScanPlaces(const char* text, size_t size, size_t length, char first, char firstMask,
+                char final, char finalMask, Same same)
 {
-    if (length > size)
+    if (length == 0 || length > size)
         return false;
-    const size_t last = size - length; // the last place the literal can start
+    const size_t last = size - length; // the last place the piece can start
     size_t i = 0;
 #if defined(__SSE2__)
-    auto fold = [](char c) {
-        return static_cast<char>(kLowerText && c >= 'a' && c <= 'z' ? 0x20 : 0);
-    };
-    const __m128i firstV = _mm_set1_epi8(literal[0]);
-    const __m128i finalV = _mm_set1_epi8(literal[length - 1]);
-    const __m128i firstFold = _mm_set1_epi8(fold(literal[0]));
-    const __m128i finalFold = _mm_set1_epi8(fold(literal[length - 1]));
+    const __m128i firstV = _mm_set1_epi8(first);
+    const __m128i finalV = _mm_set1_epi8(final);
+    const __m128i firstM = _mm_set1_epi8(firstMask);
+    const __m128i finalM = _mm_set1_epi8(finalMask);
     // the 16 places from at on
     auto block = [&](size_t at) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + length - 1));
-        // With bit 5 set, a byte equals a lower-case letter only when it
-        // is that letter or its capital.
-        a = _mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstV);
-        b = _mm_cmpeq_epi8(_mm_or_si128(b, finalFold), finalV);
+        a = _mm_cmpeq_epi8(_mm_or_si128(a, firstM), firstV);
+        b = _mm_cmpeq_epi8(_mm_or_si128(b, finalM), finalV);
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
         for (; mask != 0; mask &= mask - 1) {
-            if (SameBytes<kLowerText>(text + at + static_cast<size_t>(__builtin_ctz(mask)), literal,
-                                      length))
+            if (same(at + static_cast<size_t>(__builtin_ctz(mask))))
                 return true;
         }
         return false;
@@ -185,11 +181,87 @@ bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t len
     }
 #endif
     for (; i <= last; i++) {
-        if (SameByte<kLowerText>(text[i], literal[0]) &&
-            SameBytes<kLowerText>(text + i, literal, length))
+        if (static_cast<char>(text[i] | firstMask) == first && same(i))
             return true;
     }
     return false;
+}
+
+// Where literal stands in text[0, size).
+template <bool kLowerText>
+bool HoldsLiteral(const char* text, size_t size, const char* literal, size_t length)
+{
+    // With bit 5 set, a byte equals a lower-case letter only when it is that
+    // letter or its capital.
+    auto fold = [](char c) {
+        return static_cast<char>(kLowerText && c >= 'a' && c <= 'z' ? 0x20 : 0);
+    };
+    if (length == 0 || length > size)
+        return false;
+    return ScanPlaces(text, size, length, literal[0], fold(literal[0]), literal[length - 1],
+                      fold(literal[length - 1]),
+                      [&](size_t at) { return SameBytes<kLowerText>(text + at, literal, length); });
+}
+
+// A piece every text the pattern matches holds once folded, and what
+// unfolded texts hold it: byte b of a text may stand for needle byte n when
+// (b | mask) == n. Every form of each of its letters differs from the folded
+// one only in those bits, so a card without it cannot match and need not be
+// folded.
+struct Needle
+{
+    static const size_t kMost = 32;
+    char bytes[kMost] = {};
+    char mask[kMost] = {};
+    size_t length = 0;
+};
+
+inline bool HoldsNeedle(const char* text, size_t size, const Needle& needle)
+{
+    const size_t n = needle.length;
+    return ScanPlaces(text, size, n, needle.bytes[0], needle.mask[0], needle.bytes[n - 1],
+                      needle.mask[n - 1], [&](size_t at) {
+                          for (size_t k = 0; k < n; k++)
+                              if (static_cast<char>(text[at + k] | needle.mask[k]) !=
+                                  needle.bytes[k])
+                                  return false;
+                          return true;
+                      });
+}
+
+// The longest run of such letters in the folded pattern, outside its
+// wildcards: letters with forms of other lengths (k and the Kelvin sign,
+// s and the long s, ß) end a run, as do bytes that are no UTF-8 and
+// capitals (which match nothing).
+inline void FindNeedle(const char* folded, Needle* best)
+{
+    best->length = 0;
+    Needle run;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(folded);
+    auto finish = [&] {
+        if (run.length > best->length)
+            *best = run;
+        run.length = 0;
+    };
+    while (*s != 0) {
+        unsigned char mask[4];
+        const size_t length =
+            *s == '*' || *s == '?' ? 0 : FoldFormsMask(reinterpret_cast<const char*>(s), mask);
+        if (length == 0) {
+            finish();
+            s++;
+            continue;
+        }
+        if (run.length + length > Needle::kMost)
+            finish();
+        for (size_t k = 0; k < length; k++) {
+            run.bytes[run.length + k] = static_cast<char>(s[k] | mask[k]);
+            run.mask[run.length + k] = static_cast<char>(mask[k]);
+        }
+        run.length += length;
+        s += length;
+    }
+    finish();
 }
 
 inline bool HoldsCapital(const LiteralPattern& pattern)
@@ -224,6 +296,7 @@ struct PatternForm
     bool literal = false;
     LiteralPattern form;  // within folded
     bool capital = false; // the literal holds A-Z
+    Needle needle;
 };
 
 inline thread_local PatternForm tLastForm;
@@ -240,12 +313,14 @@ inline void SetPatternForm(PatternForm& form, const char* pattern, size_t length
         form.form = literal;
         form.capital = HoldsCapital(literal);
     }
+    FindNeedle(form.folded, &form.needle);
 }
 
 // The general matcher already jumps from one place of the star's literal to
 // the next with strchr, as fast as a substring search on a case-sensitive
 // text; the lowered search has no such jump and takes the literal test. A
-// card with bytes beyond ASCII is folded first; most cards have none.
+// card with bytes beyond ASCII is folded first, unless the pattern's needle
+// shows that it cannot match: folding costs more than the scan.
 template <bool kLowerText> bool Matches(const char* text, const char* pattern)
 {
     if (!kLowerText)
@@ -268,8 +343,10 @@ template <bool kLowerText> bool Matches(const char* text, const char* pattern)
     }
     const char* folded = form == &last ? last.folded : longFolded.c_str();
     if (HoldsHighByte(text)) {
-        std::string& buffer = tFoldedText;
         const size_t length = strlen(text);
+        if (form == &last && last.needle.length > 0 && !HoldsNeedle(text, length, last.needle))
+            return false;
+        std::string& buffer = tFoldedText;
         if (buffer.size() < length * kFoldGrowth + 1)
             buffer.resize(length * kFoldGrowth + 1);
         FoldUtf8(text, buffer.data(), true);

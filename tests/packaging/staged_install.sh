@@ -55,6 +55,12 @@ appstreamcli validate --no-net --pedantic "$share/metainfo/org.dravo.dravo.metai
     fail "metainfo refused"
 appstreamcli validate-tree --no-net "$stage" || fail "installed tree refused by appstreamcli"
 
+# F1's help window shows the manual compiled into the program: the
+# installed one holds the installed page's NAME line.
+name=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/dravo.1.gz" 2>/dev/null |
+    sed -n '/^NAME$/{n;s/^ *//p;q}')
+[ -n "$name" ] && grep -qaF -- "$name" "$usr/bin/dravo" ||
+    fail "the installed dravo does not hold its manual ('$name')"
 for page in dravo dravo-cli; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page warns: $warnings"

@@ -188,15 +188,18 @@ TEST(Search, LiteralPatternsAgreeWithTheRecursiveMatcher)
 // With case handling off, letters beyond ASCII fold as A-Z do: random texts
 // and patterns of letters with other cases (two-byte, three-byte, the
 // Kelvin sign that folds to a one-byte k, final sigma), pieces of them and
-// bytes that are no UTF-8, long enough for the 16-byte literal test.
+// bytes that are no UTF-8, long enough for the 16-byte literal test and the
+// scan for a piece of the pattern that skips the folding.
 TEST(Search, FoldedLettersAgreeWithTheReferenceMatcher)
 {
     std::mt19937 random(777);
-    const char* const pieces[] = {
-        "a",        "k",        "K",        "\xc3\x9c",     "\xc3\xbc",
-        "\xce\xa3", "\xcf\x83", "\xcf\x82", "\xe2\x84\xaa", "\xc5\xbf",
-        "s",        "\xc3",     "\x9c",     "\xff",         "\xe1\xba\x9e",
-        "\xc3\x9f", "?",        "*"};
+    const char* const pieces[] = {"a",        "k",        "K",
+                                  "\xc3\x9c", "\xc3\xbc", "\xce\xa3",
+                                  "\xcf\x83", "\xcf\x82", "\xe2\x84\xaa",
+                                  "\xc5\xbf", "s",        "\xc3",
+                                  "\x9c",     "\xff",     "\xe1\xba\x9e",
+                                  "\xc3\x9f", "\xc3\xa9", "\xc3\x89",
+                                  "l",        "?",        "*"};
     const size_t count = sizeof(pieces) / sizeof(pieces[0]);
     auto make = [&](size_t most, size_t pieceCount) {
         std::string s;

@@ -59,7 +59,7 @@ SingleEdit::SingleEdit(BRect frame, const char* title, ListHead* list, unsigned 
     fContent[0] = '\0';
     if (fList != nullptr) {
         TheWorkspace().AddListUser(this);
-        SetTitle(fList->DFName);
+        SetTitleAsIs(fList->DFName);
 
         // The layout lives on the data file, so it must exist.
         char path[B_PATH_NAME_LENGTH + 64];

@@ -12,10 +12,12 @@
 #include "app/RecentFiles.h"
 #include "import/FileGuess.h"
 #include "platform/app/Message.h"
+#include "platform/interface/Font.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/TabView.h"
+#include "platform/interface/TextView.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 #include "store/ListOps.h"
@@ -37,7 +39,13 @@ const char kKeys[] = "Keys:\n"
                      "  Ctrl+F  the Find: field   Ctrl+Shift+C  Close\n"
                      "  Ctrl+I  About             Ctrl+Q        Quit\n"
                      "  Ctrl+1  SingleEdit        Ctrl+P        Out-Win\n"
-                     "  Ctrl+=  Delete Equals     F1            this help\n";
+                     "  Ctrl+=  Delete Equals     F1            this help\n"
+                     "  Alt+F   the File menu     Alt+P, Alt+E  the Pool, Edit menus\n";
+
+// The manual, dravo(1), as its text.
+const char kManual[] =
+#include "ManualText.inc"
+    ;
 
 void ShowText(const char* title, const std::string& text)
 {
@@ -112,6 +120,11 @@ void VyDbWindow::ShowAbout()
     ShowText("About Dravo", text);
 }
 
+std::string VyDbWindow::HelpText()
+{
+    return std::string(kDravoUsage) + "\n" + kKeys + "\n\n" + kManual;
+}
+
 void VyDbWindow::OpenOrOffer(const BPath& path)
 {
     FileGuess guess = GuessFileKind(path.Path());
@@ -149,9 +162,15 @@ bool VyDbWindow::DesktopMessage(BMessage* message)
     case kMsgAbout:
         ShowAbout();
         return true;
-    case kMsgHelp:
-        ShowText("Dravo Help", std::string(kDravoUsage) + "\n" + kKeys);
+    case kMsgHelp: {
+        // A fixed font: the keys' columns and the manual's indents line up.
+        auto* help = new TextWindow(BRect(140, 80, 760, 580), "Dravo Help", HelpText().c_str());
+        BFont font(be_fixed_font);
+        font.SetSize(11);
+        help->TextView()->SetFont(&font);
+        help->Show();
         return true;
+    }
     case kMsgFindField:
         fTabView->Select(0);
         if (BView* find = FindView("STX"))

@@ -10,6 +10,7 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/translation/Catalogue.h"
 #include "store/ListOps.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
@@ -118,16 +119,16 @@ void FormView::DrawFacts(BView* box)
         box->SetLowColor(box->ViewColor());
         box->SetHighColor(kInk);
         snprintf(fText, sizeof(fText), "  Pieces : %d", int(fList->anzahl));
-        box->DrawString(fText, BPoint(20, 15));
+        box->DrawString(Translated(fText), BPoint(20, 15));
         snprintf(fText, sizeof(fText), "  Fields : %d", int(fList->AnzCells));
-        box->DrawString(fText, BPoint(20, 30));
-        box->DrawString("Modified : ", BPoint(20, 45));
+        box->DrawString(Translated(fText), BPoint(20, 30));
+        box->DrawString(Translated("Modified : "), BPoint(20, 45));
         box->SetHighColor(fList->ismodify ? kRed : kBlue);
-        box->DrawString(fList->ismodify ? "Yes" : "No");
+        box->DrawString(Translated(fList->ismodify ? "Yes" : "No"));
         box->SetHighColor(kInk);
-        box->DrawString("Casesensitiv-Search : ", BPoint(20, 60));
+        box->DrawString(Translated("Casesensitiv-Search : "), BPoint(20, 60));
         box->SetHighColor(fList->casesense ? kBlue : kRed);
-        box->DrawString(fList->casesense ? "False" : "True");
+        box->DrawString(Translated(fList->casesense ? "False" : "True"));
         box->SetHighColor(kInk);
     } else {
         const float h = box->Bounds().Height();
@@ -135,13 +136,14 @@ void FormView::DrawFacts(BView* box)
         font.SetSize(h * 0.5f);
         // A tall window must not make the text wider than its box.
         const float room = box->Bounds().Width() - 30;
-        const float wide = font.StringWidth("  no list loaded !");
+        const char* text = Translated("  no list loaded !");
+        const float wide = font.StringWidth(text);
         if (wide > room && wide > 0)
             font.SetSize(h * 0.5f * room / wide);
         box->SetFont(&font, B_FONT_ALL);
         box->SetLowColor(box->ViewColor());
         box->SetHighColor(kBlue);
-        box->DrawString("  no list loaded !", BPoint(20, float(int(h)) / 1.5f));
+        box->DrawString(text, BPoint(20, float(int(h)) / 1.5f));
         box->SetHighColor(kInk);
     }
 }

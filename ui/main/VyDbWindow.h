@@ -55,6 +55,9 @@ class VyDbWindow : public BWindow, public MainHost
     virtual void Import_Other(BPath path);
     virtual void Import_DBase(BPath path);
 
+    // What F1 shows: the usage, the keys, then the manual dravo(1).
+    static std::string HelpText();
+
     // The host of the parts.
     ListHead* CurrentList() const override;
     ListHead* FindLoaded(const char* name) const override;

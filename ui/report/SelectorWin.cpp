@@ -75,7 +75,7 @@ SelectorWin::SelectorWin(BRect frame, const char* title, ListHead* list, unsigne
     if (found == kReportMissing)
         DoAlert("Default-Refort-Missing! :( \n");
     const char* slash = strrchr(fReportPath, '/');
-    SetTitle(slash != nullptr ? slash + 1 : fReportPath);
+    SetTitleAsIs(slash != nullptr ? slash + 1 : fReportPath);
 
     reportBuf = new FileToRam(fReportPath);
     reportBuf->pos = 0;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -557,6 +560,60 @@ TEST(Menus, BarItemsAndPopUps)
     EXPECT_STREQ(field->ButtonText(), "Report B");
     ASSERT_EQ(s->messages.size(), 2u);
     EXPECT_EQ(s->messages[1].what, uint32('rptB'));
+}
+
+TEST(Menus, MnemonicsMarkOnlyTheShownTexts)
+{
+    Shown s;
+    auto* bar = new BMenuBar(BRect(0, 0, 399, 14), "main menu");
+    auto* file = new BMenu("File");
+    const char* const labels[] = {"Open...",  "Save...", "Close", "Salt & Pepper",
+                                  "Open all", "S",       "-"};
+    for (const char* label : labels)
+        file->AddItem(new BMenuItem(label, new BMessage('ty_x'), 'O', B_CONTROL_KEY));
+    bar->AddItem(file);
+    bar->AddItem(new BMenu("Pool"));
+    s->AddChild(bar);
+    struct Shown
+    {
+        const char* label;
+        const char* qt;
+    };
+    // Word starts first, else any free letter; "&" of a text doubled; a
+    // text without a free letter gets none.
+    const Shown cases[] = {{"Open...", "&Open..."},
+                           {"Save...", "&Save..."},
+                           {"Close", "&Close"},
+                           {"Salt & Pepper", "Salt && &Pepper"},
+                           {"Open all", "Open &all"},
+                           {"S", "S"},
+                           {"-", "-"}};
+    for (int32 i = 0; i < file->CountItems(); i++) {
+        BMenuItem* item = file->ItemAt(i);
+        EXPECT_STREQ(item->Label(), cases[i].label);
+        EXPECT_EQ(item->Action()->text().toStdString(), cases[i].qt);
+        EXPECT_EQ(item->Action()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    }
+    EXPECT_EQ(bar->ItemAt(0)->Action()->text().toStdString(), "&File");
+    EXPECT_EQ(bar->ItemAt(1)->Action()->text().toStdString(), "&Pool");
+    // A new label takes a letter again; a removed item frees its own.
+    file->ItemAt(5)->SetLabel("Sort");
+    EXPECT_STREQ(file->ItemAt(5)->Label(), "Sort");
+    EXPECT_EQ(file->ItemAt(5)->Action()->text().toStdString(), "So&rt");
+    delete file->RemoveItem(int32(1));
+    EXPECT_EQ(file->ItemAt(2)->Action()->text().toStdString(), "&Salt && Pepper");
+
+    // A menu field's button shows the marked label's "&" as it is.
+    auto* menu = new BPopUpMenu("");
+    menu->AddItem(new BMenuItem("Salt & Pepper", new BMessage('rptA')));
+    menu->ItemAt(0)->SetMarked(true);
+    s->AddChild(new BMenuField(BRect(10, 40, 209, 59), "D_BUT", "Report:", menu));
+    EXPECT_STREQ(menu->ItemAt(0)->Label(), "Salt & Pepper");
+    int buttons = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            buttons += button->text() == "Salt && Pepper";
+    EXPECT_EQ(buttons, 1);
 }
 
 TEST(TabView, FirstTabSelectedPagesStayAttached)

@@ -1,8 +1,10 @@
 // The main window: its start state, the list commands through its menus,
 // drops, and quitting, which never loses a list.
 
+#include <fstream>
 #include <sys/stat.h>
 
+#include "app/ProgramTexts.h"
 #include "app/Workspace.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/TabView.h"
@@ -389,4 +391,30 @@ TEST_F(MainWindowTest, TheSavePanelSavesTheListItWasOpenedFor)
     EXPECT_EQ(AlertsWith("closed meanwhile").size(), 1u);
     struct stat st;
     EXPECT_NE(stat((home + "/Verspaetet").c_str(), &st), 0);
+}
+
+// F1's window: the usage and the keys first, then the manual as plain text,
+// every section of dravo(1) under its heading and no roff left.
+TEST_F(MainWindowTest, TheHelpHoldsTheUsageTheKeysAndTheManual)
+{
+    const std::string help = VyDbWindow::HelpText();
+    EXPECT_EQ(help.rfind(kDravoUsage, 0), 0u);
+    EXPECT_NE(help.find("Ctrl+Shift+O  Open..."), std::string::npos);
+    const char* source = getenv("TEST_SRCDIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream page(std::string(source) + "/packaging/man/dravo.1");
+    ASSERT_TRUE(page.good());
+    int sections = 0;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH ", 0) != 0)
+            continue;
+        std::string heading = line.substr(4);
+        if (heading.size() >= 2 && heading.front() == '"')
+            heading = heading.substr(1, heading.size() - 2);
+        EXPECT_NE(help.find("\n" + heading + "\n"), std::string::npos) << heading;
+        sections++;
+    }
+    EXPECT_GE(sections, 4);
+    for (const char* roff : {"\\f", ".TH", ".SH", "\b"})
+        EXPECT_EQ(help.find(roff), std::string::npos) << roff;
 }

@@ -80,6 +80,9 @@ until_ok test -f "$root/program/_DATA/NoName-report" || fail "Ctrl+N made no new
 # F1 and Ctrl+I.
 keys F1
 until_ok window_named '^Dravo Help$' || fail "F1 showed no help"
+sleep 0.5
+timeout 20 import -window "$(window_named '^Dravo Help$')" "$shots/help-window.png" ||
+    fail "no screenshot of the help window"
 keys ctrl+i
 until_ok window_named '^About Dravo$' || fail "Ctrl+I showed no about window"
 about=$(window_named '^About Dravo$')

@@ -46,3 +46,8 @@ add_test(NAME ui_dravo_names_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_names_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
             ${CMAKE_BINARY_DIR}/testroot/ui_dravo_names_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_dravo_names_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The menus from the keyboard: Alt and the underlined letters, real X keys.
+add_test(NAME ui_mnemonics_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/mnemonics_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_mnemonics_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_mnemonics_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
