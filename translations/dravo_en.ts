@@ -643,5 +643,13 @@
         <source>Sort by</source>
         <translation>Sort by</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copy as Tab-Separated Text</source>
+        <translation>Copy as Tab-Separated Text</translation>
+    </message>
 </context>
 </TS>
