@@ -115,6 +115,13 @@ if len(gaps) != 1:
     sys.exit("tag marks not on every fifth line: %s" % [b[0] for b in bands])
 PY
 
+# The pointer resting on a cut field: its whole text as a tooltip.
+xdotool mousemove --window "$wid" 400 96
+sleep 0.3
+xdotool mousemove --window "$wid" 402 97
+sleep 1.5
+timeout 20 import -window root "$shots/table-04-tooltip.png" || fail "no screenshot of the tooltip"
+
 # The context menu of the table: the tab-separated copy.
 xdotool mousemove --window "$wid" 200 120 click 3
 sleep 0.6
