@@ -221,3 +221,20 @@ TEST_F(TablePageTest, ACardThatGoesLeavesTheShownTextWhole)
     Choose(kMsgClose);
     EXPECT_EQ(Shown(), "");
 }
+
+// The table's context menu copies the selected lines as tab-separated text;
+// pasted back, they are exactly that.
+TEST_F(TablePageTest, TheContextMenuCopiesTabSeparatedText)
+{
+    Find("x*");
+    BTextView* text = page->TextView();
+    text->Select(text->OffsetAt(0), text->OffsetAt(2));
+    testinput::AnswerNextPopUp(1); // "Copy as Tab-Separated Text"
+    testinput::Click(text, text->PointAt(text->OffsetAt(1)) + BPoint(5, 3),
+                     B_SECONDARY_MOUSE_BUTTON);
+    Settle();
+    const int32 end = text->TextLength();
+    text->Select(end, end);
+    text->Paste();
+    EXPECT_EQ(Shown().substr(size_t(end)), "x0\tName 0\nx1\tName 1\n");
+}
