@@ -194,6 +194,12 @@ TEST_F(TablePageTest, TaggedCardsAreMarked)
     EXPECT_FALSE(marked(0));
     EXPECT_TRUE(marked(1));
     EXPECT_FALSE(marked(2));
+    // "Tag All" from the tag menu marks every line at once.
+    testinput::AnswerNextPopUp(4);
+    testinput::Click(page->TagMenu(), BPoint(10, 10));
+    Settle();
+    EXPECT_TRUE(marked(0));
+    EXPECT_TRUE(marked(2));
 }
 
 // A card shown in place that changes or goes leaves the shown text as it
