@@ -1,15 +1,17 @@
 // The table page of a shown main window at scale, in one run:
-//   mainwin_bench [--cards N]...      (default: 100000 and 1000000)
-// For each size a list of N cards that all match "v*" is written, opened in
+//   mainwin_bench [--cards N]... [--file PATH]...
+//                                     (default: 100000 and 1000000 cards)
+// For each size a list of N cards that all match "v*" is written (or each
+// data file given is taken as it is, and searched for "*"), opened in
 // the main window, and searched as a user does (Enter in the find field);
 // the time runs from the key to the first paint of the text that follows.
 // Then the text is cleared, scrolled to its end, and the card of the last
 // line is found as "Edit" finds it. Peak memory is read after the search
 // and set against the file's size, whole and above what the program took
 // before any list was loaded; the list's and the shown text's shares are
-// the resident memory they added. dravo-cli search (looked for beside
-// this program) runs on the same file in the same run as the peer. Needs a
-// display or QT_QPA_PLATFORM=offscreen.
+// the resident memory they added; "load x" is the peak after the load. dravo-cli search (looked for
+// beside this program) runs on the same file in the same run as the peer. Needs a display or
+// QT_QPA_PLATFORM=offscreen.
 
 #include <chrono>
 #include <cstdio>
@@ -89,7 +91,7 @@ size_t WriteCards(const std::string& path, uint32_t count)
 }
 
 // dravo-cli search on the file, its output thrown away.
-double CliSearch(const std::string& cli, const std::string& file)
+double CliSearch(const std::string& cli, const std::string& file, const char* pattern)
 {
     fflush(stdout);
     Clock::time_point start = Clock::now();
@@ -97,7 +99,8 @@ double CliSearch(const std::string& cli, const std::string& file)
     if (pid == 0) {
         if (!freopen("/dev/null", "w", stdout))
             _exit(126);
-        execl(cli.c_str(), cli.c_str(), "search", file.c_str(), "v*", static_cast<char*>(nullptr));
+        execl(cli.c_str(), cli.c_str(), "search", file.c_str(), pattern,
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -114,9 +117,12 @@ double CliSearch(const std::string& cli, const std::string& file)
 const BView* sWatched = nullptr;
 Clock::time_point sShownAt;
 bool sShown = false;
+// Paints before the search has counted this many hits are not its own.
+uint32 sHits = 0;
 void OnScreen(const BView* view)
 {
-    if (view == sWatched) {
+    const ListHead* list = TheWorkspace().liste();
+    if (view == sWatched && (list == nullptr || list->treffer >= sHits)) {
         sShownAt = Clock::now();
         sShown = true;
     }
@@ -139,11 +145,26 @@ int32 Quiet(const BAlert&)
 int main(int argc, char** argv)
 {
     std::vector<uint32_t> sizes;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::vector<std::string> files;
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--cards") == 0)
             sizes.push_back(uint32_t(strtoul(argv[i + 1], nullptr, 10)));
-    if (sizes.empty())
+        else if (strcmp(argv[i], "--file") == 0)
+            files.push_back(fs::absolute(argv[i + 1]).string());
+    }
+    if (sizes.empty() && files.empty())
         sizes = {100000, 1000000};
+    // Sizes first, then files; a file's count is known once it is loaded.
+    struct Run
+    {
+        uint32_t cards;
+        std::string file;
+    };
+    std::vector<Run> runs;
+    for (uint32_t count : sizes)
+        runs.push_back({count, ""});
+    for (const std::string& file : files)
+        runs.push_back({0, file});
 
     fs::path root = fs::temp_directory_path() / ("mainwin_bench." + std::to_string(getpid()));
     fs::create_directories(root / "program");
@@ -166,12 +187,22 @@ int main(int argc, char** argv)
 
     // What the program takes before any list, so the list's own share shows.
     const long base = Status("VmRSS:");
-    printf("%-9s %9s %10s %9s %9s %9s %9s %10s %9s %7s %7s %8s %8s\n", "cards", "file MiB",
-           "search ms", "clear ms", "end ms", "edit ms", "cli ms", "ratio", "peak MiB", "x file",
-           "+x file", "list MiB", "text MiB");
-    for (uint32_t count : sizes) {
-        std::string file = (root / ("cards" + std::to_string(count))).string();
-        size_t bytes = WriteCards(file, count);
+    printf("%-9s %9s %10s %9s %9s %9s %9s %10s %9s %7s %7s %7s %8s %8s\n", "cards", "file MiB",
+           "search ms", "clear ms", "end ms", "edit ms", "cli ms", "ratio", "peak MiB", "load x",
+           "x file", "+x file", "list MiB", "text MiB");
+    for (const Run& run : runs) {
+        uint32_t count = run.cards;
+        std::string file = run.file;
+        const char* pattern = file.empty() ? "v*" : "*";
+        size_t bytes = 0;
+        if (file.empty()) {
+            file = (root / ("cards" + std::to_string(count))).string();
+            bytes = WriteCards(file, count);
+        } else {
+            std::error_code error;
+            bytes = size_t(fs::file_size(file, error));
+            count = 0;
+        }
 
         BMessage open(kMsgOpenFile);
         entry_ref ref(file.c_str());
@@ -179,20 +210,31 @@ int main(int argc, char** argv)
         window->PostMessage(&open);
         process_messages_until(
             [&] {
-                return TheWorkspace().liste() != nullptr && TheWorkspace().liste()->anzahl == count;
+                const ListHead* list = TheWorkspace().liste();
+                return list != nullptr && (count == 0 ? list->anzahl > 0 : list->anzahl == count);
             },
             120000000);
         testinput::Settle(window);
+        if (TheWorkspace().liste() == nullptr) {
+            fprintf(stderr, "%s was not loaded\n", file.c_str());
+            return 1;
+        }
+        count = TheWorkspace().liste()->anzahl;
+        const long loadPeak = Status("VmHWM:");
 
         const long loaded = Status("VmRSS:");
         // Enter in the find field, to the first paint of the matches.
-        page->FindField()->SetText("v*");
+        page->FindField()->SetText(pattern);
         page->FindField()->MakeFocus(true);
+        // The list's selection ran a search already: this one counts anew.
+        TheWorkspace().liste()->treffer = 0;
+        sHits = count;
         sShown = false;
         Clock::time_point start = Clock::now();
         testinput::Type(page->FindField(), "\n");
         process_messages_until([&] { return TheWorkspace().liste()->treffer == count; }, 120000000);
         double search = Ms(start, UntilShown());
+        sHits = 0;
         long peak = Status("VmHWM:");
         long shown = Status("VmRSS:");
         if (page->GetLines() != int32(count) + 1)
@@ -203,9 +245,8 @@ int main(int argc, char** argv)
         start = Clock::now();
         text->ScrollToOffset(text->TextLength());
         double end = Ms(start, UntilShown());
-        int32 last = text->TextLength() - 2;
-        while (last > 0 && text->Text()[last - 1] != '\n')
-            last--;
+        // The last card's line, read in place (Text() would copy the text).
+        int32 last = text->OffsetAt(text->CountLines() - 2);
         text->Select(last, last);
         start = Clock::now();
         uint32 card = CardOfSelectedLine(TheWorkspace().liste(), text);
@@ -218,12 +259,13 @@ int main(int argc, char** argv)
         page->EraseText();
         double clear = Ms(start, UntilShown());
 
-        double peer = CliSearch(cli, file);
-        printf("%-9u %9.1f %10.1f %9.1f %9.1f %9.2f %9.1f %10.2f %9.1f %7.2f %7.2f %8.1f %8.1f\n",
+        double peer = CliSearch(cli, file, pattern);
+        printf("%-9u %9.1f %10.1f %9.1f %9.1f %9.2f %9.1f %10.2f %9.1f %7.2f %7.2f %7.2f %8.1f "
+               "%8.1f\n",
                count, double(bytes) / 1048576.0, search, clear, end, edit, peer, search / peer,
-               double(peak) / 1024.0, double(peak) * 1024.0 / double(bytes),
-               double(peak - base) * 1024.0 / double(bytes), double(loaded - base) / 1024.0,
-               double(shown - loaded) / 1024.0);
+               double(peak) / 1024.0, double(loadPeak) * 1024.0 / double(bytes),
+               double(peak) * 1024.0 / double(bytes), double(peak - base) * 1024.0 / double(bytes),
+               double(loaded - base) / 1024.0, double(shown - loaded) / 1024.0);
         fflush(stdout);
 
         // The next size starts on its own.

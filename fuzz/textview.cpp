@@ -40,10 +40,35 @@ struct Model
     abort();
 }
 
+// The text, read line by line while the view shows lines in place (Text()
+// would take a copy and end that).
 std::string Text(const BTextView& view)
 {
-    return std::string(view.Text(), size_t(view.TextLength()));
+    if (!view.ShowsLinesInPlace())
+        return std::string(view.Text(), size_t(view.TextLength()));
+    std::string text;
+    for (int32 line = 0; line < view.CountLines(); line++) {
+        int32 length = 0, start = 0;
+        const char* bytes = view.LineText(view.OffsetAt(line), &length, &start);
+        Check(start == view.OffsetAt(line));
+        text.append(bytes, size_t(length));
+        if (line + 1 < view.CountLines())
+            text += '\n';
+    }
+    Check(int32(text.size()) == view.TextLength());
+    return text;
 }
+
+// Lines held outside the view, as the table page holds its cards.
+struct HeldLines : BTextLines
+{
+    std::vector<std::string> lines;
+    const char* LineBytes(int32 line, int32* length) const override
+    {
+        *length = int32(lines[size_t(line)].size());
+        return lines[size_t(line)].data();
+    }
+};
 
 void CheckView(const BTextView& view, const Model& model)
 {
@@ -116,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool noScreen = setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
     (void)noScreen;
+    HeldLines held; // outlives the view
     BTextView view(BRect(0, 0, 299, 199), "fuzz", BRect(0, 0, 299, 199), B_FOLLOW_ALL);
     view.SetWordWrap(false);
     Model m;
@@ -239,6 +265,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 8: { // a program insert: forgets the user's edits
+            if (op & 0x80) {
+                // The text's lines shown in place, in columns of 0x02 ends
+                // (a line feed inside a line makes it a copy at once).
+                held.lines.clear();
+                std::string line;
+                for (char c : m.now.text) {
+                    if (c == '\n') {
+                        held.lines.push_back(line);
+                        line.clear();
+                    } else {
+                        line += c;
+                    }
+                }
+                held.lines.push_back(line);
+                if (next() & 1)
+                    held.lines.back() += "\n\x02";
+                view.SetColumns('\x02', {"One", "Two"});
+                Check(view.SetLines(&held, int32(held.lines.size())));
+                m.now.text.clear();
+                for (const std::string& kept : held.lines)
+                    m.now.text += kept + '\n';
+                m.now.selStart = m.now.selEnd = 0;
+                m.past.clear();
+                m.future.clear();
+                m.characters = IsUtf8(m.now.text);
+                break;
+            }
             std::string bytes;
             for (int32 n = 1 + (op >> 4) % 8; n > 0; n--)
                 bytes += char(next());

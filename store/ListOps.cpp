@@ -296,6 +296,7 @@ void ListDelAll(ListHead* list)
 {
     if (list == nullptr)
         return;
+    list->fStorage->CardsGoing();
     for (Knot* node = list->first; node != nullptr;) {
         Knot* next = node->next;
         ListStorage::Drop(node);

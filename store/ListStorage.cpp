@@ -2,6 +2,7 @@
 
 #include "store/ParallelWork.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,7 @@ void ListStorage::Pool::Clear()
 
 ListStorage::~ListStorage()
 {
+    CardsGoing();
     fKnots.Clear();
     fCards.Clear();
     while (fArena != nullptr) {
@@ -210,10 +212,31 @@ Telefon* ListStorage::NewKeptCard(char* text)
     return card;
 }
 
+void ListStorage::Watch(CardsWatcher* watcher)
+{
+    if (std::find(fWatchers.begin(), fWatchers.end(), watcher) == fWatchers.end())
+        fWatchers.push_back(watcher);
+}
+
+void ListStorage::Unwatch(CardsWatcher* watcher)
+{
+    fWatchers.erase(std::remove(fWatchers.begin(), fWatchers.end(), watcher), fWatchers.end());
+}
+
+void ListStorage::CardsGoing()
+{
+    std::vector<CardsWatcher*> told;
+    told.swap(fWatchers);
+    for (CardsWatcher* watcher : told)
+        watcher->CardsGoing();
+}
+
 void ListStorage::DestroyCard(Telefon* card, uint8 kind)
 {
     if (card == nullptr)
         return;
+    if (!fWatchers.empty())
+        CardsGoing();
     if (!(kind & kCardPooled)) {
         delete card;
         return;

@@ -8,10 +8,27 @@
 
 #include "store/ListOps.h"
 
+// Told before a card text of a storage goes (a card destroyed or given
+// another text, the storage itself ending), so that whoever shows the texts
+// in place can copy them first. Told once, then forgotten.
+class CardsWatcher
+{
+  public:
+    virtual void CardsGoing() = 0;
+
+  protected:
+    ~CardsWatcher() = default;
+};
+
 struct ListStorage
 {
     ListStorage() = default;
     ~ListStorage();
+
+    void Watch(CardsWatcher* watcher);
+    void Unwatch(CardsWatcher* watcher);
+    // Tells and forgets every watcher.
+    void CardsGoing();
     ListStorage(const ListStorage&) = delete;
     ListStorage& operator=(const ListStorage&) = delete;
 
@@ -83,6 +100,7 @@ struct ListStorage
     size_t fArenaUsed = 0;
     size_t fArenaSize = 0;
     KeptBuffer* fKept = nullptr;
+    std::vector<CardsWatcher*> fWatchers;
 };
 
 // Appends a card whose text lies in a buffer the list keeps (loading).

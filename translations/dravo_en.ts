@@ -758,6 +758,12 @@
     <message>
         <source>Windows-1252</source>
         <translation>Windows-1252</translation>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copy as Tab-Separated Text</source>
+        <translation>Copy as Tab-Separated Text</translation>
     </message>
 </context>
 </TS>

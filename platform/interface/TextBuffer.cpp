@@ -174,13 +174,144 @@ TextBuffer::TextBuffer()
 
 void TextBuffer::Clear()
 {
+    fSource = nullptr;
     fBytes.Free();
     fStarts.Free();
     fStarts.Push(0);
 }
 
+const char* TextBuffer::Data() const
+{
+    if (fSource != nullptr && !const_cast<TextBuffer*>(this)->Own())
+        return "";
+    return fBytes.Size() ? fBytes.Data() : "";
+}
+
+bool TextBuffer::SetLines(const BTextLines* source, int32_t count)
+{
+    Clear();
+    if (source == nullptr || count <= 0)
+        return true;
+    if (!fStarts.Reserve(size_t(count) + 1)) {
+        Clear();
+        return false;
+    }
+    fStarts.Truncate(0);
+    int64_t at = 0;
+    bool feeds = false;
+    for (int32_t line = 0; line < count; line++) {
+        int32_t length = 0;
+        const char* bytes = source->LineBytes(line, &length);
+        if (bytes == nullptr || length < 0)
+            length = 0;
+        if (!feeds && length > 0 && memchr(bytes, '\n', size_t(length)) != nullptr)
+            feeds = true;
+        fStarts.Push(int32_t(at));
+        at += int64_t(length) + 1;
+        if (at > int64_t(std::numeric_limits<int32_t>::max()) - 1) {
+            Clear();
+            return false;
+        }
+    }
+    fStarts.Push(int32_t(at));
+    fSource = source;
+    // A line feed inside a line makes lines of its own: the text's own lines
+    // then come from a copy.
+    if (feeds) {
+        if (!Own()) {
+            Clear();
+            return false;
+        }
+        fStarts.Free();
+        fStarts.Push(0);
+        const char* data = fBytes.Data();
+        for (int32_t i = 0; i < int32_t(at); i++)
+            if (data[i] == '\n' && !fStarts.Push(i + 1)) {
+                Clear();
+                return false;
+            }
+    }
+    return true;
+}
+
+bool TextBuffer::Own()
+{
+    if (fSource == nullptr)
+        return true;
+    int32_t size = Length();
+    textbuffer::Array<char> bytes;
+    if (!bytes.Reserve(size_t(size) + 1))
+        return false;
+    int32_t lines = int32_t(fStarts.Size()) - 1;
+    for (int32_t line = 0; line < lines; line++) {
+        int32_t length = 0;
+        const char* from = fSource->LineBytes(line, &length);
+        int32_t want = fStarts[size_t(line) + 1] - fStarts[size_t(line)] - 1;
+        // The lines must be what they were; a shorter one is filled up.
+        length = from == nullptr ? 0 : std::clamp(length, int32_t(0), want);
+        bytes.Append(from, size_t(length));
+        for (int32_t k = length; k < want; k++)
+            bytes.Push(' ');
+        bytes.Push('\n');
+    }
+    bytes.Push('\0');
+    fBytes.Swap(bytes);
+    fSource = nullptr;
+    return true;
+}
+
+const char* TextBuffer::LineData(int32_t line) const
+{
+    line = std::clamp(line, int32_t(0), CountLines() - 1);
+    if (fSource == nullptr)
+        return Data() + LineStart(line);
+    if (line + 1 >= CountLines())
+        return "";
+    int32_t length = 0;
+    const char* bytes = fSource->LineBytes(line, &length);
+    return bytes != nullptr ? bytes : "";
+}
+
+char TextBuffer::ByteAt(int32_t offset) const
+{
+    if (offset < 0 || offset >= Length())
+        return '\0';
+    if (fSource == nullptr)
+        return fBytes.Data()[offset];
+    int32_t line = LineAt(offset);
+    if (offset == LineEnd(line))
+        return '\n';
+    return LineData(line)[offset - LineStart(line)];
+}
+
+void TextBuffer::CopyOut(int32_t from, int32_t to, std::string* out) const
+{
+    from = std::clamp(from, int32_t(0), Length());
+    to = std::clamp(to, from, Length());
+    if (fSource == nullptr) {
+        out->append(Data() + from, size_t(to - from));
+        return;
+    }
+    for (int32_t line = LineAt(from); from < to; line++) {
+        int32_t start = LineStart(line), end = LineEnd(line);
+        int32_t upTo = std::min(to, end);
+        if (from < upTo)
+            out->append(LineData(line) + (from - start), size_t(upTo - from));
+        if (to > end)
+            out->push_back('\n');
+        from = end + 1;
+    }
+}
+
 bool TextBuffer::Replace(int32_t from, int32_t to, const char* bytes, int32_t length)
 {
+    if (fSource != nullptr) {
+        // A new text altogether needs no copy of the old one.
+        if (from <= 0 && to >= Length())
+            Clear();
+        else if (!Own())
+            return false;
+    }
     int32_t size = Length();
     from = std::clamp(from, int32_t(0), size);
     to = std::clamp(to, from, size);
@@ -279,6 +410,16 @@ int32_t TextBuffer::CharLength(int32_t offset) const
     int32_t size = Length();
     if (offset < 0 || offset >= size)
         return 0;
+    if (fSource != nullptr) {
+        // A character never spans a line feed.
+        int32_t line = LineAt(offset);
+        int32_t end = LineEnd(line);
+        if (offset == end)
+            return 1;
+        const auto* s = reinterpret_cast<const unsigned char*>(LineData(line));
+        int32_t within = offset - LineStart(line);
+        return Utf8CharLength(s + within, std::min(end - offset, int32_t(4)));
+    }
     const auto* s = reinterpret_cast<const unsigned char*>(Data());
     return Utf8CharLength(s + offset, std::min(size - offset, int32_t(4)));
 }

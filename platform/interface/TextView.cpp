@@ -5,23 +5,28 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/app/MessageRunner.h"
 #include "platform/app/Messenger.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/private/TextBuffer.h"
@@ -101,6 +106,16 @@ struct UndoStep
 
 enum EditKind { kEditOther = 0, kEditTyping, kEditBackspace, kEditDelete };
 
+// One cell of a line in columns: its bytes up to the column byte.
+struct CellLayout
+{
+    int32 start = 0;
+    int32 end = 0; // the column byte or the line's end
+    Shown shown;
+    std::unique_ptr<QTextLayout> layout;
+    float width = 0; // as laid out
+};
+
 // One laid-out line as shown, kept while the text does not change.
 struct RowLayout
 {
@@ -108,7 +123,14 @@ struct RowLayout
     int32 end = -1;
     Shown shown;
     std::unique_ptr<QTextLayout> layout; // measured for 72 dpi, as the view's image
+    std::vector<CellLayout> cells;       // with columns, in place of layout
 };
+
+// Room left and right of a cell's text, the narrowest and widest column,
+// the margin for the marks.
+const float kCellPad = 4;
+const float kMinColumn = 24;
+const float kMarkMargin = 12;
 
 // Keys Qt would otherwise take for itself: Tab for focus moves while the
 // view is editable, and the editing shortcuts ahead of any menu's. Also
@@ -157,6 +179,22 @@ struct TextViewState
     // Laid-out lines in sight, dropped at every change of the text.
     std::vector<std::unique_ptr<RowLayout>> layouts;
 
+    // Columns: the byte that ends a cell (0: none), the header's titles,
+    // the widest cell text of each column seen, where each column starts
+    // (one more for the end), the advance of characters beyond ASCII.
+    char columnByte = 0;
+    std::vector<std::string> titles;
+    std::vector<float> cellWidths;
+    std::vector<float> stops;
+    bool stopsValid = false;
+    std::unordered_map<char32_t, float> advances;
+    bool Columns() const { return columnByte != 0 && !wrap; }
+    // An empty table shows no header either.
+    float HeaderHeight() const { return Columns() && text.Length() > 0 ? lineHeight + 4 : 0; }
+    float Gutter() const { return Columns() ? kMarkMargin : 0; }
+    float RowsTop() const { return marginTop + HeaderHeight(); }
+    float TextLeft() const { return marginLeft + Gutter(); }
+
     // What the scroll bar was last told.
     float barMax = -1;
     float barVisible = -1;
@@ -191,6 +229,13 @@ struct TextViewState
     RowLayout& LayoutOf(int32 row);
     float XOf(RowLayout& row, int32 offset);
     int32 OffsetAtX(RowLayout& row, float x);
+    std::unique_ptr<QTextLayout> LayOut(const QString& text);
+    float Advance(char32_t code);
+    float TextWidth(const char* bytes, int32 length);
+    void MeasureLines(int32 firstLine, int32 lastLine);
+    void Remeasure();
+    void EnsureStops();
+    int32 CellAt(RowLayout& row, float x);
     float ContentHeight();
     BRect TextRect() const;
 
@@ -198,6 +243,8 @@ struct TextViewState
     bool Replace(int32 from, int32 to, const char* bytes, int32 length);
     void UserReplace(int32 from, int32 to, const char* bytes, int32 length, int kind);
     void ProgramEdit();
+    // A text set anew: no history, measured afresh, caret and view at the start.
+    void NewText();
     void SetSelection(int32 newAnchor, int32 newCaret);
     void MoveCaret(int32 offset, bool extend);
     void UndoStepBack(bool redoing);
@@ -230,6 +277,8 @@ void TextViewState::EnsureMetrics()
                                                 std::max(0.0, metrics.leading()))));
     for (int c = 0; c < 128; c++)
         asciiAdvance[c] = c >= 0x20 && c < 0x7f ? float(metrics.horizontalAdvance(QChar(c))) : -1;
+    advances.clear();
+    stopsValid = false;
     layouts.clear();
     rowsValid = false;
 }
@@ -248,7 +297,7 @@ void TextViewState::WrapLine(int32 line, textbuffer::Array<int32_t>* out)
     if (end == start || !bqt::EnsureGui())
         return;
     // Plain ASCII that fits needs no layout.
-    const auto* s = reinterpret_cast<const unsigned char*>(text.Data());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.LineData(line)) - start;
     float width = 0;
     bool plain = true;
     for (int32 i = start; i < end && width < wrapWidth; i++) {
@@ -262,7 +311,7 @@ void TextViewState::WrapLine(int32 line, textbuffer::Array<int32_t>* out)
     if (plain && width + 1 < wrapWidth)
         return;
     Shown shown;
-    Show(text.Data() + start, end - start, &shown);
+    Show(text.LineData(line), end - start, &shown);
     QTextLayout layout(shown.text, font, bqt::MeasureDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -321,7 +370,7 @@ int32 TextViewState::RowEnd(int32 row)
         return text.Length();
     int32 next = rows[size_t(row) + 1];
     // A line's last row ends at its line feed.
-    return next > 0 && text.Data()[next - 1] == '\n' ? next - 1 : next;
+    return next > 0 && text.ByteAt(next - 1) == '\n' ? next - 1 : next;
 }
 
 int32 TextViewState::RowAt(int32 offset)
@@ -333,6 +382,23 @@ int32 TextViewState::RowAt(int32 offset)
     const int32_t* end = begin + rows.Size();
     const int32_t* after = std::upper_bound(begin, end, offset);
     return after == begin ? 0 : int32(after - begin - 1);
+}
+
+std::unique_ptr<QTextLayout> TextViewState::LayOut(const QString& shown)
+{
+    auto layout = std::make_unique<QTextLayout>(shown, font, bqt::MeasureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e7);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
 }
 
 RowLayout& TextViewState::LayoutOf(int32 row)
@@ -347,38 +413,97 @@ RowLayout& TextViewState::LayoutOf(int32 row)
     auto entry = std::make_unique<RowLayout>();
     entry->start = start;
     entry->end = end;
-    Show(text.Data() + start, end - start, &entry->shown);
-    if (bqt::EnsureGui()) {
-        entry->layout =
-            std::make_unique<QTextLayout>(entry->shown.text, font, bqt::MeasureDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        entry->layout->setTextOption(option);
-        entry->layout->setCacheEnabled(true);
-        entry->layout->beginLayout();
-        QTextLine line = entry->layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e7);
-            line.setPosition(QPointF(0, 0));
+    const char* bytes =
+        text.LineData(text.LineAt(start)) + (start - text.LineStart(text.LineAt(start)));
+    if (Columns()) {
+        // One layout a cell; the column bytes themselves are not shown.
+        int32 at = start;
+        for (;;) {
+            const void* stop = memchr(bytes + (at - start), columnByte, size_t(end - at));
+            int32 cellEnd =
+                stop != nullptr ? int32(static_cast<const char*>(stop) - bytes) + start : end;
+            CellLayout cell;
+            cell.start = at;
+            cell.end = cellEnd;
+            Show(bytes + (at - start), cellEnd - at, &cell.shown);
+            if (bqt::EnsureGui()) {
+                cell.layout = LayOut(cell.shown.text);
+                if (cell.layout->lineCount() > 0)
+                    cell.width = float(cell.layout->lineAt(0).naturalTextWidth());
+            }
+            entry->cells.push_back(std::move(cell));
+            if (stop == nullptr)
+                break;
+            at = cellEnd + 1;
         }
-        entry->layout->endLayout();
+    } else {
+        Show(bytes, end - start, &entry->shown);
+        if (bqt::EnsureGui())
+            entry->layout = LayOut(entry->shown.text);
     }
     layouts.push_back(std::move(entry));
     return *layouts.back();
 }
 
+namespace {
+int UnitOf(const Shown& shown, int32 within)
+{
+    auto at = std::lower_bound(shown.units.begin(), shown.units.end(), within);
+    return int(at - shown.units.begin());
+}
+} // namespace
+
 float TextViewState::XOf(RowLayout& row, int32 offset)
 {
+    if (Columns()) {
+        EnsureStops();
+        for (size_t k = 0; k < row.cells.size(); k++) {
+            CellLayout& cell = row.cells[k];
+            if (offset > cell.end && k + 1 < row.cells.size())
+                continue;
+            float left = k < stops.size() ? stops[k] : stops.empty() ? 0 : stops.back();
+            float room = k + 1 < stops.size() ? stops[k + 1] - left - 2 * kCellPad : 1e7f;
+            if (cell.layout == nullptr || cell.layout->lineCount() == 0)
+                return left + kCellPad;
+            int32 within = std::clamp(offset - cell.start, int32(0), cell.end - cell.start);
+            float x = float(cell.layout->lineAt(0).cursorToX(UnitOf(cell.shown, within)));
+            return left + kCellPad + std::min(x, std::max(0.0f, room));
+        }
+        return 0;
+    }
     if (row.layout == nullptr || row.layout->lineCount() == 0)
         return 0;
     int32 within = std::clamp(offset - row.start, int32(0), row.end - row.start);
-    auto at = std::lower_bound(row.shown.units.begin(), row.shown.units.end(), within);
-    int unit = int(at - row.shown.units.begin());
-    return float(row.layout->lineAt(0).cursorToX(unit));
+    return float(row.layout->lineAt(0).cursorToX(UnitOf(row.shown, within)));
+}
+
+int32 TextViewState::CellAt(RowLayout& row, float x)
+{
+    EnsureStops();
+    int32 cell = 0;
+    while (size_t(cell) + 1 < row.cells.size() && size_t(cell) + 1 < stops.size() &&
+           x >= stops[size_t(cell) + 1])
+        cell++;
+    return cell;
 }
 
 int32 TextViewState::OffsetAtX(RowLayout& row, float x)
 {
+    if (Columns()) {
+        if (row.cells.empty())
+            return row.start;
+        int32 k = CellAt(row, x);
+        CellLayout& cell = row.cells[size_t(k)];
+        // Past the last column of the line: its end.
+        if (size_t(k) + 1 < stops.size() && x >= stops[size_t(k) + 1])
+            return row.end;
+        if (cell.layout == nullptr || cell.layout->lineCount() == 0)
+            return cell.start;
+        float within = x - (size_t(k) < stops.size() ? stops[size_t(k)] : 0) - kCellPad;
+        int unit = cell.layout->lineAt(0).xToCursor(within, QTextLine::CursorBetweenCharacters);
+        unit = std::clamp(unit, 0, int(cell.shown.units.size()) - 1);
+        return cell.start + cell.shown.units[size_t(unit)];
+    }
     if (row.layout == nullptr || row.layout->lineCount() == 0)
         return row.start;
     int unit = row.layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -386,9 +511,119 @@ int32 TextViewState::OffsetAtX(RowLayout& row, float x)
     return row.start + row.shown.units[size_t(unit)];
 }
 
+// ---------------------------------------------------------------- columns
+
+float TextViewState::Advance(char32_t code)
+{
+    if (code < 0x80 && asciiAdvance[code] >= 0)
+        return asciiAdvance[code];
+    auto found = advances.find(code);
+    if (found != advances.end())
+        return found->second;
+    float width = 0;
+    if (bqt::EnsureGui()) {
+        QFontMetricsF metrics(font, bqt::MeasureDevice());
+        width = float(metrics.horizontalAdvance(QString::fromUcs4(&code, 1)));
+    }
+    advances.emplace(code, width);
+    return width;
+}
+
+// The width of bytes as shown, by the advances of their characters: no
+// layout, so that a million lines measure in a blink. Kerning may make the
+// laid-out text a little narrower, never much wider.
+float TextViewState::TextWidth(const char* bytes, int32 length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    float width = 0;
+    int32 i = 0;
+    while (i < length) {
+        unsigned char c = s[i];
+        if (c < 0x80 && asciiAdvance[c] >= 0) {
+            width += asciiAdvance[c];
+            i++;
+            continue;
+        }
+        int32 n = Utf8CharLength(s + i, length - i);
+        char32_t code;
+        if (n == 1) {
+            code = c >= 0x80               ? char32_t(0xF700 + c)
+                   : c < 0x20 && c != '\t' ? char32_t(0x2400 + c)
+                                           : c;
+        } else {
+            code = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+            for (int32 k = 1; k < n; k++)
+                code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        width += Advance(code);
+        i += n;
+    }
+    return width;
+}
+
+void TextViewState::MeasureLines(int32 firstLine, int32 lastLine)
+{
+    if (!Columns())
+        return;
+    EnsureMetrics();
+    lastLine = std::min(lastLine, text.CountLines() - 1);
+    for (int32 line = std::max(int32(0), firstLine); line <= lastLine; line++) {
+        int32 length = text.LineEnd(line) - text.LineStart(line);
+        const char* bytes = text.LineData(line);
+        size_t column = 0;
+        int32 at = 0;
+        while (at <= length) {
+            const void* stop = memchr(bytes + at, columnByte, size_t(length - at));
+            int32 cellEnd =
+                stop != nullptr ? int32(static_cast<const char*>(stop) - bytes) : length;
+            if (cellEnd > at || stop != nullptr) {
+                if (column >= cellWidths.size())
+                    cellWidths.resize(column + 1, 0);
+                float width = TextWidth(bytes + at, cellEnd - at);
+                if (width > cellWidths[column]) {
+                    cellWidths[column] = width;
+                    stopsValid = false;
+                }
+            }
+            column++;
+            if (stop == nullptr)
+                break;
+            at = cellEnd + 1;
+        }
+    }
+}
+
+void TextViewState::Remeasure()
+{
+    cellWidths.clear();
+    stopsValid = false;
+    layouts.clear();
+    if (Columns())
+        MeasureLines(0, text.CountLines() - 1);
+}
+
+void TextViewState::EnsureStops()
+{
+    if (stopsValid)
+        return;
+    stopsValid = true;
+    EnsureMetrics();
+    size_t count = std::max(cellWidths.size(), titles.size());
+    const float widest = std::clamp(std::floor(TextRect().Width() / 3), 4 * kMinColumn, 400.0f);
+    stops.assign(1, 0);
+    for (size_t k = 0; k < count; k++) {
+        float width = k < cellWidths.size() ? cellWidths[k] : 0;
+        if (k < titles.size())
+            width = std::max(width, TextWidth(titles[k].data(), int32(titles[k].size())));
+        // A third of the view at most, so that several columns show.
+        width = std::clamp(std::ceil(width) + 2 * kCellPad + 1, kMinColumn, widest);
+        stops.push_back(stops.back() + width);
+    }
+}
+
 float TextViewState::ContentHeight()
 {
-    return marginTop + float(RowCount()) * lineHeight + marginBottom;
+    return RowsTop() + float(RowCount()) * lineHeight + marginBottom;
 }
 
 // ---------------------------------------------------------------- updates
@@ -443,22 +678,24 @@ void TextViewState::EnsureVisible(int32 offset)
     EnsureRows();
     BRect b = view->Bounds();
     int32 row = RowAt(offset);
-    float top = marginTop + float(row) * lineHeight;
+    float top = RowsTop() + float(row) * lineHeight;
     float bottom = top + lineHeight;
     float y = b.top;
+    // The header row stays at the top and hides what lies under it.
     if (row == 0)
-        top = 0;
-    if (top < y)
-        y = top;
+        top = HeaderHeight();
+    if (top - HeaderHeight() < y)
+        y = top - HeaderHeight();
     else if (bottom > b.bottom + 1)
         y = bottom - (b.Height() + 1);
     float x = b.left;
     if (!wrap) {
         RowLayout& layout = LayoutOf(row);
-        float cx = marginLeft + XOf(layout, offset);
+        float left = TextLeft();
+        float cx = left + XOf(layout, offset);
         float width = b.Width() + 1;
-        if (cx < x + marginLeft)
-            x = std::max(0.0f, cx - marginLeft - width / 4);
+        if (cx < x + left)
+            x = std::max(0.0f, cx - left - width / 4);
         else if (cx + 2 > x + width - marginRight)
             x = cx + 2 - width + marginRight + width / 4;
         if (x < width / 4 && cx < width - marginRight)
@@ -503,6 +740,9 @@ bool TextViewState::Replace(int32 from, int32 to, const char* bytes, int32 lengt
         return false;
     if (!layouts.empty())
         layouts.clear();
+    // Columns widen for what came in; they never narrow while edited.
+    if (Columns() && length > 0)
+        MeasureLines(text.LineAt(from), text.LineAt(from + length));
     int32 delta = length - (to - from);
     if (splice) {
         int32 lastLine = text.LineAt(from + length);
@@ -534,6 +774,18 @@ bool TextViewState::Replace(int32 from, int32 to, const char* bytes, int32 lengt
     return true;
 }
 
+void TextViewState::NewText()
+{
+    ProgramEdit();
+    rowsValid = false;
+    Remeasure();
+    anchor = caret = 0;
+    goalX = -1;
+    Changed();
+    if (view->Window() != nullptr)
+        view->ScrollTo(BPoint(0, 0));
+}
+
 void TextViewState::ProgramEdit()
 {
     undo.clear();
@@ -549,7 +801,8 @@ void TextViewState::UserReplace(int32 from, int32 to, const char* bytes, int32 l
     to = std::clamp(to, from, text.Length());
     if (from == to && length <= 0)
         return;
-    std::string removed(text.Data() + from, size_t(to - from));
+    std::string removed;
+    text.CopyOut(from, to, &removed);
     int32 selStart = SelStart(), selEnd = SelEnd();
     if (!Replace(from, to, bytes, length))
         return; // no memory: the text stays as it was
@@ -643,17 +896,15 @@ void TextViewState::MoveCaret(int32 offset, bool extend)
 
 int32 TextViewState::WordStart(int32 offset)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.Data());
-    while (offset > 0 && IsWordByte(s[offset - 1]))
+    while (offset > 0 && IsWordByte(uint8(text.ByteAt(offset - 1))))
         offset--;
     return offset;
 }
 
 int32 TextViewState::WordEnd(int32 offset)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.Data());
     int32 size = text.Length();
-    while (offset < size && IsWordByte(s[offset]))
+    while (offset < size && IsWordByte(uint8(text.ByteAt(offset))))
         offset++;
     return offset;
 }
@@ -745,6 +996,38 @@ bool Filter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         fState->Changed(); // the caret goes
         return false;
+    case QEvent::ToolTip: {
+        // A cell cut short shows its whole text.
+        if (!fState->Columns())
+            return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        BRect b = fView->Bounds();
+        BPoint at(float(help->pos().x()) + b.left, float(help->pos().y()) + b.top);
+        QString tip;
+        if (at.y >= b.top + fState->RowsTop() && at.x >= fState->TextLeft()) {
+            int32 row = fView->LineAt(at);
+            if (row + 1 < fState->RowCount()) {
+                RowLayout& layout = fState->LayoutOf(row);
+                float x = at.x - fState->TextLeft();
+                if (!layout.cells.empty()) {
+                    int32 k = fState->CellAt(layout, x);
+                    CellLayout& cell = layout.cells[size_t(k)];
+                    const std::vector<float>& stops = fState->stops;
+                    if (size_t(k) + 1 < stops.size() &&
+                        cell.width >
+                            stops[size_t(k) + 1] - stops[size_t(k)] - 2 * kCellPad + 0.5f &&
+                        x < stops[size_t(k) + 1])
+                        tip = cell.shown.text;
+                }
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip);
+        event->accept();
+        return true;
+    }
     default:
         break;
     }
@@ -801,12 +1084,14 @@ void BTextView::Draw(BRect updateRect)
     BRect part = updateRect & b;
     if (!part.IsValid())
         return;
+    const bool columns = s->Columns();
+    if (columns)
+        s->EnsureStops();
     int32 rowCount = s->RowCount();
     float lh = s->lineHeight;
-    int32 first = std::max(int32(0), int32(std::floor((part.top - s->marginTop) / lh)));
-    int32 last = std::min(rowCount - 1, int32(std::floor((part.bottom - s->marginTop) / lh)));
-    if (last < first)
-        return;
+    const float rowsTop = s->RowsTop();
+    int32 first = std::max(int32(0), int32(std::floor((part.top - rowsTop) / lh)));
+    int32 last = std::min(rowCount - 1, int32(std::floor((part.bottom - rowsTop) / lh)));
 
     bool focus = IsFocus();
     QPalette palette = QGuiApplication::palette();
@@ -814,6 +1099,7 @@ void BTextView::Draw(BRect updateRect)
     QColor ink = palette.color(QPalette::Active, QPalette::Text);
     QColor highlight = palette.color(group, QPalette::Highlight);
     QColor highlightInk = palette.color(group, QPalette::HighlightedText);
+    QColor rule(205, 205, 205);
     int32 selStart = s->SelStart(), selEnd = s->SelEnd();
     bool caret = focus && s->editable && selStart == selEnd;
     float right = std::max(b.right + 1, s->TextRect().right + 1);
@@ -822,42 +1108,134 @@ void BTextView::Draw(BRect updateRect)
     painter.setClipRect(p->ToImage(part));
     painter.translate(-bqt::Round(b.left), -bqt::Round(b.top));
     painter.setPen(ink);
+    const float x0 = s->TextLeft();
+    const std::vector<float>& stops = s->stops;
+
+    // The selected part of [from, to] between xa and xb, its units marked.
+    auto select = [&](const Shown& shown, int32 start, int32 end, float left, float xb, float top,
+                      QList<QTextLayout::FormatRange>* marks, auto&& xOf) {
+        if (selStart == selEnd || selEnd <= start || selStart > end)
+            return;
+        int32 from = std::max(selStart, start);
+        int32 to = std::min(selEnd, end);
+        float xa = left + xOf(from);
+        // A selection that goes on past the end fills to the edge.
+        float xe = selEnd > end ? xb : left + xOf(to);
+        if (xe > xa)
+            painter.fillRect(QRectF(xa, top, xe - xa, lh), highlight);
+        if (to > from) {
+            QTextLayout::FormatRange range;
+            range.start = UnitOf(shown, from - start);
+            range.length = UnitOf(shown, to - start) - range.start;
+            range.format.setForeground(highlightInk);
+            marks->append(range);
+        }
+    };
+    auto drawLayout = [&](QTextLayout* layout, float x, float top,
+                          const QList<QTextLayout::FormatRange>& marks) {
+        if (layout == nullptr || layout->lineCount() == 0)
+            return;
+        float baseline = std::round(top + s->ascent);
+        QTextLine line = layout->lineAt(0);
+        layout->draw(&painter, QPointF(x, baseline - float(line.ascent())), marks);
+    };
+
     for (int32 row = first; row <= last; row++) {
         RowLayout& layout = s->LayoutOf(row);
-        float top = s->marginTop + float(row) * lh;
-        float x0 = s->marginLeft;
-        QList<QTextLayout::FormatRange> marks;
-        if (selEnd > layout.start && selStart <= layout.end && selStart != selEnd) {
-            int32 from = std::max(selStart, layout.start);
-            int32 to = std::min(selEnd, layout.end);
-            float xa = x0 + s->XOf(layout, from);
-            // A selection that goes on past the line's end fills to the edge.
-            float xb = selEnd > layout.end ? right : x0 + s->XOf(layout, to);
-            if (xb > xa)
-                painter.fillRect(QRectF(xa, top, xb - xa, lh), highlight);
-            if (to > from) {
-                auto unitOf = [&](int32 offset) {
-                    auto at = std::lower_bound(layout.shown.units.begin(), layout.shown.units.end(),
-                                               offset - layout.start);
-                    return int(at - layout.shown.units.begin());
-                };
-                QTextLayout::FormatRange range;
-                range.start = unitOf(from);
-                range.length = unitOf(to) - range.start;
-                range.format.setForeground(highlightInk);
-                marks.append(range);
+        float top = rowsTop + float(row) * lh;
+        if (!columns) {
+            QList<QTextLayout::FormatRange> marks;
+            select(layout.shown, layout.start, layout.end, x0, right, top, &marks,
+                   [&](int32 offset) { return s->XOf(layout, offset); });
+            drawLayout(layout.layout.get(), x0, top, marks);
+        } else {
+            const BTextLines* source = s->text.Source();
+            if (source != nullptr && row + 1 < rowCount && source->IsLineMarked(row)) {
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setBrush(QColor(196, 64, 32));
+                painter.setPen(Qt::NoPen);
+                float d = std::min(7.0f, lh - 4);
+                painter.drawEllipse(
+                    QRectF(s->marginLeft + (s->Gutter() - d) / 2, top + (lh - d) / 2, d, d));
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(ink);
             }
-        }
-        if (layout.layout != nullptr && layout.layout->lineCount() > 0) {
-            float baseline = std::round(top + s->ascent);
-            QTextLine line = layout.layout->lineAt(0);
-            layout.layout->draw(&painter, QPointF(x0, baseline - float(line.ascent())), marks);
+            for (size_t k = 0; k < layout.cells.size(); k++) {
+                CellLayout& cell = layout.cells[k];
+                float left = x0 + (k < stops.size() ? stops[k] : stops.back());
+                float cellRight = k + 1 < stops.size() ? x0 + stops[k + 1] : right;
+                if (k + 1 == layout.cells.size())
+                    cellRight = std::max(cellRight, right);
+                QList<QTextLayout::FormatRange> marks;
+                // A selection over the column byte fills the cell to its edge.
+                select(cell.shown, cell.start, cell.end, x0, cellRight - 1, top, &marks,
+                       [&](int32 offset) { return s->XOf(layout, offset); });
+                float room = cellRight - left - 2 * kCellPad;
+                bool cut = k + 1 < stops.size() && cell.width > room + 0.5f;
+                // A cell too long for its column ends in an ellipsis, its
+                // text cut before it.
+                QString dots(QChar(0x2026));
+                float dotsWidth = 0;
+                if (cut) {
+                    QFontMetricsF metrics(s->font, bqt::MeasureDevice());
+                    dotsWidth = float(metrics.horizontalAdvance(dots)) + 1;
+                }
+                float xe = cellRight - 1 - dotsWidth - (cut ? 1 : 0);
+                float clip = xe;
+                if (cut && cell.layout != nullptr && cell.layout->lineCount() > 0) {
+                    // Whole characters only, or a cut "n" reads as an "r".
+                    QTextLine line = cell.layout->lineAt(0);
+                    int unit = line.xToCursor(xe - left - kCellPad, QTextLine::CursorOnCharacter);
+                    clip = std::min(xe, left + kCellPad + float(line.cursorToX(unit)));
+                    xe = clip + 1;
+                }
+                painter.save();
+                painter.setClipRect(QRectF(left, top, std::max(0.0f, clip - left), lh),
+                                    Qt::IntersectClip);
+                drawLayout(cell.layout.get(), left + kCellPad, top, marks);
+                painter.restore();
+                if (cut) {
+                    bool selected =
+                        selStart != selEnd && selStart < cell.end && selEnd > cell.start;
+                    painter.setFont(s->font);
+                    painter.setPen(selected ? highlightInk : ink);
+                    painter.drawText(QPointF(xe, std::round(top + s->ascent)), dots);
+                    painter.setPen(ink);
+                }
+            }
         }
         if (caret && s->caret >= layout.start && s->caret <= layout.end &&
             s->RowAt(s->caret) == row) {
             float x = std::floor(x0 + s->XOf(layout, s->caret));
             painter.fillRect(QRectF(x, top, 1, lh), ink);
         }
+    }
+    if (!columns || s->text.Length() == 0)
+        return;
+    // Thin rules between the columns, and the header row on top of all.
+    float bottom = std::max(part.bottom + 1, rowsTop + float(rowCount) * lh);
+    for (size_t k = 1; k < stops.size(); k++) {
+        float x = x0 + stops[k] - 1;
+        painter.fillRect(QRectF(x, b.top, 1, bottom - b.top), rule);
+    }
+    float hh = s->HeaderHeight();
+    QRectF header(b.left, b.top + s->marginTop, right - b.left, hh);
+    painter.fillRect(header, QColor(232, 232, 232));
+    painter.fillRect(QRectF(b.left, b.top + s->marginTop + hh - 1, right - b.left, 1),
+                     rule.darker(120));
+    painter.setFont(s->font);
+    for (size_t k = 0; k < s->titles.size() && k + 1 < stops.size(); k++) {
+        float left = x0 + stops[k];
+        float width = stops[k + 1] - stops[k];
+        QRectF cell(left + kCellPad, b.top + s->marginTop, width - 2 * kCellPad - 1, hh);
+        QFontMetricsF metrics(s->font, bqt::MeasureDevice());
+        QString title =
+            metrics.elidedText(bqt::FromBytes(s->titles[k].c_str()), Qt::ElideRight, cell.width());
+        painter.setPen(ink);
+        painter.drawText(QPointF(cell.left(), std::round(b.top + s->marginTop + 2 + s->ascent)),
+                         title);
+        painter.fillRect(QRectF(left + width - 1, b.top + s->marginTop, 1, hh), rule.darker(120));
     }
 }
 
@@ -869,8 +1247,26 @@ void BTextView::MouseDown(BPoint where)
     if (!IsFocus())
         MakeFocus(true);
     int32 clicks = 1;
-    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+    int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
         Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+    }
+    if ((buttons & B_SECONDARY_MOUSE_BUTTON) && s->Columns()) {
+        // The copies a table offers: its bytes, or tab-separated text.
+        BPopUpMenu menu("TextViewMenu", false, false);
+        BMenuItem* copy = new BMenuItem("Copy", nullptr);
+        BMenuItem* tabbed = new BMenuItem("Copy as Tab-Separated Text", nullptr);
+        copy->SetEnabled(s->SelStart() != s->SelEnd());
+        menu.AddItem(copy);
+        menu.AddItem(tabbed);
+        BMenuItem* chosen = menu.Go(ConvertToScreen(where));
+        if (chosen == copy)
+            Copy();
+        else if (chosen == tabbed)
+            CopyAsTabbed();
+        return;
+    }
     int32 offset = OffsetAt(where);
     s->mergeOpen = false;
     s->goalX = -1;
@@ -973,8 +1369,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
             if (command && !collapse) {
                 // Over the blanks before the word, then the word.
                 int32 at = caret;
-                const char* t = s->text.Data();
-                while (at > 0 && !IsWordByte(uint8(t[at - 1])))
+                while (at > 0 && !IsWordByte(uint8(s->text.ByteAt(at - 1))))
                     at--;
                 to = s->WordStart(at);
             }
@@ -986,8 +1381,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
             int32 to = collapse ? selEnd : caret + s->text.CharLength(caret);
             if (command && !collapse) {
                 int32 at = caret;
-                const char* t = s->text.Data();
-                while (at < length && !IsWordByte(uint8(t[at])))
+                while (at < length && !IsWordByte(uint8(s->text.ByteAt(at))))
                     at++;
                 to = s->WordEnd(at);
             }
@@ -1157,6 +1551,7 @@ void BTextView::FrameResized(float, float)
     if (fState->wrap)
         fState->rowsValid = false;
     fState->layouts.clear();
+    fState->stopsValid = false;
     fState->Changed();
 }
 
@@ -1172,6 +1567,8 @@ void BTextView::SetFont(const BFont* font, uint32 mask)
     fState->metricsValid = false;
     fState->rowsValid = false;
     fState->layouts.clear();
+    if (fState->Columns())
+        fState->Remeasure();
     fState->Changed();
 }
 
@@ -1212,19 +1609,112 @@ void BTextView::SetText(const char* text, int32 length)
     // Without the memory for the new text the old one stays whole.
     if (!s->text.Replace(0, s->text.Length(), text, length))
         return;
-    s->ProgramEdit();
-    s->rowsValid = false;
-    s->layouts.clear();
-    s->anchor = s->caret = 0;
-    s->goalX = -1;
-    s->Changed();
-    if (Window() != nullptr)
-        ScrollTo(BPoint(0, 0));
+    s->NewText();
 }
 
 const char* BTextView::Text() const
 {
     return fState->text.Data();
+}
+
+bool BTextView::SetLines(const BTextLines* source, int32 count)
+{
+    TextViewState* s = fState;
+    bool done = s->text.SetLines(source, count);
+    s->NewText();
+    return done;
+}
+
+bool BTextView::ShowsLinesInPlace() const
+{
+    return fState->text.Source() != nullptr;
+}
+
+bool BTextView::TakeOwnText()
+{
+    if (fState->text.Source() == nullptr)
+        return true;
+    if (!fState->text.Own())
+        return false;
+    fState->layouts.clear();
+    fState->Changed();
+    return true;
+}
+
+const char* BTextView::LineText(int32 offset, int32* length, int32* start) const
+{
+    const TextBuffer& text = fState->text;
+    int32 line = text.LineAt(std::clamp(offset, int32(0), text.Length()));
+    if (length != nullptr)
+        *length = text.LineEnd(line) - text.LineStart(line);
+    if (start != nullptr)
+        *start = text.LineStart(line);
+    return text.LineData(line);
+}
+
+void BTextView::SetColumns(char endByte, const std::vector<std::string>& titles)
+{
+    TextViewState* s = fState;
+    if (s->columnByte == endByte && s->titles == titles)
+        return;
+    s->columnByte = endByte;
+    s->titles = titles;
+    s->Remeasure();
+    s->barMax = -1;
+    s->Changed();
+}
+
+std::vector<float> BTextView::ColumnStops() const
+{
+    TextViewState* s = fState;
+    if (!s->Columns())
+        return {};
+    s->EnsureStops();
+    std::vector<float> stops = s->stops;
+    for (float& x : stops)
+        x += s->TextLeft();
+    return stops;
+}
+
+std::string BTextView::SelectionAsTabbed() const
+{
+    TextViewState* s = fState;
+    int32 from = s->SelStart(), to = s->SelEnd();
+    if (from == to) {
+        from = 0;
+        to = s->text.Length();
+    }
+    std::string bytes;
+    s->text.CopyOut(from, to, &bytes);
+    const char end = s->columnByte != 0 ? s->columnByte : '\x02';
+    // A tab inside a cell would make a column of its own.
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); i++) {
+        char c = bytes[i];
+        if (c == end) {
+            if (i + 1 < bytes.size() && bytes[i + 1] != '\n')
+                out += '\t';
+        } else {
+            out += c == '\t' ? ' ' : c;
+        }
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += '\n';
+    return out;
+}
+
+void BTextView::CopyAsTabbed()
+{
+    if (!bqt::EnsureGui())
+        return;
+    std::string bytes = SelectionAsTabbed();
+    if (bytes.empty())
+        return;
+    auto* data = new QMimeData();
+    data->setData("text/tab-separated-values", QByteArray(bytes.data(), qsizetype(bytes.size())));
+    data->setText(bqt::FromBytes(bytes.data(), int32(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 int32 BTextView::TextLength() const
@@ -1273,7 +1763,7 @@ void BTextView::Delete(int32 startOffset, int32 endOffset)
         s->text.Clear();
         s->rows.Free();
         s->rowsValid = false;
-        s->layouts.clear();
+        s->Remeasure();
         s->anchor = s->caret = 0;
         s->Changed();
         return;
@@ -1327,9 +1817,10 @@ void BTextView::Copy()
     if (from == to || !bqt::EnsureGui())
         return;
     auto* data = new QMimeData();
-    const char* bytes = s->text.Data() + from;
-    data->setData(kBytesType, QByteArray(bytes, to - from));
-    data->setText(bqt::FromBytes(bytes, to - from));
+    std::string bytes;
+    s->text.CopyOut(from, to, &bytes);
+    data->setData(kBytesType, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    data->setText(bqt::FromBytes(bytes.data(), int32(bytes.size())));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -1410,7 +1901,7 @@ int32 BTextView::LineAt(BPoint point) const
 {
     TextViewState* s = fState;
     s->EnsureRows();
-    int32 row = int32(std::floor((point.y - s->marginTop) / s->lineHeight));
+    int32 row = int32(std::floor((point.y - s->RowsTop()) / s->lineHeight));
     return std::clamp(row, int32(0), s->RowCount() - 1);
 }
 
@@ -1426,13 +1917,13 @@ int32 BTextView::OffsetAt(BPoint point) const
 {
     TextViewState* s = fState;
     s->EnsureRows();
-    if (point.y < s->marginTop && point.y < Bounds().top)
+    if (point.y < s->RowsTop() && point.y < Bounds().top)
         return 0;
-    int32 row = int32(std::floor((point.y - s->marginTop) / s->lineHeight));
+    int32 row = int32(std::floor((point.y - s->RowsTop()) / s->lineHeight));
     if (row >= s->RowCount())
         return TextLength();
     row = std::max(int32(0), row);
-    return s->OffsetAtX(s->LayoutOf(row), point.x - s->marginLeft);
+    return s->OffsetAtX(s->LayoutOf(row), point.x - s->TextLeft());
 }
 
 BPoint BTextView::PointAt(int32 offset, float* height) const
@@ -1443,8 +1934,8 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
     int32 row = s->RowAt(offset);
     if (height != nullptr)
         *height = s->lineHeight;
-    return BPoint(s->marginLeft + s->XOf(s->LayoutOf(row), offset),
-                  s->marginTop + float(row) * s->lineHeight);
+    return BPoint(s->TextLeft() + s->XOf(s->LayoutOf(row), offset),
+                  s->RowsTop() + float(row) * s->lineHeight);
 }
 
 float BTextView::LineHeight(int32) const

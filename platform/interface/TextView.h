@@ -19,10 +19,30 @@
 // any of them extends the selection; Ctrl+A, C, X, V through the system
 // clipboard. Tab types a tab while the view is editable. A double click
 // selects a word.
+//
+// Lines held elsewhere (SetLines) are shown without a copy of their bytes;
+// the first edit, or Text(), takes a copy. With a column byte (SetColumns)
+// each line's pieces between those bytes stand in columns under a header
+// row; the bytes stay as they are.
+
+#include <string>
+#include <vector>
 
 #include "platform/interface/View.h"
 
 struct TextViewState;
+
+// Lines a text view shows in place (BTextView::SetLines).
+class BTextLines
+{
+  public:
+    virtual ~BTextLines() = default;
+    // The bytes of a line, without a line feed. They must stay put and
+    // unchanged while the view shows them.
+    virtual const char* LineBytes(int32 line, int32* length) const = 0;
+    // True to mark the line in the margin.
+    virtual bool IsLineMarked(int32 /*line*/) const { return false; }
+};
 
 class BTextView : public BView
 {
@@ -50,6 +70,16 @@ class BTextView : public BView
 
     void SetText(const char* text);
     void SetText(const char* text, int32 length);
+    // Shows count lines of source, each followed by a line feed, as if set
+    // as one text; the source is not owned and is read until the text
+    // changes or TakeOwnText() is called. False when they do not fit.
+    bool SetLines(const BTextLines* source, int32 count);
+    // True while the text is lines held elsewhere.
+    bool ShowsLinesInPlace() const;
+    // Copies lines held elsewhere into the view's own text (before their
+    // bytes go); the margin marks go with the source.
+    bool TakeOwnText();
+    // The text in one piece (lines held elsewhere are copied first).
     const char* Text() const;
     int32 TextLength() const;
     // Inserts at the caret, in place of the selection; the caret then stands
@@ -76,6 +106,25 @@ class BTextView : public BView
     void Redo();
     bool CanUndo() const;
     bool CanRedo() const;
+
+    // The bytes of the text's line (between line feeds) that holds offset;
+    // valid until the text changes.
+    const char* LineText(int32 offset, int32* length, int32* start = nullptr) const;
+
+    // Columns: the byte ends a cell, cells stand in columns as wide as their
+    // widest cell (up to a limit; a longer one is cut with an ellipsis and
+    // shows whole as a tooltip), with a header row of titles. 0 turns them
+    // off. Widths only grow while the text is edited; a new text measures
+    // anew.
+    void SetColumns(char endByte, const std::vector<std::string>& titles);
+    // The x where each column starts, in the view's coordinates; empty
+    // without columns.
+    std::vector<float> ColumnStops() const;
+    // The selection (the whole text when none) with each cell end as a tab
+    // and the last one of a line left out, lines ended by line feeds.
+    std::string SelectionAsTabbed() const;
+    // Puts SelectionAsTabbed() on the clipboard.
+    void CopyAsTabbed();
 
     int32 CountLines() const;
     // The line of the selection's start.

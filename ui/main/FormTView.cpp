@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/Settings.h"
@@ -16,8 +17,10 @@
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
 #include "platform/support/Diagnostics.h"
+#include "store/FieldNames.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/ListStorage.h"
 #include "store/Search.h"
 #include "ui/controls/Helpers.h"
 #include "ui/controls/VyButA.h"
@@ -32,6 +35,7 @@ FormTView::FormTView(BRect frame, const char* name, ListHead* list)
     : BView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS),
       fList(list)
 {
+    fShown.page = this;
     SetFont(be_bold_font, B_FONT_ALL);
     SetFontSize(12);
     fPageRect = Bounds();
@@ -96,7 +100,65 @@ FormTView::FormTView(BRect frame, const char* name, ListHead* list)
     SetViewColor(217, 217, 217);
 }
 
-FormTView::~FormTView() = default;
+FormTView::~FormTView()
+{
+    StopWatching();
+}
+
+const char* FormTView::ShownCards::LineBytes(int32 line, int32* length) const
+{
+    const char* text = nodes[size_t(line)]->card->text;
+    *length = int32(strlen(text));
+    return text;
+}
+
+bool FormTView::ShownCards::IsLineMarked(int32 line) const
+{
+    return nodes[size_t(line)]->tag != 0;
+}
+
+void FormTView::ShownCards::CardsGoing()
+{
+    // The list is about to lose a card text: the shown text becomes a copy
+    // (or, without the memory for one, goes).
+    watched = nullptr;
+    if (!page->fTextView->TakeOwnText())
+        page->fTextView->SetText("");
+    nodes.clear();
+    nodes.shrink_to_fit();
+}
+
+void FormTView::StopWatching()
+{
+    if (fShown.watched != nullptr)
+        fShown.watched->Unwatch(&fShown);
+    fShown.watched = nullptr;
+}
+
+void FormTView::ShowCards(ListHead* list)
+{
+    std::vector<std::string> captions = ReadFieldCaptions(list->loadedFrom, list->AnzCells);
+    CompleteFieldCaptions(&captions, list->AnzCells);
+    // The captions as the user reads them, without the cells' ":".
+    for (std::string& caption : captions) {
+        while (!caption.empty() && (caption.back() == ' ' || caption.back() == ':'))
+            caption.pop_back();
+    }
+    fTextView->SetColumns('\x02', captions);
+    if (fShown.nodes.empty()) {
+        EraseText();
+        return;
+    }
+    StopWatching();
+    list->fStorage->Watch(&fShown);
+    fShown.watched = list->fStorage;
+    if (!fTextView->SetLines(&fShown, int32(fShown.nodes.size()))) {
+        StopWatching();
+        fShown.nodes.clear();
+        fShown.nodes.shrink_to_fit();
+        EraseText();
+    }
+}
 
 void FormTView::AttachedToWindow()
 {
@@ -172,21 +234,33 @@ void FormTView::ViewListWS(ListHead* list, const char* pattern)
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
     EraseText();
-    // The cards are matched on several threads; the hits come here in order.
-    auto show = [](void* view, uint32, char* text) {
-        static_cast<FormTView*>(view)->TextIn(text, true);
+    // The cards are matched on several threads; the hits come here in order,
+    // each a card of the list (its node is noted, its text read in place).
+    struct Hits
+    {
+        ListHead* list;
+        std::vector<Knot*>* nodes;
+    } hits{list, &fShown.nodes};
+    auto show = [](void* data, uint32 i, char*) {
+        auto* into = static_cast<Hits*>(data);
+        try {
+            into->nodes->push_back(into->list->index[i]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         return true;
     };
-    ZeigeWildSrchAll(list, copy.c_str(), lower, show, this);
+    ZeigeWildSrchAll(list, copy.c_str(), lower, show, &hits);
+    ShowCards(list);
 }
 
 void FormTView::ViewListAll(ListHead* list)
 {
     EraseText();
-    if (list == nullptr)
+    if (list == nullptr || list->index == nullptr)
         return;
-    for (uint32 i = 0; i < list->anzahl; i++)
-        TextIn(ZeigeIndexNr(list, i), true);
+    fShown.nodes.assign(list->index, list->index + list->anzahl);
+    ShowCards(list);
 }
 
 void FormTView::TextIn(const char* text, bool newline)
@@ -202,6 +276,9 @@ void FormTView::TextIn(const char* text, bool newline)
 
 void FormTView::EraseText()
 {
+    StopWatching();
+    fShown.nodes.clear();
+    fShown.nodes.shrink_to_fit();
     fTextView->SelectAll();
     fTextView->Clear();
     fTextView->ScrollToOffset(fTextView->TextLength());
@@ -223,18 +300,11 @@ uint32 CardOfSelectedLine(ListHead* list, const BTextView* textView)
         return 0;
     int32 start = 0, end = 0;
     textView->GetSelection(&start, &end);
-    const char* text = textView->Text();
-    int32 length = textView->TextLength();
-    start = std::clamp(start, int32(0), length);
-    // The whole line that holds the selection's start.
-    int32 lineStart = start;
-    while (lineStart > 0 && text[lineStart - 1] != '\n')
-        lineStart--;
-    const char* line = text + lineStart;
-    const char* newline = strchr(line, '\n');
-    size_t size = newline != nullptr ? size_t(newline - line) : strlen(line);
-    size = std::min(size, size_t(kMaxCardScan));
-    std::string wanted(line, size);
+    // The whole line that holds the selection's start, read where it lies.
+    int32 size = 0;
+    const char* line = textView->LineText(start, &size);
+    size = std::min(size, int32(kMaxCardScan));
+    std::string wanted(line, size_t(size));
     for (uint32 i = 0; i < list->anzahl && list->index != nullptr; i++) {
         if (wanted == list->index[i]->card->text)
             return i;

@@ -2,14 +2,21 @@
 // The page "Tabelle": the cards of the current list that match the find
 // pattern, one per line, and the controls that work on the shown list. The
 // page searches and shows; its buttons and tag menu post to the main window.
+//
+// The lines are the cards' own bytes, read in place from the list (no copy):
+// the page watches the list's storage and lets the text view take a copy of
+// its own before any card text goes. The fields stand in columns under the
+// list's captions; tagged cards are marked in the margin.
 
 #include <string>
+#include <vector>
 
+#include "platform/interface/TextView.h"
 #include "platform/interface/View.h"
+#include "store/ListStorage.h"
 
 class BScrollView;
 class BTextControl;
-class BTextView;
 class VyButA;
 class VyVPop;
 struct ListHead;
@@ -46,6 +53,22 @@ class FormTView : public BView
 
   private:
     void Search();
+    // Shows nodes' cards in place; forgets what was shown before.
+    void ShowCards(ListHead* list);
+    void StopWatching();
+
+    // The shown cards, one node a line, read while they stay.
+    struct ShownCards : BTextLines, CardsWatcher
+    {
+        const char* LineBytes(int32 line, int32* length) const override;
+        bool IsLineMarked(int32 line) const override;
+        void CardsGoing() override;
+
+        FormTView* page = nullptr;
+        std::vector<Knot*> nodes;
+        ListStorage* watched = nullptr;
+    };
+    ShownCards fShown;
 
     ListHead* fList;
     BRect fPageRect;

@@ -7,6 +7,7 @@
 #include "app/Workspace.h"
 #include "platform/app/Message.h"
 #include "platform/interface/TextControl.h"
+#include "platform/interface/TextView.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/Fields.h"
@@ -52,6 +53,8 @@ class TablePart : public MainPart
                 history->TagCommand(number, fPage->FindField()->Text());
             else
                 DoWithTagger(current, number, fPage->FindField()->Text());
+            // The marks of tagged cards follow at once.
+            fPage->TextView()->Invalidate();
             host->ToInfoLineB(" TagMenu: ");
             return true;
         }

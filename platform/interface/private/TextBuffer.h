@@ -12,9 +12,18 @@
 //
 // Characters: valid UTF-8 sequences are one character each; every other byte
 // is a character of its own (see CharLength).
+//
+// The text may also be lines held elsewhere (SetLines): line i is the
+// source's bytes, each line followed by a line feed. Nothing is copied until
+// an edit in the middle or Data() asks for the text in one piece; then the
+// buffer takes its own copy (Own) and the source is no longer read.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/interface/TextView.h"
 
 namespace textbuffer {
 
@@ -47,6 +56,13 @@ template <typename T> class Array
     }
     // Empties the array and gives its memory back.
     void Free();
+    void Swap(Array& other)
+    {
+        std::swap(fData, other.fData);
+        std::swap(fSize, other.fSize);
+        std::swap(fCapacity, other.fCapacity);
+        std::swap(fMapped, other.fMapped);
+    }
     // Gives memory back when much more is held than used.
     void Trim();
 
@@ -66,8 +82,30 @@ class TextBuffer
   public:
     TextBuffer();
 
-    const char* Data() const { return fBytes.Size() ? fBytes.Data() : ""; }
-    int32_t Length() const { return int32_t(fBytes.Size() ? fBytes.Size() - 1 : 0); }
+    // The text in one piece; lines held elsewhere are copied in first (an
+    // empty text when no memory can be had for that).
+    const char* Data() const;
+    int32_t Length() const
+    {
+        return fSource != nullptr ? fStarts[fStarts.Size() - 1]
+                                  : int32_t(fBytes.Size() ? fBytes.Size() - 1 : 0);
+    }
+
+    // Shows count lines of source in place of the text; false (and the
+    // text emptied) when they would pass 2 GiB or no memory can be had.
+    // Lines that hold a line feed themselves are copied in at once.
+    bool SetLines(const BTextLines* source, int32_t count);
+    const BTextLines* Source() const { return fSource; }
+    // Takes the lines held elsewhere into a copy of its own; false without
+    // memory (the lines are then still read from the source).
+    bool Own();
+    // The bytes of a line, LineEnd(line) - LineStart(line) long (without its
+    // line feed); valid until the next change.
+    const char* LineData(int32_t line) const;
+    // The byte at offset; 0 at Length().
+    char ByteAt(int32_t offset) const;
+    // The bytes from to to, appended to out.
+    void CopyOut(int32_t from, int32_t to, std::string* out) const;
 
     // Replaces [from, to) by length bytes; offsets are clamped.
     bool Replace(int32_t from, int32_t to, const char* bytes, int32_t length);
@@ -97,6 +135,8 @@ class TextBuffer
   private:
     textbuffer::Array<char> fBytes;     // the text and its final 0
     textbuffer::Array<int32_t> fStarts; // the start of every line, the first 0
+    // Lines held elsewhere: fStarts then ends with the text's length.
+    const BTextLines* fSource = nullptr;
 };
 
 // The length of the character that starts at s[0] of n bytes: a valid UTF-8

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
@@ -570,6 +571,98 @@ TEST(TextView, EditsKeepTheLinesOfAPlainCopy)
     ASSERT_TRUE(buffer.Insert(buffer.Length(), buffer.Data(), buffer.Length()));
     EXPECT_EQ(std::string(buffer.Data(), size_t(buffer.Length())), big + big);
     EXPECT_EQ(buffer.CountLines(), 3);
+}
+
+namespace {
+struct Held : BTextLines
+{
+    std::vector<std::string> lines;
+    const char* LineBytes(int32 line, int32* length) const override
+    {
+        *length = int32(lines[size_t(line)].size());
+        return lines[size_t(line)].data();
+    }
+};
+} // namespace
+
+TEST(TextView, LinesHeldElsewhereReadAsTheirJoinedText)
+{
+    // Lines of every kind (empty, UTF-8 cut by a line's end, bytes that are
+    // not UTF-8, field ends) read in place as the joined text reads.
+    Held held;
+    held.lines = {"", "a\x02b\x02", "\xc3\xa4\xc3", "\xff\xfe", "\xe2\x80\xa6x", ""};
+    std::string joined;
+    for (const std::string& line : held.lines)
+        joined += line + '\n';
+    TextBuffer in;
+    TextBuffer own;
+    ASSERT_TRUE(in.SetLines(&held, int32(held.lines.size())));
+    ASSERT_TRUE(own.Replace(0, 0, joined.data(), int32(joined.size())));
+    ASSERT_EQ(in.Source(), &held);
+    ASSERT_EQ(in.Length(), own.Length());
+    ASSERT_EQ(in.CountLines(), own.CountLines());
+    for (int32 at = 0; at <= own.Length(); at++) {
+        ASSERT_EQ(in.LineAt(at), own.LineAt(at)) << at;
+        ASSERT_EQ(in.ByteAt(at), own.ByteAt(at)) << at;
+        ASSERT_EQ(in.CharLength(at), own.CharLength(at)) << at;
+        ASSERT_EQ(in.CharStart(at), own.CharStart(at)) << at;
+        for (int32 to = at; to <= own.Length(); to++) {
+            std::string a, b;
+            in.CopyOut(at, to, &a);
+            own.CopyOut(at, to, &b);
+            ASSERT_EQ(a, b) << at << ".." << to;
+        }
+    }
+    for (int32 line = 0; line + 1 < in.CountLines(); line++)
+        EXPECT_EQ(in.LineData(line), held.lines[size_t(line)].data()); // no copy
+    // An edit in the middle takes a copy first; the source is read no more.
+    ASSERT_TRUE(in.Replace(3, 4, "Z", 1));
+    EXPECT_EQ(in.Source(), nullptr);
+    joined.replace(3, 1, "Z");
+    EXPECT_EQ(std::string(in.Data(), size_t(in.Length())), joined);
+    // A line that holds a line feed itself is copied at once.
+    held.lines = {"one\ntwo", "three"};
+    ASSERT_TRUE(in.SetLines(&held, 2));
+    EXPECT_EQ(in.Source(), nullptr);
+    EXPECT_EQ(std::string(in.Data()), "one\ntwo\nthree\n");
+    EXPECT_EQ(in.CountLines(), 4);
+}
+
+TEST(TextView, ColumnsStandAtTheirStopsAndCopyAsTabs)
+{
+    Held held; // outlives the view that reads it
+    Shown s;
+    held.lines = {"Ada\x02London\x02"
+                  "36\x02",
+                  "Bartholomew\x02Rome\x02",
+                  "C\x02\x02"
+                  "7\x02"
+                  "extra"};
+    s.text->SetColumns('\x02', {"Name", "Town", "Age"});
+    ASSERT_TRUE(s.text->SetLines(&held, 3));
+    EXPECT_TRUE(s.text->ShowsLinesInPlace());
+    std::vector<float> stops = s.text->ColumnStops();
+    ASSERT_EQ(stops.size(), 5u); // three titled columns, the text after the last end, the end
+    // Each cell starts at its column, whatever came before it on the line.
+    for (int32 line = 0; line < 3; line++) {
+        int32 start = s.text->OffsetAt(line);
+        const std::string& bytes = held.lines[size_t(line)];
+        size_t second = bytes.find('\x02') + 1;
+        EXPECT_NEAR(s.text->PointAt(start + int32(second)).x, stops[1] + 4, 0.5) << line;
+        // A click in the second column lands in the second cell.
+        BPoint at = s.text->PointAt(start);
+        int32 offset = s.text->OffsetAt(BPoint(stops[1] + 5, at.y + 2));
+        EXPECT_EQ(offset, start + int32(second)) << line;
+    }
+    s.text->SelectAll();
+    EXPECT_EQ(s.text->SelectionAsTabbed(), "Ada\tLondon\t36\nBartholomew\tRome\nC\t\t7\textra\n");
+    // A wider cell typed in widens its column; the bytes are as typed.
+    s.text->Select(0, 0);
+    for (int i = 0; i < 20; i++)
+        s.text->KeyDown("W", 1);
+    EXPECT_FALSE(s.text->ShowsLinesInPlace());
+    EXPECT_GT(s.text->ColumnStops()[1], stops[1]);
+    EXPECT_EQ(std::string(s.text->Text(), 24), std::string(20, 'W') + "Ada\x02");
 }
 
 TEST(TextView, WrappedLinesAfterEditsAreThoseOfAFreshLayout)

@@ -30,12 +30,13 @@ until_ok grep -q "F2R-Destr:'$root/home/Adressen'" "$log" || fail "the data file
 answer_alerts
 
 # The find field holds "v*": Enter shows vAda and vBob; the caret goes into
-# the second line and "Edit" opens the editor on its card.
+# the second line (below the header row) and "Edit" opens the editor on its
+# card.
 click_in "$main" 220 58
 xdotool key Return
 until_ok grep -q "^Hide" "$log" || fail "the search did not run"
 sleep 0.3
-click_in "$main" 120 96
+click_in "$main" 120 110
 click_in "$main" 408 58
 until_ok editor_id || fail "Edit opened no editor"
 editor=$(editor_id)

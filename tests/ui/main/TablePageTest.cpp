@@ -1,9 +1,12 @@
 // The table page: the search from the find field and the case button, its
 // count, the tag menu row and the card check, under real input.
 
+#include <cstring>
+
 #include "app/Workspace.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
+#include "store/Search.h"
 #include "store/Tagging.h"
 #include "tests/ui/main/MainTestSupport.h"
 #include "ui/MessageCodes.h"
@@ -138,4 +141,106 @@ TEST_F(TablePageTest, SelectingAListSetsTheCaseButton)
     testinput::Click(window->ListView(), window->ListView()->ItemFrame(0).LeftTop() + BPoint(5, 3));
     Settle();
     EXPECT_TRUE(page->CaseButton()->GetValue());
+}
+
+// The lines are the cards' own bytes, read where the list keeps them, and
+// the fields stand in columns: the same field starts at the same x on
+// every line, at a column stop.
+TEST_F(TablePageTest, TheLinesAreTheCardsInColumns)
+{
+    Find("v*");
+    BTextView* text = page->TextView();
+    ListHead* list = TheWorkspace().liste();
+    ASSERT_TRUE(text->ShowsLinesInPlace());
+    int32 length = 0;
+    EXPECT_EQ(text->LineText(0, &length), list->index[0]->card->text);
+    EXPECT_EQ(length, int32(strlen(list->index[0]->card->text)));
+    std::vector<float> stops = text->ColumnStops();
+    ASSERT_GE(stops.size(), 3u); // "ID0", "ID1" and the end
+    for (int32 line = 0; line < 5; line++) {
+        int32 start = text->OffsetAt(line);
+        const char* bytes = text->LineText(start, &length);
+        const char* second = static_cast<const char*>(memchr(bytes, '\x02', size_t(length))) + 1;
+        BPoint at = text->PointAt(start + int32(second - bytes));
+        EXPECT_NEAR(at.x, stops[1] + 4, 0.5) << line;
+    }
+    // The bytes stay the cards' bytes; a tab-separated copy is offered too.
+    text->Select(text->OffsetAt(1), text->OffsetAt(3));
+    EXPECT_EQ(text->SelectionAsTabbed(), "v1\tName 1\nv2\tName 2\n");
+    EXPECT_EQ(CardOfSelectedLine(list, text), 1u);
+    EXPECT_TRUE(text->ShowsLinesInPlace());
+    EXPECT_EQ(Shown().substr(0, 11), std::string("v0\x02Name 0\x02\n"));
+}
+
+// Tagged cards carry a mark in the margin, in the colour of the marks.
+TEST_F(TablePageTest, TaggedCardsAreMarked)
+{
+    ListHead* list = TheWorkspace().liste();
+    SetTag(list, 1, 1, nullptr); // "Tag this" on card 1
+    Find("v*");
+    BTextView* text = page->TextView();
+    text->Invalidate();
+    Settle();
+    auto marked = [&](int32 line) {
+        BPoint at = text->PointAt(text->OffsetAt(line));
+        float height = text->LineHeight();
+        for (float x = 0; x < at.x; x++) {
+            rgb_color c = text->PixelAt(x, at.y + height / 2);
+            if (c.red > 150 && c.green < 110 && c.blue < 90)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    // "Tag All" from the tag menu marks every line at once.
+    testinput::AnswerNextPopUp(4);
+    testinput::Click(page->TagMenu(), BPoint(10, 10));
+    Settle();
+    EXPECT_TRUE(marked(0));
+    EXPECT_TRUE(marked(2));
+}
+
+// A card shown in place that changes or goes leaves the shown text as it
+// was: the view takes a copy of its own first.
+TEST_F(TablePageTest, ACardThatGoesLeavesTheShownTextWhole)
+{
+    Find("v*");
+    BTextView* text = page->TextView();
+    ASSERT_TRUE(text->ShowsLinesInPlace());
+    std::string before;
+    for (int32 line = 0; line < text->CountLines(); line++) {
+        int32 length = 0;
+        const char* bytes = text->LineText(text->OffsetAt(line), &length);
+        before.append(bytes, size_t(length));
+        if (line + 1 < text->CountLines())
+            before += '\n';
+    }
+    ListHead* list = TheWorkspace().liste();
+    ASSERT_EQ(ModifyIndexNr(list, 0, "changed\x02"), 1);
+    EXPECT_FALSE(text->ShowsLinesInPlace());
+    EXPECT_EQ(Shown(), before);
+    // Shown again in place, then the list closed: nothing read after it.
+    Find("v*");
+    EXPECT_TRUE(text->ShowsLinesInPlace());
+    Choose(kMsgClose);
+    EXPECT_EQ(Shown(), "");
+}
+
+// The table's context menu copies the selected lines as tab-separated text;
+// pasted back, they are exactly that.
+TEST_F(TablePageTest, TheContextMenuCopiesTabSeparatedText)
+{
+    Find("x*");
+    BTextView* text = page->TextView();
+    text->Select(text->OffsetAt(0), text->OffsetAt(2));
+    testinput::AnswerNextPopUp(1); // "Copy as Tab-Separated Text"
+    testinput::Click(text, text->PointAt(text->OffsetAt(1)) + BPoint(5, 3),
+                     B_SECONDARY_MOUSE_BUTTON);
+    Settle();
+    const int32 end = text->TextLength();
+    text->Select(end, end);
+    text->Paste();
+    EXPECT_EQ(Shown().substr(size_t(end)), "x0\tName 0\nx1\tName 1\n");
 }

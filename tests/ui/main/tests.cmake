@@ -17,3 +17,10 @@ add_test(NAME ui_infopage_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/infopage_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/ui_infopage_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_infopage_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The table page in columns in the real dravo under Xvfb; screenshots go to
+# <build>/screenshots.
+add_test(NAME ui_table_x11
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/table_x11.sh $<TARGET_FILE:dravo>
+            ${CMAKE_BINARY_DIR}/testroot/ui_table_x11 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(ui_table_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
