@@ -758,6 +758,8 @@
     <message>
         <source>Windows-1252</source>
         <translation>Windows-1252</translation>
+    </message>
+    <message>
         <source>Copy</source>
         <translation>Copy</translation>
     </message>
