@@ -153,8 +153,8 @@ class SaveRun
     bool fFailed = false;
 };
 
-// Bytes a run holds before it goes out.
-const size_t kSaveRunBytes = size_t(4) << 20;
+// Bytes a run holds before it goes out: the disk starts on each soon.
+const size_t kSaveRunBytes = size_t(1) << 20;
 
 // Writes the cards of list through writer in runs of about kSaveRunBytes,
 // one call each. False when a write failed or a run found no memory.
