@@ -125,7 +125,12 @@ class SaveRun
         memcpy(fBytes + fSize + 1, text, length);
         fSize += length + 1;
     }
-    void Clear() { fSize = 0; }
+    // The bytes from offset at on become the run's first ones.
+    void KeepFrom(size_t at)
+    {
+        memmove(fBytes, fBytes + at, fSize - at);
+        fSize -= at;
+    }
     const char* Bytes() const { return fBytes; }
     size_t Size() const { return fSize; }
     // No memory for a card: the run is not whole.
@@ -188,9 +193,13 @@ bool WriteCards(ListHead* list, SafeFileWriter& writer, bool* noMemory)
                 *noMemory = true;
                 return false;
             }
-            if (!writer.Write(run.Bytes(), run.Size()))
+            // Whole runs go out; the bytes past them start the next run,
+            // so that each write ends on a page the disk can take at once.
+            const size_t whole =
+                node->next == nullptr ? run.Size() : run.Size() / kSaveRunBytes * kSaveRunBytes;
+            if (!writer.Write(run.Bytes(), whole))
                 return false;
-            run.Clear();
+            run.KeepFrom(whole);
         }
     }
     return true;
