@@ -2,7 +2,9 @@
 # Times the imports against other readers of the same files, each command
 # RUNS times, alternating with its peers; the median wall time counts:
 #   a dBase table of 100,000 records: dravo-cli import-dbase, dbfread (dbfdump)
-#   a comma file of 1,000,000 lines:  dravo-cli import-text, sqlite3 .import
+#   a comma file of 1,000,000 lines:  dravo-cli import-text, sqlite3 .import,
+#                                     and the disk's pace: cp of the file and
+#                                     sync of the copy
 #   quoted CSV of 1,000,000 lines:    dravo-cli import-csv, sqlite3 .import, python3 csv
 # Each import's ratio (its time over the first peer's) is printed with its
 # goal and the run's own noise: half the spread of the ratios of adjacent
@@ -64,6 +66,7 @@ for record in dbfread.DBF(sys.argv[1], load=False):
     pass' $work/table.dbf"
 command[dbfdump]="dbfdump -m -r $work/table.dbf"
 command[sqlite]="sqlite3 :memory: '.mode csv' '.import $work/lines.csv t' 'select count(*) from t;'"
+command[copy]="cp '$work/lines.csv' '$work/lines-copy' && sync '$work/lines-copy'"
 command[sqlite_csv]="sqlite3 :memory: '.mode csv' '.import $work/quoted.csv t' 'select count(*) from t;'"
 command[python_csv]="$python -c 'import csv, sys
 with open(sys.argv[1], newline=\"\", encoding=\"utf-8\") as f:
@@ -73,6 +76,7 @@ print(len(rows) - 1)' $work/quoted.csv"
 # milliseconds taken by one run of a named command
 declare -A times
 declare -A written=([dravo_dbf]=table-data [dravo_text]=lines-data [dravo_csv]=quoted-data
+    [copy]=lines-copy
     [base_dbf]=table-base [base_text]=lines-base [base_csv]=quoted-base)
 timed() {
     local name=$1 start end
@@ -107,7 +111,7 @@ group() {
 with_base() { [ -n "$base" ] && echo "$1"; }
 has_dbfdump=$(command -v dbfdump >/dev/null && echo dbfdump || true)
 group dravo_dbf dbfread $has_dbfdump $(with_base base_dbf)
-group dravo_text sqlite $(with_base base_text)
+group dravo_text sqlite copy $(with_base base_text)
 group dravo_csv sqlite_csv python_csv $(with_base base_csv)
 
 failed=0
@@ -147,7 +151,8 @@ printf '%-44s %8s %8s %6s %6s\n' "" "first" "second" "ratio" "noise"
 report "import-dbase ($records records) / dbfread" dravo_dbf dbfread 0.1
 [ -n "$has_dbfdump" ] && report "import-dbase / dbfdump -m -r" dravo_dbf dbfdump
 report "import-text ($lines lines) / sqlite3 .import" dravo_text sqlite 0.15
-report "import-csv ($lines lines) / sqlite3 .import" dravo_csv sqlite_csv 0.3
+report "import-text / cp + sync of the same bytes" dravo_text copy 1.3
+report "import-csv ($lines lines) / sqlite3 .import" dravo_csv sqlite_csv 0.15
 report "import-csv / python3 csv" dravo_csv python_csv
 if [ -n "$base" ]; then
     report "import-dbase: this build / the old" dravo_dbf base_dbf
@@ -155,6 +160,8 @@ if [ -n "$base" ]; then
     report "import-csv: this build / the old" dravo_csv base_csv
     report "old import-dbase / dbfread" base_dbf dbfread
     report "old import-text / sqlite3 .import" base_text sqlite
+    report "old import-text / cp + sync" base_text copy
+    report "old import-csv / sqlite3 .import" base_csv sqlite_csv
 fi
 [ -z "$check" ] && exit 0
 exit $failed

@@ -6,8 +6,11 @@
 // Editor) and " O K " is posted to it; its time runs from there until the
 // window has closed and finished the result. dravo-cli's time is the whole
 // command (loading included), so the ratio is on the safe side. Both results
-// must be the same bytes. Needs a display or QT_QPA_PLATFORM=offscreen.
+// must be the same bytes. SELECTOR_BENCH_RUNS (5) runs of each alternate;
+// the medians count, the noise is half the spread of the runs' ratios.
+// Needs a display or QT_QPA_PLATFORM=offscreen.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/app/Looper.h"
 #include "platform/interface/Window.h"
@@ -66,6 +70,13 @@ int RunCli(const std::string& cli, const std::string& cards, const std::string& 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 status_t NoOpen(const char*)
 {
     return B_OK;
@@ -94,45 +105,70 @@ int main(int argc, char** argv)
     // The page cache holds the inputs before either run.
     Read(cards);
 
-    auto start = std::chrono::steady_clock::now();
-    if (RunCli(cli, cards, report, cliResults) != 0) {
-        fprintf(stderr, "selector_bench: dravo-cli report failed\n");
-        return 1;
-    }
-    double cliTime = Seconds(start);
-
     ListHead* list = ListCreate();
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     if (list == nullptr || LoadFileInList(list, cards.c_str()) != 1) {
         fprintf(stderr, "selector_bench: cannot load %s\n", cards.c_str());
         return 1;
     }
     double loadTime = Seconds(start);
-
     SetOpenerHook(&NoOpen);
-    if (!SelectorWinInit(list, 0, 2)) {
-        fprintf(stderr, "selector_bench: the selector did not open\n");
-        return 1;
-    }
-    process_pending_messages(100000);
-    start = std::chrono::steady_clock::now();
-    SelectorWin::Current()->PostMessage(kMsgSelOk);
-    process_messages_until([] { return !SelectorWin::IsOpen(); }, 3600LL * 1000000);
-    double selectorTime = Seconds(start);
 
-    const std::string mine = Read(std::string(path2app) + "_RESULTS/edit");
-    const std::string theirs = Read(cliResults + "/edit");
-    if (mine.empty() || mine != theirs) {
-        fprintf(stderr, "selector_bench: the results differ (%zu and %zu bytes)\n", mine.size(),
-                theirs.size());
-        return 1;
+    // Runs alternate: dravo-cli, then the selector, RUNS times.
+    const char* runsText = getenv("SELECTOR_BENCH_RUNS");
+    const int runs = runsText != nullptr && atoi(runsText) > 0 ? atoi(runsText) : 5;
+    std::vector<double> cliTimes, selectorTimes;
+    std::string mine, theirs;
+    for (int run = 0; run < runs; run++) {
+        fs::remove(cliResults + "/edit");
+        fs::remove(std::string(path2app) + "_RESULTS/edit");
+        start = std::chrono::steady_clock::now();
+        if (RunCli(cli, cards, report, cliResults) != 0) {
+            fprintf(stderr, "selector_bench: dravo-cli report failed\n");
+            return 1;
+        }
+        cliTimes.push_back(Seconds(start));
+
+        if (!SelectorWinInit(list, 0, 2)) {
+            fprintf(stderr, "selector_bench: the selector did not open\n");
+            return 1;
+        }
+        process_pending_messages(100000);
+        start = std::chrono::steady_clock::now();
+        SelectorWin::Current()->PostMessage(kMsgSelOk);
+        process_messages_until([] { return !SelectorWin::IsOpen(); }, 3600LL * 1000000);
+        selectorTimes.push_back(Seconds(start));
+
+        mine = Read(std::string(path2app) + "_RESULTS/edit");
+        theirs = Read(cliResults + "/edit");
+        if (mine.empty() || mine != theirs) {
+            fprintf(stderr, "selector_bench: the results differ (%zu and %zu bytes)\n", mine.size(),
+                    theirs.size());
+            return 1;
+        }
     }
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; run++)
+        ratios.push_back(selectorTimes[run] / (cliTimes[run] > 0 ? cliTimes[run] : 0.001));
+    const double cliTime = Median(cliTimes);
+    const double selectorTime = Median(selectorTimes);
+    const double ratio = selectorTime / (cliTime > 0 ? cliTime : 0.001);
+    const double noise = (*std::max_element(ratios.begin(), ratios.end()) -
+                          *std::min_element(ratios.begin(), ratios.end())) /
+                         2;
+    const double goal = 1.05;
+    const char* verdict = ratio <= goal           ? "ok"
+                          : ratio <= goal + noise ? "ok within noise"
+                                                  : "MISSED";
+    printf("%d runs each, alternating; median seconds\n", runs);
     printf("%-52s %8s %8s\n", "run (cards, one HTML row each)", "seconds", "ratio");
     printf("%-52s %8.3f %8s\n", "dravo-cli report --cards all (load + job)", cliTime, "1.00");
     printf("%-52s %8.3f %8.2f\n", "selector: \" O K \" to closed (job + finish)", selectorTime,
-           selectorTime / (cliTime > 0 ? cliTime : 0.001));
+           ratio);
     printf("%-52s %8.3f\n", "(list loaded for the selector beforehand)", loadTime);
     printf("cards: %u, result: %zu bytes, same bytes\n", list->anzahl, mine.size());
+    printf("selector / dravo-cli report: ratio %.2f, goal <= %.2f, noise +-%.2f: %s\n", ratio, goal,
+           noise, verdict);
     printf("(ratio: the selector's time over dravo-cli's)\n");
     ListDelAll(list);
     return 0;

@@ -2,7 +2,8 @@
 # Times a report job run in the report selector window against dravo-cli
 # report on the same cards, in one run (bench/selector_bench.cpp).
 # usage: selector_compare.sh BIN_DIR
-#   SELECTOR_BENCH_CARDS cards (default 1,000,000)
+#   SELECTOR_BENCH_CARDS cards (default 1,000,000), SELECTOR_BENCH_RUNS runs
+#   of each, alternating (default 5)
 set -euo pipefail
 
 bin=${1:?usage: selector_compare.sh BIN_DIR}

@@ -14,6 +14,7 @@
 #include "store/ListOps.h"
 #include "store/ListStorage.h"
 #include "store/NoticeReceiver.h"
+#include "store/ParallelWork.h"
 #include "store/ProgramFolder.h"
 
 namespace {
@@ -267,6 +268,10 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
         if (kept != nullptr)
             keepAt = file.data;
     }
+    // A record a line, unless quotes hold line breaks: the nodes and cards
+    // are taken in one piece, their pages made on several threads.
+    if (list != nullptr)
+        ListReserveWhileLoading(list, CountByteInPieces(data, size, '\n') + 1);
     bool ok = true;
     bool first = true;
     uint32 line = 0;

@@ -401,7 +401,8 @@ void NumberText(const char* format, double value, std::string* out)
 
 } // namespace
 
-void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string* out)
+void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string* out,
+                      CodePageConverter& converter, std::string* notes)
 {
     const FieldInfo& info = fFields[index];
     const uint8* u = reinterpret_cast<const uint8*>(bytes);
@@ -409,7 +410,7 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
     case 'M':
     case 'G':
     case 'P':
-        if (MemoText(bytes, length, out))
+        if (MemoText(bytes, length, out, converter, notes))
             return;
         break;
     case 'B':
@@ -417,7 +418,7 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
             NumberText("%.15g", DoubleOf(uint64(Le64(u))), out);
             return;
         }
-        if (InMemoFile(info.type, length) && MemoText(bytes, length, out))
+        if (InMemoFile(info.type, length) && MemoText(bytes, length, out, converter, notes))
             return;
         break;
     case 'I':
@@ -468,7 +469,7 @@ void xBase::FieldText(int32 index, const char* bytes, size_t length, std::string
     default:
         break;
     }
-    fConverter.Convert(bytes, length, out);
+    converter.Convert(bytes, length, out);
 }
 
 char* xBase::SatzDaten(const char* record, const int32* lengths)
@@ -481,14 +482,15 @@ char* xBase::RecordToCard(const char* record, const int32* lengths, bool slack)
     if (fCard == nullptr)
         return nullptr;
     bool cut = false;
-    fCardLength = MakeCard(record, lengths, slack, fCard, &fScratch, &cut);
+    fCardLength = MakeCard(record, lengths, slack, fCard, &fScratch, &cut, fConverter, nullptr);
     if (cut)
         fCutRecords++;
     return fCard;
 }
 
 size_t xBase::MakeCard(const char* record, const int32* lengths, bool slack, char* card,
-                       std::string* scratch, bool* cut)
+                       std::string* scratch, bool* cut, CodePageConverter& converter,
+                       std::string* notes)
 {
     size_t used = 0;
     card[used++] = CardSafe(record[0]);
@@ -507,7 +509,7 @@ size_t xBase::MakeCard(const char* record, const int32* lengths, bool slack, cha
         }
         const bool asStored =
             lengths == fFieldLengths ? fFields[i].asStored : TextAsStored(fFields[i].type, length);
-        if (asStored && !fConverter.IsOpen()) {
+        if (asStored && !converter.IsOpen()) {
             // the bytes themselves: straight into the card
             const size_t room = kCardLimit - used - 1;
             const size_t take = length <= room ? length : room;
@@ -525,10 +527,10 @@ size_t xBase::MakeCard(const char* record, const int32* lengths, bool slack, cha
             continue;
         }
         scratch->clear();
-        FieldText(i, in, length, scratch);
+        FieldText(i, in, length, scratch, converter, notes);
         size_t room = kCardLimit - used - 1;
-        size_t take = fConverter.IsOpen() ? Utf8Prefix(scratch->data(), scratch->size(), room)
-                                          : (scratch->size() <= room ? scratch->size() : room);
+        size_t take = converter.IsOpen() ? Utf8Prefix(scratch->data(), scratch->size(), room)
+                                         : (scratch->size() <= room ? scratch->size() : room);
         CopyCardSafe(card + used, scratch->data(), take);
         used += take;
         card[used++] = 0x02;

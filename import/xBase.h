@@ -92,14 +92,15 @@ class xBase
     // The card's length is then in fCardLength.
     char* RecordToCard(const char* record, const int32* lengths, bool slack);
     // Makes the card of one record in card (kCardLimit + 1 + kCopySlack
-    // bytes), converting fields in scratch; returns its length without the
-    // NUL and sets *cut when it had to be cut. Changes nothing of the
-    // table's but the position in the memo file: without a memo file and
-    // with a code page converter that may be shared, several threads may
-    // make cards at once.
+    // bytes), converting fields in scratch with converter; returns its
+    // length without the NUL and sets *cut when it had to be cut. Changes
+    // nothing of the table's: several threads may make cards at once, each
+    // with a converter of its own unless the table's may be shared, and
+    // with notes, where the diagnostics of its cards wait to be written in
+    // record order (null: written at once).
     size_t MakeCard(const char* record, const int32* lengths, bool slack, char* card,
-                    std::string* scratch, bool* cut);
-    bool CardsInParallel() const { return fMemo == nullptr && fConverter.Shareable(); }
+                    std::string* scratch, bool* cut, CodePageConverter& converter,
+                    std::string* notes);
     // Reads count records from record number first on and appends their
     // cards, making them on the threads of group in pieces that hold the
     // memory for it; false (Problem() tells why) when not all could be
@@ -117,8 +118,10 @@ class xBase
     // Whether FieldText gives a field of this type and length as its bytes.
     bool TextAsStored(char type, size_t length) const;
     // The field's text as a card shows it, appended to out.
-    void FieldText(int32 index, const char* bytes, size_t length, std::string* out);
-    bool MemoText(const char* bytes, size_t length, std::string* out);
+    void FieldText(int32 index, const char* bytes, size_t length, std::string* out,
+                   CodePageConverter& converter, std::string* notes);
+    bool MemoText(const char* bytes, size_t length, std::string* out, CodePageConverter& converter,
+                  std::string* notes);
     void Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     FILE* fFile = nullptr;

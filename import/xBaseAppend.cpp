@@ -39,6 +39,7 @@ struct xBase::CardPieces
     {
         uint32 length;
         bool cut;
+        uint32 notesEnd; // its diagnostics end there in the piece's notes
     };
     struct Piece
     {
@@ -49,6 +50,9 @@ struct xBase::CardPieces
         std::vector<Card> cards;
         std::vector<char> card; // the card being made
         std::string scratch;
+        // A converter of the piece's own when the table's cannot be shared.
+        std::unique_ptr<CodePageConverter> converter;
+        std::string notes;
         uint64 read = 0;      // whole records read
         bool failed = false;  // more memory was needed and there was none
         bool damaged = false; // the record after the cards is not a record
@@ -63,7 +67,8 @@ struct xBase::CardPieces
             free(piece.texts);
     }
 
-    bool Prepare(size_t count, uint64 recordLength, size_t bytesPerCard)
+    bool Prepare(size_t count, uint64 recordLength, size_t bytesPerCard,
+                 const CodePageConverter& table)
     {
         recordsPerPiece = kPieceBytes / recordLength > 0 ? kPieceBytes / recordLength : 1;
         cardBytes = bytesPerCard;
@@ -75,6 +80,11 @@ struct xBase::CardPieces
                 piece.cards.reserve(size_t(recordsPerPiece));
                 piece.card.resize(kCardLimit + 1 + kCopySlack);
                 piece.scratch.reserve(kCardLimit);
+                if (!table.Shareable()) {
+                    piece.converter = std::make_unique<CodePageConverter>();
+                    if (!piece.converter->Open(table.Name()))
+                        return false;
+                }
             }
         } catch (const std::bad_alloc&) {
             return false;
@@ -102,6 +112,7 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         piece.read = 0;
         piece.failed = false;
         piece.damaged = false;
+        piece.notes.clear();
     }
     const int fd = fileno(fFile);
     const uint64 headerLength = HeaderLength();
@@ -121,8 +132,11 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
                 return;
             }
             bool cut = false;
-            const size_t length = MakeCard(piece.records.get() + k * recordLength, fFieldLengths,
-                                           true, piece.card.data(), &piece.scratch, &cut);
+            CodePageConverter& converter =
+                piece.converter != nullptr ? *piece.converter : fConverter;
+            const size_t length =
+                MakeCard(piece.records.get() + k * recordLength, fFieldLengths, true,
+                         piece.card.data(), &piece.scratch, &cut, converter, &piece.notes);
             if (piece.textsRoom - piece.textsUsed < length + 1) {
                 // longer than its record (a code page, a number): more room
                 const size_t room = 2 * piece.textsRoom + length + 1;
@@ -136,7 +150,7 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
             }
             memcpy(piece.texts + piece.textsUsed, piece.card.data(), length + 1);
             piece.textsUsed += length + 1;
-            piece.cards.push_back({uint32(length), cut});
+            piece.cards.push_back({uint32(length), cut, uint32(piece.notes.size())});
         }
     };
     group.Run(0, size_t(count), size_t(per), make);
@@ -153,7 +167,12 @@ bool xBase::AppendRecordsInParallel(ListHead* list, uint64 first, uint64 count, 
         const uint32 before = list->anzahl;
         bool appended = true;
         char* text = piece.texts;
+        size_t noted = 0;
         for (const CardPieces::Card& card : piece.cards) {
+            if (card.notesEnd > noted) {
+                DiagWrite(piece.notes.data() + noted, card.notesEnd - noted);
+                noted = card.notesEnd;
+            }
             if (card.cut) {
                 fCutRecords++;
                 DiagPrintf("xBase: record %llu cut to %zu bytes\n", (unsigned long long)n,
@@ -227,15 +246,15 @@ int32 xBase::Daten4DV(ListHead* list, unsigned long first, unsigned long last)
     if (perCard > kCardLimit + 1)
         perCard = kCardLimit + 1;
     const uint64 records = first <= end ? end - first + 1 : 0;
-    const uint32 threads =
-        records > 0 && CardsInParallel() ? WorkThreads(size_t(records), kLeastRecordsPerThread) : 1;
+    const uint32 threads = records > 0 ? WorkThreads(size_t(records), kLeastRecordsPerThread) : 1;
     if (threads > 1) {
         // Pieces of records are read and made into cards on all threads;
         // the cards keep their texts where they were made.
         WorkGroup group(threads);
         CardPieces pieces;
         ListReserveWhileLoading(list, size_t(records));
-        if (!pieces.Prepare(group.Threads() * kPiecesPerThread, recordLength, size_t(perCard))) {
+        if (!pieces.Prepare(group.Threads() * kPiecesPerThread, recordLength, size_t(perCard),
+                            fConverter)) {
             Refuse("no memory for the records of %u threads", unsigned(group.Threads()));
             whole = false;
         }

@@ -15,6 +15,7 @@
 
 #include "import/private/xBasePrivate.h"
 #include "platform/support/Diagnostics.h"
+#include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 
 using namespace xbase_private;
@@ -128,7 +129,8 @@ void xBase::OpenMemoFile()
     DiagPrintf("xBase: %s\n", fWarning);
 }
 
-bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
+bool xBase::MemoText(const char* bytes, size_t length, std::string* out,
+                     CodePageConverter& converter, std::string* notes)
 {
     if (fMemo == nullptr)
         return fMemoMissing;
@@ -152,15 +154,24 @@ bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
         return true;
     const uint64 at = block * fMemoBlock;
     if (at >= uint64(fMemoSize)) {
-        DiagPrintf("xBase: memo block %llu lies beyond the memo file\n", (unsigned long long)block);
+        char line[96];
+        snprintf(line, sizeof(line), "xBase: memo block %llu lies beyond the memo file\n",
+                 (unsigned long long)block);
+        if (notes != nullptr)
+            notes->append(line);
+        else
+            DiagPrintf("%s", line);
         return false;
     }
     // a card holds at most kCardLimit bytes: more is never read
     const uint64 available = uint64(fMemoSize) - at;
+    // Read by position: cards are made on several threads at once.
+    const int fd = fileno(fMemo);
     uint8 head[8];
-    if (fseeko(fMemo, off_t(at), SEEK_SET) != 0)
+    const ssize_t headRead = ReadAllAt(fd, head, sizeof(head), off_t(at));
+    if (headRead < 0)
         return false;
-    size_t headGot = fread(head, 1, sizeof(head), fMemo);
+    const size_t headGot = size_t(headRead);
     uint64 textAt = at;
     uint64 textLength = 0;
     bool untilMark = false;
@@ -185,14 +196,13 @@ bool xBase::MemoText(const char* bytes, size_t length, std::string* out)
     if (textLength > kCardLimit * 4)
         textLength = kCardLimit * 4;
     std::string raw(size_t(textLength), '\0');
-    if (fseeko(fMemo, off_t(textAt), SEEK_SET) != 0 ||
-        fread(raw.data(), 1, raw.size(), fMemo) != raw.size())
+    if (ReadAllAt(fd, raw.data(), raw.size(), off_t(textAt)) != ssize_t(raw.size()))
         return false;
     if (untilMark) {
         size_t mark = raw.find('\x1A');
         if (mark != std::string::npos)
             raw.resize(mark);
     }
-    fConverter.Convert(raw.data(), raw.size(), out);
+    converter.Convert(raw.data(), raw.size(), out);
     return true;
 }

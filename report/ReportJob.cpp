@@ -71,6 +71,13 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
         end = count;
     }
     float lastIndex = end > first ? static_cast<float>(end - 1) : 0.0f;
+    // A status line moves in steps far coarser than a card (a bar of some
+    // hundred pixels, a text in steps of 4 %): a long range tells about every
+    // thousandth card, the first and the last, which shows the same.
+    const unsigned long stride = (end - first) / 1024 + 1;
+    unsigned long told = 0;
+    bool toldAny = false;
+    unsigned long lastRun = 0;
 
     store->SetJobVars(list);
     if (status != nullptr)
@@ -87,36 +94,42 @@ ReportJobResult RunReportJob(ListHead* list, unsigned long curIndex, int which, 
     // The cards' output is written in large pieces, unless diagnostics share
     // its stream and must stand between the lines as they were written.
     bool hold = store->Stream() != nullptr && store->Stream() != DiagnosticsStream();
-    auto runLine = [&](int32 line) {
-        if (options.lineLock != nullptr)
-            options.lineLock->Lock();
-        evaluator.RunLine(program, line);
-        if (options.lineLock != nullptr)
-            options.lineLock->Unlock();
-    };
+    // The card lines run with the lock held, taken once for all of them: no
+    // other code takes it, and a lock and release around every line (a
+    // million for a million cards) cost more than the lines themselves.
+    if (options.lineLock != nullptr)
+        options.lineLock->Lock();
     for (unsigned long i = first; i < end; i++) {
         if (which == kCardsTagged && (list->index == nullptr || list->index[i]->tag != 1))
             continue;
         store->SetIdVarsB(list, i);
         if (reportBuf != nullptr && !compiled)
             reportBuf->pos = labelPos < 0 ? 0 : labelPos;
-        if (status != nullptr)
+        if (status != nullptr && (!toldAny || i - told >= stride || i + 1 == end)) {
             status->UpdateStatusBar(static_cast<float>(i), lastIndex);
+            told = i;
+            toldAny = true;
+        }
+        lastRun = i;
         if (!compiled) {
             while (reportBuf != nullptr && GetLinesToNextLabel(*reportBuf)) {
                 evaluator.CompileLine(reportBuf->line, program);
-                runLine(program.CountLines() - 1);
+                evaluator.RunLine(program, program.CountLines() - 1);
             }
             compiled = true;
             evaluator.HoldOutput(hold);
         } else {
             for (int32 line = 0; line < program.CountLines(); line++)
-                runLine(line);
+                evaluator.RunLine(program, line);
         }
         result.cardsRun++;
         result.jobRan = true;
     }
 
+    if (options.lineLock != nullptr)
+        options.lineLock->Unlock();
+    if (status != nullptr && result.jobRan && told != lastRun)
+        status->UpdateStatusBar(static_cast<float>(lastRun), lastIndex);
     evaluator.HoldOutput(false);
     DiagPrintf("Saved and Open..\n");
     if (store->FindeID("JOB_EXIT"))

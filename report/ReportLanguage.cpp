@@ -150,8 +150,10 @@ uint8 LineEvaluator::KindOf(const char* token)
 
 void LineEvaluator::RunOther(const char* token, size_t length)
 {
-    if (fStore.IsVaria(token, length)) {
-        Emit(fStore.CurValue(), fStore.CurValueLength());
+    const char* value;
+    size_t valueLength;
+    if (fStore.FindValue(token, length, &value, &valueLength)) {
+        Emit(value, valueLength);
         return;
     }
     OUT("[??");

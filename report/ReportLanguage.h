@@ -95,7 +95,8 @@ class LineEvaluator
     char fWordsBuf[256];
     char fStringBuf[256];
     char fTimeBuf[256];
-    char fOutBuf[4096];
+    // Large enough that a held run of lines reaches the file in few writes.
+    char fOutBuf[65536];
     size_t fOutLength = 0;
     bool fHoldOutput = false;
     // Failed (pattern, text) positions of the current IF match, one bit each.

@@ -101,11 +101,14 @@ VarStore::~VarStore()
     free(fData);
     free(fKeys);
     free(fSlots);
+    free(fCardVars);
+    free(fOldTail);
 }
 
 bool VarStore::Init(const char* storeName, unsigned long size)
 {
     BoundedCopy(fName, storeName ? storeName : "", sizeof(fName));
+    Settle();
     fCurName[0] = '\0';
     free(fData);
     fData = nullptr;
@@ -150,6 +153,11 @@ bool VarStore::Init(const char* storeName, unsigned long size)
         fCounts = fFirsts + fEntryMax;
     }
     fSlots = static_cast<int32*>(malloc(sizeof(int32) * slots));
+    free(fCardVars);
+    free(fOldTail);
+    fCardVars = static_cast<CardVar*>(malloc(sizeof(CardVar) * fEntryMax));
+    fOldTail = static_cast<char*>(malloc(size ? size : 1));
+    fCardVarCount = 0;
     ClearIndex();
     return true;
 }
@@ -310,6 +318,7 @@ bool VarStore::Fits(const char* record, size_t length) const
 
 bool VarStore::GetVarNamFrom(const char* record)
 {
+    Settle();
     if (!Fits(record, 3) || record[2] != '[')
         return false;
     int n = static_cast<unsigned char>(record[1]);
@@ -324,6 +333,7 @@ bool VarStore::GetVarNamFrom(const char* record)
 
 bool VarStore::GetVarInhFrom(const char* record)
 {
+    Settle();
     if (!Fits(record, 2))
         return false;
     int n = static_cast<unsigned char>(record[1]);
@@ -380,11 +390,12 @@ int32 VarStore::FindRecord(const char* varName, size_t length)
         return -1;
     }
     int32 off = fFirsts[entry];
-    LoadFound(off);
+    fCurPending = off;
+    fLastPos = static_cast<uint32>(off);
     return off;
 }
 
-void VarStore::LoadFound(int32 off)
+void VarStore::LoadFound(int32 off) const
 {
     const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
     int n = r[1];
@@ -394,11 +405,12 @@ void VarStore::LoadFound(int32 off)
     CopyShort(fCurValue, r + 6 + n, static_cast<size_t>(v));
     fCurValue[v] = '\0';
     fCurValueLength = v;
-    fLastPos = static_cast<uint32>(off);
+    fCurPending = -1;
 }
 
 int32 VarStore::FindRecordByWalk(const char* varName, size_t length)
 {
+    Settle();
     int32 off = 0;
     int32 last = -1;
     for (int32 recLen; (recLen = RecordLengthAt(fData, fUsed, off)) != 0; off += recLen) {
@@ -443,6 +455,21 @@ bool VarStore::IsVaria(const char* token, size_t length)
     return FindRecord(token, length) >= 0;
 }
 
+bool VarStore::FindValue(const char* token, size_t length, const char** value, size_t* valueLength)
+{
+    if (!IsVaria(token, length))
+        return false;
+    if (fCurPending >= 0) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + fCurPending;
+        *value = reinterpret_cast<const char*>(r) + 6 + r[1];
+        *valueLength = r[4 + r[1]];
+    } else {
+        *value = fCurValue;
+        *valueLength = fCurValueLength;
+    }
+    return true;
+}
+
 bool VarStore::PutVarToEnd(const char* varName, const char* value)
 {
     size_t n = strnlen(varName ? varName : "", kVarNameMax);
@@ -450,6 +477,7 @@ bool VarStore::PutVarToEnd(const char* varName, const char* value)
     // A length byte of 0 would make the record unreadable.
     if (n == 0 || v == 0 || fData == nullptr)
         return false;
+    Settle();
     size_t length = n + v + 8;
     if (static_cast<size_t>(fUsed) + length >= fCapacity) {
         DiagPrintf("No Var-Memory!\n");
@@ -504,6 +532,7 @@ void VarStore::EraseRecordAt(int32 off)
     int32 length = RecordLengthAt(fData, fUsed, off);
     if (length == 0)
         return;
+    Settle();
     uint64 key = NameKey(fData + off + 3, static_cast<unsigned char>(fData[off + 1]));
     memmove(fData + off, fData + off + length, fUsed - off - length);
     fUsed -= length;
@@ -555,6 +584,7 @@ bool VarStore::ReplaceRecord(int32 entry, const char* varName, size_t n, const c
     if (static_cast<size_t>(fUsed - oldLength) + newLength >= fCapacity)
         return false;
     LoadFound(off);
+    fLastPos = static_cast<uint32>(off);
     memmove(fData + off, fData + off + oldLength, fUsed - off - oldLength);
     fUsed -= oldLength;
     ShiftEntriesBehind(off, oldLength);
@@ -604,6 +634,8 @@ void VarStore::SetIdVarsB(ListHead* list, unsigned long index)
     }
     fNumBuf[fRecNrLength] = '\0';
     fRecNrIndex = index;
+    if (SetCardTail(list, index))
+        return;
     SetVariable("REC_NR$", 7, fNumBuf, fRecNrLength);
     char varName[32] = "ID0";
     size_t digits = 1;
@@ -626,6 +658,113 @@ void VarStore::SetIdVarsB(ListHead* list, unsigned long index)
         else
             SetVariable(varName, nameLength, value, v);
     }
+}
+
+void VarStore::MakeCardNames(int32 count)
+{
+    fCardVarCount = count;
+    char name[16] = "ID0$";
+    size_t digits = 1;
+    for (int32 i = 0; i < count; i++) {
+        CardVar& c = fCardVars[i];
+        size_t n = 7;
+        if (i == 0) {
+            memcpy(c.name, "REC_NR$", n);
+        } else {
+            if (i > 1)
+                digits = CountUp(name + 2, digits);
+            name[2 + digits] = '$';
+            n = 3 + digits;
+            memcpy(c.name, name, n);
+        }
+        c.n = static_cast<uint8>(n);
+        c.key = NameKey(c.name, n);
+        c.entry = -1;
+    }
+}
+
+bool VarStore::SetCardTail(ListHead* list, unsigned long index)
+{
+    const int32 count = list->AnzCells + 1;
+    if (!fIndexed || fCardVars == nullptr || fOldTail == nullptr || count < 1 || count > fEntryMax)
+        return false;
+    if (fCardVarCount != count)
+        MakeCardNames(count);
+    CardVar* vars = fCardVars;
+    vars[0].value = fNumBuf;
+    vars[0].v = static_cast<uint8>(fRecNrLength);
+    FieldCursor fields(list, static_cast<uint32>(index));
+    for (int32 i = 1; i < count; i++) {
+        size_t length;
+        if (!fields.NextInPlace(&vars[i].value, &length))
+            return false;
+        vars[i].v = static_cast<uint8>(length);
+    }
+    // The records must be the tail, in order, and every step must fit.
+    int32 off = 0;
+    int32 used = fUsed;
+    for (int32 i = 0; i < count; i++) {
+        CardVar& c = vars[i];
+        int32 e = c.entry;
+        if (e < 0 || e >= fEntryCount || fKeys[e] != c.key) {
+            e = FindEntry(c.key);
+            if (e < 0)
+                return false;
+            c.entry = e;
+        }
+        if (i == 0)
+            off = fFirsts[e];
+        if (fCounts[e] != 1 || fFirsts[e] != off)
+            return false;
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(fData) + off;
+        c.oldLength = r[1] + r[4 + r[1]] + 8;
+        off += c.oldLength;
+        used += c.n + c.v + 8 - c.oldLength;
+        if (static_cast<uint32>(used) >= fCapacity)
+            return false;
+        c.usedAfter = used;
+        c.oldEnd = off;
+    }
+    if (off != fUsed)
+        return false;
+
+    const int32 start = fFirsts[vars[0].entry];
+    const int32 oldBytes = fUsed - start;
+    memcpy(fOldTail, fData + start, oldBytes);
+    // The last step's lookup found the old record of the last variable.
+    LoadFound(vars[count - 1].oldEnd - vars[count - 1].oldLength);
+    int32 write = start;
+    for (int32 i = 0; i < count; i++) {
+        CardVar& c = vars[i];
+        FormatRecord(fData + write, c.name, c.n, c.value, c.v);
+        fFirsts[c.entry] = write;
+        fLastRecord = write;
+        write += c.n + c.v + 8;
+    }
+    // Behind the new end each step left the bytes it moved and wrote: the
+    // old records after its own, then the new ones up to its own. A byte
+    // keeps what the last step that reached it left there.
+    int32 reached = write;
+    for (int32 i = count - 2; i >= 0; i--) {
+        const int32 upTo = vars[i].usedAfter;
+        if (upTo <= reached)
+            continue;
+        const int32 oldRest = start + oldBytes - vars[i].oldEnd; // old bytes after step i
+        const int32 split = start + oldRest;
+        if (reached < split) {
+            int32 to = upTo < split ? upTo : split;
+            memcpy(fData + reached, fOldTail + (vars[i].oldEnd - start) + (reached - start),
+                   to - reached);
+            reached = to;
+        }
+        if (reached < upTo)
+            memcpy(fData + reached, fData + reached - oldRest, upTo - reached);
+        reached = upTo;
+    }
+    fLastPos = static_cast<uint32>(start);
+    fUsed = write;
+    fRecCount += count;
+    return true;
 }
 
 void VarStore::SetDumpFolder(const char* folder)

@@ -40,6 +40,9 @@ class VarStore
     bool IsVaria(const char* token);
     // IsVaria of a token of length bytes.
     bool IsVaria(const char* token, size_t length);
+    // IsVaria of a token of length bytes that leaves the value where it
+    // lies: *value holds *valueLength bytes until the store next changes.
+    bool FindValue(const char* token, size_t length, const char** value, size_t* valueLength);
     // A record at record (in the area or the record buffer): its name or
     // value into CurName or CurValue, the offset of the record after it.
     bool GetVarNamFrom(const char* record);
@@ -73,9 +76,21 @@ class VarStore
     int32 RecCount() const { return fRecCount; }
     bool IsOk() const { return fOk; }
     const char* Name() const { return fName; }
-    const char* CurName() const { return fCurName; }
-    const char* CurValue() const { return fCurValue; }
-    size_t CurValueLength() const { return fCurValueLength; }
+    const char* CurName() const
+    {
+        Settle();
+        return fCurName;
+    }
+    const char* CurValue() const
+    {
+        Settle();
+        return fCurValue;
+    }
+    size_t CurValueLength() const
+    {
+        Settle();
+        return fCurValueLength;
+    }
     // Offset of the record a lookup found last.
     uint32 LastPos() const { return fLastPos; }
 
@@ -93,7 +108,21 @@ class VarStore
     // this store's buffers.
     bool SetVariable(const char* newName, size_t n, const char* newValue, size_t v);
     // The record found at off into curName, curValue and lastPos.
-    void LoadFound(int32 off);
+    void LoadFound(int32 off) const;
+    // A lookup leaves the found record's offset; its name and value are
+    // copied out only when read or before the area changes.
+    void Settle() const
+    {
+        if (fCurPending >= 0)
+            LoadFound(fCurPending);
+    }
+    // The card variables (REC_NR$, ID0$ ...) set in one pass when they are
+    // the area's last records in that order, each its name's only record,
+    // and every step fits: area (unused bytes too), index, current name and
+    // value end as setting them one by one leaves them. False, nothing
+    // changed, otherwise.
+    bool SetCardTail(ListHead* list, unsigned long index);
+    void MakeCardNames(int32 count);
     static void FormatRecord(char* r, const char* varName, size_t n, const char* value, size_t v);
     // The only record of entry's name replaced by one at the end; false
     // (nothing done) when the new record would not fit.
@@ -121,9 +150,10 @@ class VarStore
     char* fData;
     bool fOk;
     char fName[kVarNameMax + 1];
-    char fCurName[kVarNameMax + 1];
-    char fCurValue[kVarValueMax + 2];
-    size_t fCurValueLength;
+    mutable char fCurName[kVarNameMax + 1];
+    mutable char fCurValue[kVarValueMax + 2];
+    mutable size_t fCurValueLength;
+    mutable int32 fCurPending = -1;
     char fRecBuf[kVarRecordMax];
     int32 fUsed;
     uint32 fLastPos;
@@ -150,4 +180,25 @@ class VarStore
     bool fIndexed;
     // Offset of the last record; -1 none, kLastUnknown after its erase.
     int32 fLastRecord;
+
+    // One card's variables in the order they are set; names and keys stay
+    // from card to card, the entry is checked before it is used.
+    struct CardVar
+    {
+        uint64 key;
+        const char* value;
+        int32 entry;
+        int32 oldLength;
+        // The used bytes after this variable's step, and the old records'
+        // bytes up to its end.
+        int32 usedAfter;
+        int32 oldEnd;
+        uint8 n;
+        uint8 v;
+        char name[kVarNameMax];
+    };
+    CardVar* fCardVars = nullptr;
+    int32 fCardVarCount = 0;
+    // The old card records while their new ones are written.
+    char* fOldTail = nullptr;
 };

@@ -106,6 +106,108 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem)
 
 // A path the loader can read again: within the path limit, its leaf a list
 // name. What cannot be loaded again is not written.
+namespace {
+
+// The bytes of a run of cards as the data file holds them (each 0x01, then
+// its text), gathered to be written with one call.
+class SaveRun
+{
+  public:
+    SaveRun() = default;
+    ~SaveRun() { free(fBytes); }
+    SaveRun(const SaveRun&) = delete;
+    SaveRun& operator=(const SaveRun&) = delete;
+    void Add(const char* text)
+    {
+        const size_t length = strlen(text);
+        if (fRoom - fSize < length + 1 && !Grow(length + 1))
+            return;
+        fBytes[fSize] = kCardMark;
+        memcpy(fBytes + fSize + 1, text, length);
+        fSize += length + 1;
+    }
+    // The bytes from offset at on become the run's first ones.
+    void KeepFrom(size_t at)
+    {
+        memmove(fBytes, fBytes + at, fSize - at);
+        fSize -= at;
+    }
+    const char* Bytes() const { return fBytes; }
+    size_t Size() const { return fSize; }
+    // No memory for a card: the run is not whole.
+    bool Failed() const { return fFailed; }
+
+  private:
+    bool Grow(size_t more)
+    {
+        size_t room = fRoom < (size_t(1) << 20) ? size_t(1) << 20 : 2 * fRoom;
+        while (room - fSize < more)
+            room *= 2;
+        char* bytes = static_cast<char*>(realloc(fBytes, room));
+        if (bytes == nullptr) {
+            fFailed = true;
+            return false;
+        }
+        fBytes = bytes;
+        fRoom = room;
+        return true;
+    }
+
+    char* fBytes = nullptr;
+    size_t fSize = 0;
+    size_t fRoom = 0;
+    bool fFailed = false;
+};
+
+// Bytes a run holds before it goes out: the disk starts on each soon.
+const size_t kSaveRunBytes = size_t(1) << 20;
+
+// Writes the cards of list through writer in runs of about kSaveRunBytes,
+// one call each. False when a write failed or a run found no memory.
+bool WriteCards(ListHead* list, SafeFileWriter& writer, bool* noMemory)
+{
+    *noMemory = false;
+    // A sorted list's cards lie out of order in memory: the nodes ahead are
+    // fetched early along the index, their cards and texts along the chain.
+    SaveRun run;
+    Knot* far = list->first;
+    Knot* near = list->first;
+    for (int k = 0; k < 8 && far != nullptr; k++)
+        far = far->next;
+    for (int k = 0; k < 4 && near != nullptr; k++)
+        near = near->next;
+    uint32 i = 0;
+    for (Knot* node = list->first; node != nullptr; node = node->next, i++) {
+        if (list->index != nullptr && i + 16 < list->anzahl)
+            __builtin_prefetch(list->index[i + 16]);
+        if (far != nullptr) {
+            __builtin_prefetch(far->card);
+            far = far->next;
+        }
+        if (near != nullptr) {
+            __builtin_prefetch(near->card->text);
+            near = near->next;
+        }
+        run.Add(node->card->text);
+        if (run.Size() >= kSaveRunBytes || node->next == nullptr) {
+            if (run.Failed()) {
+                *noMemory = true;
+                return false;
+            }
+            // Whole runs go out; the bytes past them start the next run,
+            // so that each write ends on a page the disk can take at once.
+            const size_t whole =
+                node->next == nullptr ? run.Size() : run.Size() / kSaveRunBytes * kSaveRunBytes;
+            if (!writer.Write(run.Bytes(), whole))
+                return false;
+            run.KeepFrom(whole);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 static bool CanSaveTo(const char* path, ListFileProblem* problem)
 {
     if (path == nullptr || strlen(path) >= B_PATH_NAME_LENGTH) {
@@ -193,34 +295,20 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     }
     SafeFileWriter writer;
     bool ok = writer.Open(path, options);
-    // A sorted list's cards lie out of order in memory: the nodes ahead are
-    // fetched early along the index, their cards and texts along the chain.
-    Knot* far = list->first;
-    Knot* near = list->first;
-    for (int k = 0; k < 8 && far != nullptr; k++)
-        far = far->next;
-    for (int k = 0; k < 4 && near != nullptr; k++)
-        near = near->next;
-    uint32 i = 0;
-    for (Knot* node = list->first; ok && node != nullptr; node = node->next, i++) {
-        if (list->index != nullptr && i + 16 < list->anzahl)
-            __builtin_prefetch(list->index[i + 16]);
-        if (far != nullptr) {
-            __builtin_prefetch(far->card);
-            far = far->next;
-        }
-        if (near != nullptr) {
-            __builtin_prefetch(near->card->text);
-            near = near->next;
-        }
-        const char* text = node->card->text;
-        ok = writer.Put(kCardMark) && writer.Write(text, strlen(text));
+    bool noMemory = false;
+    if (ok && !WriteCards(list, writer, &noMemory)) {
+        ok = false;
+        if (noMemory)
+            writer.Abort();
     }
     if (ok)
         ok = writer.Commit(kDataType);
     if (!ok) {
-        DiagPrintf("LS: not saved: '%s' (%s)\n", path, writer.Error());
-        if (writer.ErrorCode() == ENAMETOOLONG)
+        DiagPrintf("LS: not saved: '%s' (%s)\n", path,
+                   noMemory ? "not enough memory" : writer.Error());
+        if (noMemory)
+            Note(problem, ENOMEM);
+        else if (writer.ErrorCode() == ENAMETOOLONG)
             Note(problem, ENAMETOOLONG);
         else if (writer.ErrorCode() == ESTALE)
             Note(problem, ESTALE,

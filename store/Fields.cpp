@@ -196,3 +196,24 @@ size_t FieldCursor::Next(char* out)
     out[length] = '\0';
     return length;
 }
+
+bool FieldCursor::NextInPlace(const char** field, size_t* length)
+{
+    if (fCard >= fList->anzahl || fList->index == nullptr || fList->AnzCells < 0 ||
+        fId >= static_cast<uint32>(fList->AnzCells))
+        return false;
+    const char* end = fPos != nullptr ? strchr(fPos, kFieldEnd) : nullptr;
+    size_t found = end != nullptr ? static_cast<size_t>(end - fPos) : 0;
+    if (found > kMaxFieldLength)
+        return false;
+    fId++;
+    if (found == 0) {
+        *field = " ";
+        *length = 1;
+    } else {
+        *field = fPos;
+        *length = found;
+    }
+    fPos = end != nullptr ? end + 1 : nullptr;
+    return true;
+}

@@ -23,6 +23,10 @@ class FieldCursor
   public:
     FieldCursor(ListHead* list, uint32 card);
     size_t Next(char* out);
+    // The next field where it lies (in the card, or a blank for an empty or
+    // missing one), without copying; false, and nothing read, when it needs
+    // Next (a cut field, a field number not below AnzCells, no such card).
+    bool NextInPlace(const char** field, size_t* length);
 
   private:
     ListHead* fList;

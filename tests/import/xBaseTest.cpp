@@ -665,37 +665,67 @@ TEST_F(XBaseTest, CardsAgreeWithThePlainReadingOnRandomTables)
 }
 
 // Cards made on several threads are those of one thread, in the same order,
-// with the same cut records and diagnostics: plain and converted text, many
-// blocks of records, records longer than a card.
+// with the same cut records and diagnostics: plain and converted text (a code
+// page of one byte a character and one of several), memo fields (some with
+// blocks beyond their file), many blocks of records, records longer than a
+// card.
 TEST_F(XBaseTest, CardsOfSeveralThreadsAreThoseOfOne)
 {
     std::mt19937 random(5);
     struct Case
     {
-        unsigned char driver; // 0: bytes stay, 0x03: a code page by table
+        unsigned char driver; // 0: bytes stay, 0x03: by table, 0x13: Shift JIS
         unsigned fieldLength;
         int fieldCount;
         size_t records;
+        bool memo = false; // the middle field a memo
     } cases[] = {
-        {0, 40, 3, 70000},    // more than one 4 MiB block
-        {0x03, 30, 4, 45000}, // converted
-        {0x03, 255, 25, 900}, // every record cut (and a cut inside a character)
-        {0, 9, 1, 20001},     // pieces that do not come out even
+        {0, 40, 3, 70000},          // more than one 4 MiB block
+        {0x03, 30, 4, 45000},       // converted
+        {0x03, 255, 25, 900},       // every record cut (and a cut inside a character)
+        {0, 9, 1, 20001},           // pieces that do not come out even
+        {0x13, 20, 3, 30000},       // a code page of several bytes a character
+        {0x03, 10, 3, 30000, true}, // memo fields
+        {0x13, 10, 3, 20000, true}, // memo fields in Shift JIS
     };
     for (const Case& c : cases) {
         std::vector<dbf::TypedField> fields;
         for (int i = 0; i < c.fieldCount; i++)
-            fields.push_back({"F" + std::to_string(i), i % 3 == 1 ? 'N' : 'C', c.fieldLength});
+            fields.push_back({"F" + std::to_string(i),
+                              c.memo && i == 1 ? 'M'
+                              : i % 3 == 1     ? 'N'
+                                               : 'C',
+                              c.fieldLength});
         std::vector<std::string> rows;
         for (size_t n = 0; n < c.records; n++) {
             std::string row(1 + fields.size() * c.fieldLength, ' ');
             for (char& ch : row)
                 ch = random() % 7 == 0 ? char(random() % 256) : char('a' + random() % 26);
             row[0] = random() % 4 == 0 ? '*' : ' ';
+            if (c.memo) {
+                // a block of the memo file, none, or one beyond its end
+                std::string block = random() % 5 == 0 ? "" : std::to_string(random() % 240);
+                row.replace(1 + c.fieldLength, c.fieldLength,
+                            std::string(c.fieldLength - block.size(), ' ') + block);
+            }
             rows.push_back(row);
         }
+        if (c.memo) {
+            std::string dbt(512, '\0');
+            for (int b = 1; b < 200; b++) {
+                std::string text = "memo " + std::to_string(b) + " ";
+                for (int k = int(random() % 300); k > 0; k--)
+                    text += random() % 9 == 0 ? char(0x80 + random() % 128) : char('a' + k % 26);
+                text += "\x1a\x1a";
+                text.resize(((text.size() + 511) / 512) * 512, '\0');
+                dbt += text;
+            }
+            Write("threads.dbt", dbt);
+        } else {
+            unlink((fDir + "/threads.dbt").c_str());
+        }
         const std::string path =
-            Write("threads.dbf", dbf::TypedTable(fields, rows, 0x03, c.driver));
+            Write("threads.dbf", dbf::TypedTable(fields, rows, c.memo ? 0x83 : 0x03, c.driver));
         SCOPED_TRACE(c.records);
         std::vector<std::string> first;
         uint32 firstCut = 0;

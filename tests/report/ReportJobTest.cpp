@@ -1,11 +1,13 @@
 // Report files and jobs: sections, card templates, card choices, progress.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
+#include "platform/support/Locker.h"
 #include "platform/tracker/Opener.h"
 #include "platform/tracker/PrinterPort.h"
 #include "report/ReportJob.h"
@@ -94,6 +96,7 @@ class ReportJob : public testing::Test
         MemoryStream out;
         ReportJobOptions options;
         options.output = out.File();
+        options.lineLock = lineLock;
         result = RunReportJob(list, current, which, target, &report, pos, &store, &status, options);
         return out.Take();
     }
@@ -103,6 +106,7 @@ class ReportJob : public testing::Test
     VyVarRam store;
     RecordingStatus status;
     ReportJobResult result;
+    BLocker* lineLock = nullptr;
 };
 
 // The store every job of the selector and of dravo-cli starts with.
@@ -166,6 +170,43 @@ TEST_F(ReportJob, SingleTaggedAndEmptyChoices)
     EXPECT_FALSE(result.jobRan);
     std::swap(empty, list);
     ListDelAll(empty);
+}
+
+// A long range tells the status line about every thousandth card, always the
+// first and the last card run, in rising order, over all card numbers.
+TEST_F(ReportJob, LongRangesTellTheStatusInCoarseSteps)
+{
+    for (int i = 0; i < 4995; i++)
+        ListInputC(list, "more\x02");
+    ASSERT_EQ(list->anzahl, 5000u);
+    const char report[] = "#SCREEN:\n#LABEL:N\nID0$\n";
+    BLocker xop("xop");
+    lineLock = &xop;
+    for (int which : {kCardsAll, kCardsTagged}) {
+        SCOPED_TRACE(which);
+        status.calls.clear();
+        // tagged: every third card up to 4000
+        for (uint32 i = 0; i < list->anzahl; i++)
+            list->index[i]->tag = i % 3 == 1 && i <= 4000 ? 1 : 0;
+        Run(report, which, kTargetEditor);
+        ASSERT_GE(status.calls.size(), 4u);
+        EXPECT_EQ(status.calls.front(), "show");
+        EXPECT_EQ(status.calls.back(), "hide");
+        std::vector<int> told;
+        for (size_t c = 1; c + 1 < status.calls.size(); c++) {
+            ASSERT_EQ(status.calls[c].substr(status.calls[c].find('/')), "/4999");
+            told.push_back(std::stoi(status.calls[c]));
+        }
+        EXPECT_EQ(told.front(), which == kCardsAll ? 0 : 1);
+        EXPECT_EQ(told.back(), which == kCardsAll ? 4999 : 4000);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_GE(told.size(), which == kCardsAll ? 1000u : 600u);
+        EXPECT_LE(told.size(), 1100u);
+        for (size_t t = 1; t < told.size(); t++)
+            EXPECT_LE(told[t] - told[t - 1], 7) << t;
+        EXPECT_FALSE(xop.IsLocked());
+    }
+    lineLock = nullptr;
 }
 
 TEST_F(ReportJob, SectionsAndTemplates)

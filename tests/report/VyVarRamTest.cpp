@@ -387,6 +387,30 @@ TEST(StoreIndex, AnswersAsALinearWalkDoes)
             c = static_cast<char>(1 + random() % 255);
         return text;
     };
+    // Cards of several field counts and field lengths (empty ones, and ones
+    // beyond the 180 bytes a report takes), so their variables change size.
+    ListHead* list = ListCreate();
+    for (int c = 0; c < 40; c++) {
+        std::string card;
+        for (int f = 0, fields = 1 + random() % 7; f < fields; f++) {
+            size_t length = random() % 6 == 0   ? 0
+                            : random() % 9 == 0 ? 170 + random() % 30
+                                                : random() % 14;
+            card += std::string(length, static_cast<char>('a' + random() % 26)) + "\x02";
+        }
+        if (random() % 3 == 0)
+            card += "rest";
+        ASSERT_EQ(ListInputC(list, card.c_str()), 1);
+    }
+    list->AnzCells = CountFelder(list);
+    auto setCard = [&](VyVarRam& store, LinearStore& ref) {
+        unsigned long index = random() % list->anzahl;
+        store.SetIdVarsB(list, index);
+        ref.Add("REC_NR$", std::to_string(index + 1));
+        for (int32 f = 0; f < list->AnzCells; f++)
+            ref.Add("ID" + std::to_string(f) + "$",
+                    GetFieldFromIndex(list, static_cast<uint32>(index), f));
+    };
     for (size_t capacity : {40u, 97u, 400u, 2056u, 10240u, 250000u}) {
         // the largest store gets more names than its index holds
         ownNames = capacity > 10240 ? 3 : 1;
@@ -424,6 +448,10 @@ TEST(StoreIndex, AnswersAsALinearWalkDoes)
                     std::string kept = ref.curValue; // Init keeps the current value
                     ref = LinearStore(capacity);
                     ref.curValue = kept;
+                } else if (op == 9) {
+                    // a job's run of cards, one after the other
+                    for (int run = 1 + random() % 4; run > 0; run--)
+                        setCard(store, ref);
                 }
                 ASSERT_EQ(store.Used(), ref.used);
                 ASSERT_EQ(store.RecCount(), ref.recCount);
@@ -436,6 +464,7 @@ TEST(StoreIndex, AnswersAsALinearWalkDoes)
             }
         }
     }
+    ListDelAll(list);
     SetDiagnosticsStream(stdout);
 }
 

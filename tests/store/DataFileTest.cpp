@@ -312,6 +312,52 @@ TEST(DataFile, AWriteErrorLeavesTheOldFileWhole)
     ListDelAll(list);
 }
 
+// A long list is written in runs of many cards: the bytes are the cards one
+// after the other; a write error after the first runs leaves the old file
+// whole.
+TEST(DataFile, ALongListIsWrittenInRuns)
+{
+    std::vector<std::string> cards;
+    unsigned seed = 11;
+    for (int i = 0; i < 150000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        size_t length = seed % 97 == 0 ? 5119 : (seed >> 8) % 180;
+        std::string card(length, char('a' + i % 26));
+        for (size_t k = 7; k < length; k += 11)
+            card[k] = 0x02;
+        cards.push_back(card);
+    }
+    ListHead* list = MakeLongList(cards);
+    // a card made apart from the others
+    ASSERT_EQ(ModifyIndexNr(list, 70000, "edited\x02"), 1);
+    cards[70000] = "edited\x02";
+    std::string expected;
+    for (const std::string& card : cards)
+        expected += '\x01' + card;
+    const std::string folder = testenv::MakeTempDir("runs");
+    const std::string path = folder + "/Long";
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(ListSave(list, path.c_str()), 1);
+        EXPECT_TRUE(testenv::ReadFile(path) == expected);
+
+        DiagCapture diag;
+        struct rlimit old;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 3 << 20;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        list->ismodify = 1;
+        int saved = ListSave(list, path.c_str());
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(saved, 0);
+        EXPECT_TRUE(testenv::ReadFile(path) == expected);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Long"});
+    }
+    ListDelAll(list);
+}
+
 TEST(DataFile, AFolderThatCannotBeWrittenIsReported)
 {
     DiagCapture diag;
