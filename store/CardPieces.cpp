@@ -48,6 +48,9 @@ void CardPieces::Start(void* data, size_t size, size_t pieces, uint32 threads)
     self->fPieces.clear();
     self->fMakers.clear();
     self->fMark = static_cast<char>(FileToRam::send);
+#if defined(__x86_64__) || defined(__i386__)
+    self->fCountInstruction = __builtin_cpu_supports("popcnt");
+#endif
     // The byte 0 inside a card ends its text early (or is dropped): the
     // scanner's. So is the byte to drop, unless it is the mark (which ends
     // the card before it is seen).
@@ -84,7 +87,10 @@ void CardPieces::Read(void* data, const ReadStretch& stretch)
             return;
         }
     }
-    self->Scan(piece, maker, buffer, stretch.size, stretch.begin, stretch.end);
+    if (self->fCountInstruction)
+        self->ScanCounting(piece, maker, buffer, stretch.size, stretch.begin, stretch.end);
+    else
+        self->ScanAny(piece, maker, buffer, stretch.size, stretch.begin, stretch.end);
 }
 
 // The card that began after piece.lastMark ends at the mark at offset mark.
@@ -111,8 +117,23 @@ bool CardPieces::Close(Piece& piece, CardMaker& maker, char* data, size_t size, 
     return true;
 }
 
-void CardPieces::Scan(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin,
-                      size_t end)
+void CardPieces::ScanAny(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin,
+                         size_t end)
+{
+    Scan(piece, maker, data, size, begin, end);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt")))
+#endif
+void CardPieces::ScanCounting(Piece& piece, CardMaker& maker, char* data, size_t size,
+                              size_t begin, size_t end)
+{
+    Scan(piece, maker, data, size, begin, end);
+}
+
+__attribute__((always_inline)) inline void
+CardPieces::Scan(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin, size_t end)
 {
     size_t i = begin;
 #if defined(__SSE2__)

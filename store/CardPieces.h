@@ -61,7 +61,12 @@ class CardPieces
 
     static void Start(void* data, size_t size, size_t pieces, uint32 threads);
     static void Read(void* data, const ReadStretch& stretch);
-    void Scan(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin, size_t end);
+    inline void Scan(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin,
+                     size_t end);
+    // Scan, for processors with and without a bit count instruction.
+    void ScanAny(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin, size_t end);
+    void ScanCounting(Piece& piece, CardMaker& maker, char* data, size_t size, size_t begin,
+                      size_t end);
     bool Close(Piece& piece, CardMaker& maker, char* data, size_t size, long long mark);
     void Undo(char* data, size_t size);
 
@@ -69,6 +74,7 @@ class CardPieces
     std::vector<Piece> fPieces;
     std::vector<std::unique_ptr<CardMaker>> fMakers; // one per reading thread
     bool fStarted = false;
+    bool fCountInstruction = false;
     char fMark = 1;
     char fDrop = 0;
     char* fData = nullptr;

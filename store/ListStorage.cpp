@@ -296,7 +296,7 @@ bool CardMaker::Grow(CardRun& run)
     if (capacity > kMakerCapacity)
         capacity = kMakerCapacity;
     const size_t bytes = offsetof(ListStorage::Chunk, bytes) + capacity * kMakerEntry;
-    void* memory = AllocateLarge(bytes);
+    void* memory = AllocateLarge(capacity == kMakerCapacity ? kMakerBlock : bytes);
     if (memory == nullptr)
         return false;
     auto* chunk = static_cast<ListStorage::Chunk*>(memory);

@@ -287,16 +287,28 @@ size_t CountByteInPieces(const char* data, size_t size, char byte)
 
 void* AllocateLarge(size_t size)
 {
-    void* memory = malloc(size > 0 ? size : 1);
-    if (memory == nullptr || size < 2 * kHugePage)
-        return memory;
+    if (size < 2 * kHugePage)
+        return malloc(size > 0 ? size : 1);
+    // From four huge pages on, the block is aligned to them (a quarter more
+    // address space at most) so that all of it can be huge pages; below,
+    // only the whole huge pages inside can be.
+    void* memory = nullptr;
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    if (size >= 4 * kHugePage && rounded >= size) {
+        memory = aligned_alloc(kHugePage, rounded);
+        from = reinterpret_cast<uintptr_t>(memory);
+        to = from + rounded;
+    } else {
+        memory = malloc(size);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+        from = (start + kHugePage - 1) / kHugePage * kHugePage;
+        to = (start + size) / kHugePage * kHugePage;
+    }
 #ifdef MADV_HUGEPAGE
-    // Only the whole huge pages inside can be had (an aligned block would
-    // cost twice the address space); only a hint: plain pages do as well.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
-    const uintptr_t from = (start + kHugePage - 1) / kHugePage * kHugePage;
-    const uintptr_t to = (start + size) / kHugePage * kHugePage;
-    if (from < to) {
+    // Only a hint: plain pages do as well.
+    if (memory != nullptr && from < to) {
         const int saved = errno;
         madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
         errno = saved;
