@@ -187,7 +187,7 @@ void CardPieces::Undo(char* data, size_t size)
     for (Piece& piece : fPieces) {
         for (const CardRun::Segment& segment : piece.run.segments) {
             for (size_t k = 0; k < segment.count; k++) {
-                char* text = segment.nodes[k].card->text;
+                char* text = segment.entries[k].node.card->text;
                 if (text != data)
                     text[-1] = fMark;
             }
@@ -279,7 +279,7 @@ bool CardPieces::Give(ListHead* list, int32* fields)
             Knot** to = index + offsets[r];
             for (const CardRun::Segment& segment : runs[r].segments) {
                 for (size_t k = 0; k < segment.count; k++)
-                    *to++ = segment.nodes + k;
+                    *to++ = &segment.entries[k].node;
             }
         }
     };

@@ -277,7 +277,7 @@ Telefon* ListStorage::PlaceKeptCard(void* slot, char* text)
 namespace {
 // A maker's full block of nodes and their cards: most of it huge pages.
 const size_t kMakerBlock = size_t(8) << 20;
-const size_t kMakerEntry = sizeof(Knot) + sizeof(Telefon);
+const size_t kMakerEntry = sizeof(CardRun::Entry);
 const size_t kMakerCapacity = (kMakerBlock - offsetof(ListStorage::Chunk, bytes)) / kMakerEntry;
 } // namespace
 
@@ -303,19 +303,18 @@ bool CardMaker::Grow(CardRun& run)
     chunk->size = capacity * kMakerEntry;
     chunk->next = fChunks;
     fChunks = chunk;
-    fNodes = reinterpret_cast<Knot*>(chunk->bytes);
-    fCards = reinterpret_cast<Telefon*>(chunk->bytes + capacity * sizeof(Knot));
+    fEntries = reinterpret_cast<CardRun::Entry*>(chunk->bytes);
     fUsed = 0;
     fCapacity = capacity;
     fNextCapacity = capacity * 2;
-    run.segments.push_back({fNodes, 0});
+    run.segments.push_back({fEntries, 0});
     return true;
 }
 
 bool CardMaker::Add(CardRun& run, char* text)
 {
     if (fUsed == fCapacity || run.segments.empty() ||
-        run.segments.back().nodes + run.segments.back().count != fNodes + fUsed) {
+        run.segments.back().entries + run.segments.back().count != fEntries + fUsed) {
         if (fUsed == fCapacity) {
             try {
                 if (!Grow(run))
@@ -325,14 +324,15 @@ bool CardMaker::Add(CardRun& run, char* text)
             }
         } else {
             try {
-                run.segments.push_back({fNodes + fUsed, 0});
+                run.segments.push_back({fEntries + fUsed, 0});
             } catch (const std::bad_alloc&) {
                 return false;
             }
         }
     }
-    Knot* node = fNodes + fUsed;
-    node->card = ListStorage::PlaceKeptCard(fCards + fUsed, text);
+    CardRun::Entry* entry = fEntries + fUsed;
+    Knot* node = &entry->node;
+    node->card = ListStorage::PlaceKeptCard(entry->card, text);
     node->prev = run.last;
     node->next = nullptr;
     node->tag = 0;
@@ -353,16 +353,15 @@ void ListStorage::Adopt(CardMaker& maker)
     if (maker.fChunks == nullptr)
         return;
     // The unused rest of the newest block was made as part of its huge page.
-    ReleaseUnused(maker.fNodes + maker.fUsed, (maker.fCapacity - maker.fUsed) * sizeof(Knot));
-    ReleaseUnused(maker.fCards + maker.fUsed, (maker.fCapacity - maker.fUsed) * sizeof(Telefon));
+    ReleaseUnused(maker.fEntries + maker.fUsed,
+                  (maker.fCapacity - maker.fUsed) * sizeof(CardRun::Entry));
     Chunk* last = maker.fChunks;
     while (last->next != nullptr)
         last = last->next;
     last->next = fKnots.chunks;
     fKnots.chunks = maker.fChunks;
     maker.fChunks = nullptr;
-    maker.fNodes = nullptr;
-    maker.fCards = nullptr;
+    maker.fEntries = nullptr;
     maker.fUsed = maker.fCapacity = 0;
 }
 

@@ -95,12 +95,19 @@ struct ListStorage
 
 // Cards made in a row away from the list, while a file is read: their nodes
 // are linked among themselves in the order they were added, and lie in
-// segments (nodes numbered in a row) for an index to be filled from.
+// segments (each node beside its card, in a row) for an index to be filled
+// from.
 struct CardRun
 {
+    // A node and its card: what the search reads of a card, together.
+    struct Entry
+    {
+        Knot node;
+        alignas(void*) unsigned char card[sizeof(Telefon)];
+    };
     struct Segment
     {
-        Knot* nodes;
+        Entry* entries;
         size_t count;
     };
     std::vector<Segment> segments;
@@ -130,8 +137,7 @@ class CardMaker
     bool Grow(CardRun& run);
 
     ListStorage::Chunk* fChunks = nullptr;
-    Knot* fNodes = nullptr;
-    Telefon* fCards = nullptr;
+    CardRun::Entry* fEntries = nullptr;
     size_t fUsed = 0;
     size_t fCapacity = 0;
     size_t fNextCapacity;
