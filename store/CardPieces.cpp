@@ -141,15 +141,19 @@ CardPieces::Scan(Piece& piece, CardMaker& maker, char* data, size_t size, size_t
     const __m128i separators = _mm_set1_epi8(kSeparator);
     const __m128i zero = _mm_setzero_si128();
     const __m128i drops = _mm_set1_epi8(fDrop);
+    const bool hasDrop = fDrop != 0;
     for (; end - i >= 64; i += 64) {
         __m128i v[4];
         for (int k = 0; k < 4; k++)
             v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i) + k);
-        __m128i stops = _mm_setzero_si128();
-        for (int k = 0; k < 4; k++)
-            stops = _mm_or_si128(
-                stops, _mm_or_si128(_mm_cmpeq_epi8(v[k], zero), _mm_cmpeq_epi8(v[k], drops)));
-        if (_mm_movemask_epi8(stops) != 0) {
+        // A byte 0 is the least of the bytes.
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3]));
+        int stops = _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero));
+        if (hasDrop) {
+            for (int k = 0; k < 4; k++)
+                stops |= _mm_movemask_epi8(_mm_cmpeq_epi8(v[k], drops));
+        }
+        if (stops != 0) {
             piece.plain = false;
             return;
         }
