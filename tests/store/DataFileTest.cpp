@@ -212,21 +212,36 @@ TEST(DataFile, LoadingInPiecesGivesTheScannersCards)
                   "b"},
     };
     std::string folder = testenv::MakeTempDir("pieces");
+    // Settings that change no byte: native, a byte to drop that the cards
+    // hold, none to drop (a byte 0 then stays), no field delimiter.
+    struct Settings
+    {
+        unsigned char mark, fieldEnd, drop;
+    };
+    const Settings natives[] = {{1, 2, 0}, {1, 2, 'q'}, {1, 2, 255}, {1, 255, 0}};
     for (const char* threads : {"1", "3"}) {
         ThreadsSetting setting(threads);
-        for (const Case& c : cases) {
-            std::string path = folder + "/list";
-            ASSERT_TRUE(testenv::WriteFile(path, c.bytes));
-            int32 fields = 0;
-            uint32 firstCut = 0;
-            const std::vector<std::string> expected = ScannerCards(path, &fields, &firstCut);
-            ListHead* list = ListCreate();
-            EXPECT_EQ(LoadFileInList(list, path.c_str()), 1) << c.what;
-            EXPECT_TRUE(Cards(list) == expected) << c.what << ", threads " << threads;
-            EXPECT_EQ(list->AnzCells, fields) << c.what;
-            EXPECT_TRUE(Consistent(list)) << c.what;
-            EXPECT_EQ(list->firstLongCard, firstCut) << c.what;
-            ListDelAll(list);
+        for (const Settings& settings : natives) {
+            if (threads[0] == '1' && settings.drop != 0)
+                continue; // one thread: the native settings only
+            for (const Case& c : cases) {
+                std::string path = folder + "/list";
+                ASSERT_TRUE(testenv::WriteFile(path, c.bytes));
+                FileToRam::SetStaticImpDefs(settings.mark, settings.fieldEnd, settings.drop, true);
+                int32 fields = 0;
+                uint32 firstCut = 0;
+                const std::vector<std::string> expected = ScannerCards(path, &fields, &firstCut);
+                ListHead* list = ListCreate();
+                // (the load restores the native settings at its end)
+                EXPECT_EQ(LoadFileInList(list, path.c_str()), 1) << c.what;
+                const std::string what = std::string(c.what) + ", threads " + threads + ", drop " +
+                                         std::to_string(settings.drop);
+                EXPECT_TRUE(Cards(list) == expected) << what;
+                EXPECT_EQ(list->AnzCells, fields) << what;
+                EXPECT_TRUE(Consistent(list)) << what;
+                EXPECT_EQ(list->firstLongCard, firstCut) << what;
+                ListDelAll(list);
+            }
         }
     }
 }
