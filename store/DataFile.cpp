@@ -10,6 +10,7 @@
 #include "platform/storage/Node.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
+#include "store/CardPieces.h"
 #include "store/Fields.h"
 #include "store/FileToRam.h"
 #include "store/ListStorage.h"
@@ -354,11 +355,12 @@ bool DataFileAttributesLost(const char* path)
     return path != nullptr && CheckNodeAttributes(path) == B_MISMATCHED_VALUES;
 }
 
-static void FinishLoad(ListHead* list)
+// fields: the count of fields when the load counted them, else -1.
+static void FinishLoad(ListHead* list, int32 fields = -1)
 {
     if (list == nullptr)
         return;
-    list->AnzCells = CountFelder(list);
+    list->AnzCells = fields >= 0 ? fields : CountFelder(list);
     list->ismodify = 0;
     list->progress = 0;
     list->treffer = 0;
@@ -402,7 +404,14 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         list->firstLongCard = 0;
     }
 
-    buffer.reset(new (std::nothrow) FileToRam(path));
+    // A fresh list is cut into cards while the file is read, where a cut at
+    // the marks gives the scanner's cards.
+    std::unique_ptr<CardPieces> pieces;
+    if (list != nullptr && list->anzahl == 0 && list->first == nullptr &&
+        CardPieces::SettingsAllow())
+        pieces.reset(new (std::nothrow) CardPieces());
+    buffer.reset(new (std::nothrow)
+                     FileToRam(path, pieces != nullptr ? pieces->Watcher() : nullptr));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
         Note(problem, ENOMEM);
@@ -422,6 +431,19 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
         // The cards keep their texts in the buffer they were scanned in;
         // without room for that record they are copied out instead.
         ListStorage::KeptBuffer* record = list->fStorage->ReserveKeep();
+        if (pieces != nullptr &&
+            pieces->Finish(buffer->data, static_cast<size_t>(buffer->size), record != nullptr)) {
+            int32 fields = -1;
+            if (!pieces->Give(list, &fields)) {
+                DiagPrintf("Cant creat ListHead ! \n");
+                Note(problem, ENOMEM, "not enough memory for all its cards");
+                read = 0;
+                fields = -1;
+            }
+            list->fStorage->Keep(record, buffer->ReleaseData());
+            FinishLoad(list, fields);
+            return read;
+        }
         uint32 before = list->anzahl;
         // One card per mark (and one before the first when the file does not
         // begin with one); only the pieces of over-long cards come on top.

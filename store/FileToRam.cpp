@@ -88,7 +88,10 @@ const char* MarkAndFieldEnds(char* from, const char* limit, const char* readable
     return FindMark(from, limit, readable, mark, fieldEnd);
 }
 
-FileToRam::FileToRam(const char* fromPath) : flag(0), data(nullptr), size(0), pos(0), lastLen(0)
+FileToRam::FileToRam(const char* fromPath) : FileToRam(fromPath, nullptr) {}
+
+FileToRam::FileToRam(const char* fromPath, const ReadWatcher* watcher)
+    : flag(0), data(nullptr), size(0), pos(0), lastLen(0), fWatcher(watcher)
 {
     anzahl++;
     name[0] = '\0';
@@ -149,14 +152,14 @@ void FileToRam::load(const char* fromPath)
         loadError = EFBIG;
         return;
     }
-    char* buffer = static_cast<char*>(malloc(static_cast<size_t>(fileSize) + 1));
+    char* buffer = static_cast<char*>(AllocateLarge(static_cast<size_t>(fileSize) + 1));
     if (buffer == nullptr) {
         DiagPrintf(" DATEIFEHLER! OOPPS...\n");
         close(fd);
         loadError = ENOMEM;
         return;
     }
-    const ssize_t got = ReadFileInPieces(fd, buffer, static_cast<size_t>(fileSize));
+    const ssize_t got = ReadFileInPieces(fd, buffer, static_cast<size_t>(fileSize), fWatcher);
     if (got < 0) {
         loadError = errno;
         close(fd);

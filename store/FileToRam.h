@@ -6,6 +6,8 @@
 #include "platform/support/Locker.h"
 #include "platform/support/SupportDefs.h"
 
+struct ReadWatcher;
+
 // Longest card text the scanner returns; longer cards are split.
 static const int32 kMaxCardScan = 5119;
 
@@ -20,6 +22,8 @@ class FileToRam
 {
   public:
     explicit FileToRam(const char* path);
+    // The same, with watcher seeing the file's bytes as they are read.
+    FileToRam(const char* path, const ReadWatcher* watcher);
     ~FileToRam();
 
     FileToRam(const FileToRam&) = delete;
@@ -85,6 +89,7 @@ class FileToRam
     // knows the card they belong to: the 2 must stay a plain field end.
     static bool TurnsFieldEndsAhead();
 
+    const ReadWatcher* fWatcher = nullptr;
     bool fCutAtPos = false; // the last card was cut: the rest begins at pos
     bool fInPlace = true;
     bool fLastCut = false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -287,6 +288,124 @@ void ListStorage::Keep(KeptBuffer* record, char* buffer)
 void ListStorage::CancelKeep(KeptBuffer* record)
 {
     free(record);
+}
+
+Telefon* ListStorage::PlaceKeptCard(void* slot, char* text)
+{
+    Telefon* card = new (slot) Telefon();
+    card->text = text;
+    return card;
+}
+
+namespace {
+// A maker's full block of nodes and their cards: most of it huge pages.
+const size_t kMakerBlock = size_t(8) << 20;
+const size_t kMakerEntry = sizeof(CardRun::Entry);
+const size_t kMakerCapacity = (kMakerBlock - offsetof(ListStorage::Chunk, bytes)) / kMakerEntry;
+} // namespace
+
+CardMaker::~CardMaker()
+{
+    while (fChunks != nullptr) {
+        ListStorage::Chunk* next = fChunks->next;
+        free(fChunks);
+        fChunks = next;
+    }
+}
+
+bool CardMaker::Grow(CardRun& run)
+{
+    size_t capacity = fNextCapacity < 64 ? 64 : fNextCapacity;
+    if (capacity > kMakerCapacity)
+        capacity = kMakerCapacity;
+    const size_t bytes = offsetof(ListStorage::Chunk, bytes) + capacity * kMakerEntry;
+    void* memory = AllocateLarge(capacity == kMakerCapacity ? kMakerBlock : bytes);
+    if (memory == nullptr)
+        return false;
+    auto* chunk = static_cast<ListStorage::Chunk*>(memory);
+    chunk->size = capacity * kMakerEntry;
+    chunk->next = fChunks;
+    fChunks = chunk;
+    fEntries = reinterpret_cast<CardRun::Entry*>(chunk->bytes);
+    fUsed = 0;
+    fCapacity = capacity;
+    fNextCapacity = capacity * 2;
+    run.segments.push_back({fEntries, 0});
+    return true;
+}
+
+bool CardMaker::Add(CardRun& run, char* text)
+{
+    if (fUsed == fCapacity || run.segments.empty() ||
+        run.segments.back().entries + run.segments.back().count != fEntries + fUsed) {
+        if (fUsed == fCapacity) {
+            try {
+                if (!Grow(run))
+                    return false;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        } else {
+            try {
+                run.segments.push_back({fEntries + fUsed, 0});
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+    }
+    CardRun::Entry* entry = fEntries + fUsed;
+    Knot* node = &entry->node;
+    node->card = ListStorage::PlaceKeptCard(entry->card, text);
+    node->prev = run.last;
+    node->next = nullptr;
+    node->tag = 0;
+    node->fKind = ListStorage::kKnotPooled | ListStorage::kCardPooled;
+    if (run.last != nullptr)
+        run.last->next = node;
+    else
+        run.first = node;
+    run.last = node;
+    run.count++;
+    run.segments.back().count++;
+    fUsed++;
+    return true;
+}
+
+void ListStorage::Adopt(CardMaker& maker)
+{
+    if (maker.fChunks == nullptr)
+        return;
+    // The unused rest of the newest block was made as part of its huge page.
+    ReleaseUnused(maker.fEntries + maker.fUsed,
+                  (maker.fCapacity - maker.fUsed) * sizeof(CardRun::Entry));
+    Chunk* last = maker.fChunks;
+    while (last->next != nullptr)
+        last = last->next;
+    last->next = fKnots.chunks;
+    fKnots.chunks = maker.fChunks;
+    maker.fChunks = nullptr;
+    maker.fEntries = nullptr;
+    maker.fUsed = maker.fCapacity = 0;
+}
+
+void ListLinkRuns(ListHead* list, CardRun* runs, size_t count)
+{
+    Knot* last = list->last;
+    size_t cards = 0;
+    for (size_t i = 0; i < count; i++) {
+        CardRun& run = runs[i];
+        if (run.count == 0)
+            continue;
+        run.first->prev = last;
+        if (last != nullptr)
+            last->next = run.first;
+        else
+            list->first = run.first;
+        last = run.last;
+        cards += run.count;
+    }
+    list->last = last;
+    list->anzahl += static_cast<uint32>(cards);
 }
 
 // What a card costs beside its text: the list holds a million of them.

@@ -74,7 +74,15 @@ struct ListStorage
 
     struct Chunk;
 
+    // Takes over the memory of what maker made (the cards' texts stay where
+    // they are: keep their buffer); the maker is empty afterwards.
+    void Adopt(class CardMaker& maker);
+
   private:
+    friend class CardMaker;
+    // A card in slot whose text lies in a buffer the storage keeps.
+    static Telefon* PlaceKeptCard(void* slot, char* text);
+
     struct FreeSlot
     {
         FreeSlot* next;
@@ -102,6 +110,60 @@ struct ListStorage
     KeptBuffer* fKept = nullptr;
     std::vector<CardsWatcher*> fWatchers;
 };
+
+// Cards made in a row away from the list, while a file is read: their nodes
+// are linked among themselves in the order they were added, and lie in
+// segments (each node beside its card, in a row) for an index to be filled
+// from.
+struct CardRun
+{
+    // A node and its card: what the search reads of a card, together.
+    struct Entry
+    {
+        Knot node;
+        alignas(void*) unsigned char card[sizeof(Telefon)];
+    };
+    struct Segment
+    {
+        Entry* entries;
+        size_t count;
+    };
+    std::vector<Segment> segments;
+    Knot* first = nullptr;
+    Knot* last = nullptr;
+    size_t count = 0;
+};
+
+// Where one thread of a load takes nodes and cards from (nothing in it is
+// shared), in blocks of its own; ListStorage::Adopt gives the blocks to a
+// list, else they go with the maker (and with them its runs' cards).
+class CardMaker
+{
+  public:
+    // expected: how many cards it may make, for the size of its first block.
+    explicit CardMaker(size_t expected = 0) : fNextCapacity(expected) {}
+    ~CardMaker();
+    CardMaker(const CardMaker&) = delete;
+    CardMaker& operator=(const CardMaker&) = delete;
+
+    // Appends a card whose text lies in a buffer the list will keep; false
+    // when no memory can be had.
+    bool Add(CardRun& run, char* text);
+
+  private:
+    friend struct ListStorage;
+    bool Grow(CardRun& run);
+
+    ListStorage::Chunk* fChunks = nullptr;
+    CardRun::Entry* fEntries = nullptr;
+    size_t fUsed = 0;
+    size_t fCapacity = 0;
+    size_t fNextCapacity;
+};
+
+// Links runs (in order; empty ones are passed over) behind the last card of
+// the list, whose storage adopted their makers, and counts them.
+void ListLinkRuns(ListHead* list, CardRun* runs, size_t count);
 
 // Appends a card whose text lies in a buffer the list keeps (loading).
 int ListKeepWhileLoading(ListHead* list, char* text);

@@ -19,7 +19,12 @@ const uint32 kMostThreads = 64;
 const uint32 kMostByDefault = 8;
 
 // Files below two pieces are read on the calling thread alone.
-const size_t kReadPiece = size_t(4) << 20;
+const size_t kReadPiece = kReadPieceBytes;
+// A piece is read in stretches that stay in the reader's cache for its
+// watcher.
+const size_t kReadStretch = size_t(256) << 10;
+// Blocks from this size on are asked for in huge pages.
+const size_t kHugePage = size_t(2) << 20;
 // Memory below two pieces has its pages made on the calling thread.
 const size_t kPrefaultPiece = size_t(1) << 20;
 
@@ -88,7 +93,7 @@ WorkGroup::WorkGroup(uint32 threads)
         threads = kMostThreads;
     for (uint32 i = 1; i < threads; i++) {
         try {
-            fHelpers.emplace_back(&WorkGroup::Helper, this);
+            fHelpers.emplace_back(&WorkGroup::Helper, this, i);
         } catch (const std::system_error&) {
             break; // fewer helpers; the caller still takes every piece left
         }
@@ -106,14 +111,14 @@ WorkGroup::~WorkGroup()
         helper.join();
 }
 
-void WorkGroup::TakePieces()
+void WorkGroup::TakePieces(uint32 thread)
 {
     for (;;) {
         const size_t begin = fNext.fetch_add(fPiece, std::memory_order_relaxed);
         if (begin >= fEnd)
             return;
         const size_t end = fEnd - begin > fPiece ? begin + fPiece : fEnd;
-        fFunction(fData, begin, end);
+        fFunction(fData, thread, begin, end);
     }
 }
 
@@ -127,7 +132,7 @@ void WorkGroup::RunPieces(size_t begin, size_t end, size_t piece, PieceFunction 
     if (fHelpers.empty()) {
         for (size_t at = begin; at < end;) {
             const size_t stop = end - at > piece ? at + piece : end;
-            function(data, at, stop);
+            function(data, 0, at, stop);
             at = stop;
         }
         return;
@@ -143,7 +148,7 @@ void WorkGroup::RunPieces(size_t begin, size_t end, size_t piece, PieceFunction 
         fOpen = true;
     }
     fWake.notify_all();
-    TakePieces();
+    TakePieces(0);
     // A helper that wakes only now finds the round closed and waits for the
     // next one; those inside finish their pieces first.
     std::unique_lock<std::mutex> hold(fLock);
@@ -151,7 +156,7 @@ void WorkGroup::RunPieces(size_t begin, size_t end, size_t piece, PieceFunction 
     fDone.wait(hold, [this] { return fBusy == 0; });
 }
 
-void WorkGroup::Helper()
+void WorkGroup::Helper(uint32 thread)
 {
     uint64 seen = 0;
     std::unique_lock<std::mutex> hold(fLock);
@@ -162,7 +167,7 @@ void WorkGroup::Helper()
         seen = fRound;
         fBusy++;
         hold.unlock();
-        TakePieces();
+        TakePieces(thread);
         hold.lock();
         if (--fBusy == 0)
             fDone.notify_all();
@@ -198,27 +203,39 @@ bool IndexListsChain(WorkGroup& group, const ListHead* list)
     return !broken.load(std::memory_order_relaxed);
 }
 
-ssize_t ReadFileInPieces(int fd, char* to, size_t size)
+ssize_t ReadFileInPieces(int fd, char* to, size_t size, const ReadWatcher* watcher)
 {
     if (size > static_cast<size_t>(SSIZE_MAX)) {
         errno = EFBIG;
         return -1;
     }
     WorkGroup group(WorkThreads(size, kReadPiece));
+    if (watcher != nullptr)
+        watcher->start(watcher->data, size, (size + kReadPiece - 1) / kReadPiece, group.Threads());
     std::atomic<size_t> done{0};
     std::atomic<int> failure{0};
-    auto read = [&](size_t begin, size_t end) {
+    auto read = [&](uint32 thread, size_t begin, size_t end) {
         const int saved = errno;
-        const ssize_t got = ReadAllAt(fd, to + begin, end - begin, static_cast<off_t>(begin));
-        if (got < 0) {
-            int expected = 0;
-            failure.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
-        } else {
+        const size_t stretch = watcher != nullptr ? kReadStretch : end - begin;
+        for (size_t at = begin; at < end;) {
+            const size_t length = end - at > stretch ? stretch : end - at;
+            const ssize_t got = ReadAllAt(fd, to + at, length, static_cast<off_t>(at));
+            if (got < 0) {
+                int expected = 0;
+                failure.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+                break;
+            }
             done.fetch_add(static_cast<size_t>(got), std::memory_order_relaxed);
+            if (static_cast<size_t>(got) != length)
+                break; // the file ended early: the caller sees the change
+            if (watcher != nullptr)
+                watcher->read(watcher->data,
+                              {thread, begin / kReadPiece, to, size, at, at + length});
+            at += length;
         }
         errno = saved;
     };
-    group.Run(0, size, kReadPiece, read);
+    group.RunNumbered(0, size, kReadPiece, read);
     if (failure.load() != 0) {
         errno = failure.load();
         return -1;
@@ -266,4 +283,49 @@ size_t CountByteInPieces(const char* data, size_t size, char byte)
     };
     group.Run(0, size, kReadPiece, counting);
     return count.load();
+}
+
+void* AllocateLarge(size_t size)
+{
+    if (size < 2 * kHugePage)
+        return malloc(size > 0 ? size : 1);
+    // From four huge pages on, the block is aligned to them (a quarter more
+    // address space at most) so that all of it can be huge pages; below,
+    // only the whole huge pages inside can be.
+    void* memory = nullptr;
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    if (size >= 4 * kHugePage && rounded >= size) {
+        memory = aligned_alloc(kHugePage, rounded);
+        from = reinterpret_cast<uintptr_t>(memory);
+        to = from + rounded;
+    } else {
+        memory = malloc(size);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+        from = (start + kHugePage - 1) / kHugePage * kHugePage;
+        to = (start + size) / kHugePage * kHugePage;
+    }
+#ifdef MADV_HUGEPAGE
+    // Only a hint: plain pages do as well.
+    if (memory != nullptr && from < to) {
+        const int saved = errno;
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        errno = saved;
+    }
+#endif
+    return memory;
+}
+
+void ReleaseUnused(void* from, size_t size)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t begin = (start + page - 1) / page * page;
+    const uintptr_t end = (start + size) / page * page;
+    if (begin >= end)
+        return;
+    const int saved = errno;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    errno = saved;
 }

@@ -48,16 +48,28 @@ class WorkGroup
     {
         RunPieces(begin, end, piece, &Call<Work>, &work);
     }
+    // The same with work(thread, begin, end): thread numbers the thread that
+    // runs the piece (0 the calling one, below Threads()), so that a piece
+    // may use what that thread keeps for itself.
+    template <class Work> void RunNumbered(size_t begin, size_t end, size_t piece, Work& work)
+    {
+        RunPieces(begin, end, piece, &CallNumbered<Work>, &work);
+    }
 
   private:
-    typedef void (*PieceFunction)(void* data, size_t begin, size_t end);
-    template <class Work> static void Call(void* data, size_t begin, size_t end)
+    typedef void (*PieceFunction)(void* data, uint32 thread, size_t begin, size_t end);
+    template <class Work> static void Call(void* data, uint32, size_t begin, size_t end)
     {
         (*static_cast<Work*>(data))(begin, end);
     }
+    template <class Work>
+    static void CallNumbered(void* data, uint32 thread, size_t begin, size_t end)
+    {
+        (*static_cast<Work*>(data))(thread, begin, end);
+    }
     void RunPieces(size_t begin, size_t end, size_t piece, PieceFunction function, void* data);
-    void TakePieces();
-    void Helper();
+    void TakePieces(uint32 thread);
+    void Helper(uint32 thread);
 
     std::vector<std::thread> fHelpers;
     std::mutex fLock;
@@ -75,14 +87,47 @@ class WorkGroup
     bool fStop = false;
 };
 
+// What a read in pieces does with the bytes it has read, on the thread that
+// read them, while they are still in its cache: read comes for each stretch
+// [begin, end) of the file as soon as it is in memory; the stretches of one piece (number piece, of
+// kReadPieceBytes bytes) come in order, on one thread (numbered as
+// WorkGroup::RunNumbered does, below the threads start was told). A stretch that
+// could not be read whole is not handed on.
+struct ReadStretch
+{
+    uint32 thread;
+    size_t piece;
+    char* buffer; // the whole buffer being read into
+    size_t size;  // the bytes being read
+    size_t begin;
+    size_t end;
+};
+struct ReadWatcher
+{
+    // Before the first stretch, on the calling thread: how many bytes come,
+    // in how many pieces, on how many threads.
+    void (*start)(void* data, size_t size, size_t pieces, uint32 threads);
+    void (*read)(void* data, const ReadStretch& stretch);
+    void* data;
+};
+static const size_t kReadPieceBytes = size_t(4) << 20;
+
 // Reads the first size bytes of the file fd into to, a large file in pieces
 // on several threads: the pages of a fresh buffer are then made and filled
 // on all of them at once, which costs far less than one thread faulting them
 // in. Result: the bytes read, fewer when the file ends early (a piece is
 // then short, so a caller comparing with size sees a change), or -1 with
 // errno set when a read fails. Reads at offsets and leaves the file offset
-// as it was.
-ssize_t ReadFileInPieces(int fd, char* to, size_t size);
+// as it was. A watcher, when given, sees every stretch read.
+ssize_t ReadFileInPieces(int fd, char* to, size_t size, const ReadWatcher* watcher = nullptr);
+
+// Memory for size bytes that will soon be written whole, freed with free():
+// a large block comes in huge pages where the system has them, so that
+// making its pages costs a fault per 2 MB rather than per 4 KB.
+void* AllocateLarge(size_t size);
+// The bytes of a block from AllocateLarge that will not be used go back to
+// the system (whole pages inside [from, from + size) only).
+void ReleaseUnused(void* from, size_t size);
 
 // Makes the pages of fresh memory (whose bytes do not matter yet) on several
 // threads, before one thread fills it in order: each page fault then costs

@@ -142,6 +142,110 @@ TEST(DataFile, LoadingFollowsTheFileBytes)
     }
 }
 
+// The cards the scanner alone cuts from the file, with the most separators
+// of any of them (the count of fields) and 1 + the number of the first cut one.
+std::vector<std::string> ScannerCards(const std::string& path, int32* fields, uint32* firstCut)
+{
+    FileToRam buffer(path.c_str());
+    std::vector<std::string> cards;
+    *fields = 0;
+    *firstCut = 0;
+    while (char* text = buffer.ScanDaten()) {
+        cards.emplace_back(text);
+        if (buffer.LastCardWasCut() && *firstCut == 0)
+            *firstCut = uint32(cards.size());
+        *fields = std::max(*fields, int32(std::count(cards.back().begin(), cards.back().end(), 2)));
+    }
+    return cards;
+}
+
+// Large files are cut into cards while they are read, in pieces of 4 MB on
+// several threads: the cards, their order, links, index, count of fields and
+// long-card mark are the scanner's, also where marks, long cards and bytes
+// the scanner drops meet the seams between pieces, and the buffer's bytes
+// stay the file's when the scanner has to take over.
+TEST(DataFile, LoadingInPiecesGivesTheScannersCards)
+{
+    const size_t seam = size_t(4) << 20;
+    // Cards of many lengths and field counts, up to at least bytes.
+    auto cards = [](size_t bytes) {
+        std::string text;
+        for (uint32 i = 0; text.size() < bytes; i++) {
+            text += '\x01';
+            text += std::string(i * 7 % 150, char('a' + i % 26));
+            for (uint32 f = 0; f < i % 9; f++)
+                text += "f\x02";
+        }
+        return text;
+    };
+    // base with what at offset at (what replaces the bytes there).
+    auto with = [](std::string base, size_t at, const std::string& what) {
+        base.replace(at, what.size(), what);
+        return base;
+    };
+    const std::string plain = cards(2 * seam + 12345);
+    const std::string longCard = std::string(1, '\x01') + std::string(5119, 'L');
+    const std::string almostLong = std::string(1, '\x01') + std::string(5118, 'L');
+    const std::string tail = std::string("\x01z\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02");
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"plain cards", plain},
+        {"marks on both sides of a seam", with(plain, seam - 1, "\x01\x01\x01")},
+        {"a mark that begins a piece", with(plain, seam, "\x01\x02\x02")},
+        {"no mark at the start", with(plain, 0, "xy")},
+        {"a mark as the last byte", plain + "\x01"},
+        {"most fields in the last card", plain + tail},
+        {"fields of a card across a seam",
+         with(plain, seam - 8, "\x01\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02\x02")},
+        {"a card of 5118 bytes across a seam", with(plain, seam - 3000, almostLong)},
+        {"a card of 5119 bytes across a seam", with(plain, seam - 3000, longCard)},
+        {"a card of 5119 bytes inside a piece", with(plain, seam + 100000, longCard)},
+        {"a long card at the end", plain + longCard},
+        {"a byte 0 in the last piece", with(plain, 2 * seam + 99, std::string(1, '\0'))},
+        {"a byte 0 in the first piece", with(plain, 99, std::string(1, '\0'))},
+        {"a piece without a mark", plain + std::string(seam + 10, 'M')},
+        {"small", "\x01"
+                  "a\x02\x01\x01"
+                  "b"},
+    };
+    std::string folder = testenv::MakeTempDir("pieces");
+    // Settings that change no byte: native, a byte to drop that the cards
+    // hold, none to drop (a byte 0 then stays), no field delimiter.
+    struct Settings
+    {
+        unsigned char mark, fieldEnd, drop;
+    };
+    const Settings natives[] = {{1, 2, 0}, {1, 2, 'q'}, {1, 2, 255}, {1, 255, 0}};
+    for (const char* threads : {"1", "3"}) {
+        ThreadsSetting setting(threads);
+        for (const Settings& settings : natives) {
+            if (threads[0] == '1' && settings.drop != 0)
+                continue; // one thread: the native settings only
+            for (const Case& c : cases) {
+                std::string path = folder + "/list";
+                ASSERT_TRUE(testenv::WriteFile(path, c.bytes));
+                FileToRam::SetStaticImpDefs(settings.mark, settings.fieldEnd, settings.drop, true);
+                int32 fields = 0;
+                uint32 firstCut = 0;
+                const std::vector<std::string> expected = ScannerCards(path, &fields, &firstCut);
+                ListHead* list = ListCreate();
+                // (the load restores the native settings at its end)
+                EXPECT_EQ(LoadFileInList(list, path.c_str()), 1) << c.what;
+                const std::string what = std::string(c.what) + ", threads " + threads + ", drop " +
+                                         std::to_string(settings.drop);
+                EXPECT_TRUE(Cards(list) == expected) << what;
+                EXPECT_EQ(list->AnzCells, fields) << what;
+                EXPECT_TRUE(Consistent(list)) << what;
+                EXPECT_EQ(list->firstLongCard, firstCut) << what;
+                ListDelAll(list);
+            }
+        }
+    }
+}
+
 TEST(DataFile, LoadingRestoresTheNativeSettings)
 {
     std::string path = testenv::MakeTempDir("import") + "/import.csv";

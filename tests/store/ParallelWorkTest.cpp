@@ -133,6 +133,43 @@ TEST(ParallelWork, PiecesOfALargeFile)
                   static_cast<size_t>(std::count(bytes.begin() + 3, bytes.end() - 2, bytes[3])));
         PrefaultInPieces(to.data(), size);
         EXPECT_EQ(memcmp(to.data(), bytes.data(), size), 0) << threads;
+
+        // A watcher sees every byte once, already read, each piece's
+        // stretches in order on one thread.
+        struct Seen
+        {
+            size_t size = 0;
+            uint32 threads = 0;
+            std::vector<size_t> next; // per piece: where its next stretch begins
+            std::vector<int> thread;  // per piece: the thread that read it
+            std::vector<char> copy;
+            bool wrong = false;
+        } seen;
+        seen.copy.assign(size, 'x');
+        ReadWatcher watcher{
+            [](void* data, size_t bytes, size_t pieces, uint32 threads) {
+                Seen* seen = static_cast<Seen*>(data);
+                seen->size = bytes;
+                seen->threads = threads;
+                seen->next.assign(pieces, 0);
+                seen->thread.assign(pieces, -1);
+            },
+            [](void* data, const ReadStretch& s) {
+                Seen* seen = static_cast<Seen*>(data);
+                const size_t from = s.piece * kReadPieceBytes;
+                int& thread = seen->thread[s.piece];
+                if (s.thread >= seen->threads || s.begin != std::max(from, seen->next[s.piece]) ||
+                    (thread != -1 && thread != int(s.thread)) || s.end > from + kReadPieceBytes)
+                    seen->wrong = true;
+                thread = int(s.thread);
+                seen->next[s.piece] = s.end;
+                memcpy(seen->copy.data() + s.begin, s.buffer + s.begin, s.end - s.begin);
+            },
+            &seen};
+        EXPECT_EQ(ReadFileInPieces(fd, to.data(), size, &watcher), static_cast<ssize_t>(size));
+        EXPECT_EQ(seen.size, size);
+        EXPECT_FALSE(seen.wrong) << threads;
+        EXPECT_EQ(memcmp(seen.copy.data(), bytes.data(), size), 0) << threads;
     }
     close(fd);
     errno = 0;
