@@ -442,6 +442,8 @@ int LoadFileInList(ListHead* list, const char* path, ListFileProblem* problem)
             }
             list->fStorage->Keep(record, buffer->ReleaseData());
             FinishLoad(list, fields);
+            if (read)
+                ReadListAttributes(list, path, problem);
             return read;
         }
         uint32 before = list->anzahl;
