@@ -46,8 +46,8 @@ add_test(NAME ui_dravo_names_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/dravo_names_x11.sh $<TARGET_FILE:dravo> $<TARGET_FILE:dravo-cli>
             ${CMAKE_BINARY_DIR}/testroot/ui_dravo_names_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_dravo_names_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
-# The windows' saves (Ctrl+S, the quit's, the card editor's layout, "Use this
-# Report") killed and failed at their system calls by strace attached to the
+# The windows' saves (Ctrl+S, the quit's, the card editor's at its opening and
+# its layout, "Use this Report") killed and failed at their system calls by strace attached to the
 # running dravo (a sample here; without --quick all). Skipped without
 # strace; not under the sanitizers, whose runtime makes calls of its own.
 if(NOT DRAVO_SANITIZE)

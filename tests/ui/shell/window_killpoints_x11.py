@@ -3,7 +3,8 @@
 
 Under a private X server, driven by real X keys and clicks: the main
 window's Ctrl+S of a list to its own file and the quit's save (Ctrl+Q), the
-card editor's layout written when it closes, and "Use this Report" in the
+card editor's layout written when it closes and its save of a list from
+elsewhere into _DATA when it opens (Ctrl+1), and "Use this Report" in the
 report editor, each with attributes as extended attributes and in a
 sidecar. strace is attached to the window thread just before the key or
 click, so only the save is traced, and the Nth open, write, sync, close,
@@ -106,12 +107,17 @@ class Session:
         return set(xdo("search", "--onlyvisible", "--name", ".*")) | set(
             xdo("search", "--onlyvisible", "--name", "^$"))
 
+    def alerts(self):
+        """The windows come since the known ones, but the card editor."""
+        editors = set(visible("^Adressen$"))
+        return [w for w in self.windows() - self.known if w != self.main and w not in editors]
+
     def answer_alerts(self, quiet_for=0.4):
         """Answers every new alert or question (Return) until none came for
         quiet_for seconds: the number answered."""
         answered, quiet = 0, 0
         while quiet < quiet_for * 10 and answered < 20:
-            alerts = [w for w in self.windows() - self.known if w != self.main]
+            alerts = self.alerts()
             if not alerts:
                 quiet += 1
                 time.sleep(0.1)
@@ -154,6 +160,8 @@ class Scenario:
         self.data = os.path.join(session.root, "program", "_DATA")
         self.list = os.path.join(self.data, "Adressen")
         self.target = self.list + "-report" if name == "report" else self.list
+        if name == "opening":  # a list from elsewhere: the editor saves it into _DATA first
+            self.list = os.path.join(session.root, "home", "Adressen")
         self.template = os.path.join(session.root, "template", "%s-%d" % (name, sidecar))
 
     def make_template(self):
@@ -180,6 +188,11 @@ class Scenario:
         shutil.rmtree(self.data, ignore_errors=True)
         # copy2 keeps the times (which bind a sidecar) and the attributes
         shutil.copytree(self.template, self.data, copy_function=shutil.copy2)
+        if self.name == "opening":
+            for leaf in ("Adressen", ".Adressen.dvattr"):
+                if os.path.exists(os.path.join(self.data, leaf)):
+                    os.rename(os.path.join(self.data, leaf),
+                              os.path.join(os.path.dirname(self.list), leaf))
         self.s.known = self.s.base
         alerts = self.s.start(self.sidecar, self.list)
         self.s.known = self.s.windows()
@@ -189,7 +202,7 @@ class Scenario:
         if self.name in ("save", "quit"):
             self.s.focus()
             xdo("key", "ctrl+equal")  # Delete Equals: one card less
-            until(lambda: self.s.windows() - self.s.known - {self.s.main}, 5)
+            until(self.s.alerts, 5)
             if self.s.answer_alerts(0.2) != 1:
                 fail("Delete Equals told nothing")
         elif self.name == "editor":
@@ -225,6 +238,9 @@ class Scenario:
         elif self.name == "quit":
             self.s.focus()
             xdo("key", "ctrl+q")
+        elif self.name == "opening":
+            self.s.focus()
+            xdo("key", "ctrl+1")
         elif self.name == "editor":
             subprocess.run([sys.executable, os.path.join(HERE, "..", "editor", "x_close_window.py"),
                             self.editor])
@@ -258,6 +274,8 @@ class Scenario:
             return self.s.app.poll() is not None
         if self.name == "editor" and visible("^Adressen$"):
             return False
+        if self.name == "opening" and not visible("^Adressen$"):
+            return False
         return self.state() == new and not self.temporaries()
 
 
@@ -286,7 +304,7 @@ def run_once(session, scenario, trace, inject, new, log=None):
     while time.time() < end:
         if session.app.poll() is not None:
             break
-        if [w for w in session.windows() - session.known if w != session.main]:
+        if session.alerts():
             alert = True
             break
         if new is not None and scenario.done(new):
@@ -326,7 +344,8 @@ def main():
     figures = {"kill points": 0, "faults": 0, "alerts": 0, "misbehaviours": 0}
     try:
         names = [("save", False), ("save", True), ("quit", False), ("quit", True),
-                 ("editor", False), ("editor", True), ("report", False), ("report", True)]
+                 ("editor", False), ("editor", True), ("opening", False), ("opening", True),
+                 ("report", False), ("report", True)]
         for name, sidecar in names:
             if only and only not in "%s-%s" % (name, "sidecar" if sidecar else "xattr"):
                 continue
@@ -429,7 +448,8 @@ def check(s, old, new, got, status, alert, kind, call):
             problems.append("an alert for a save that succeeded")
         if status is None and alert and s.temporaries() and not saved_unsure(s):
             problems.append("temporary left: %s" % s.temporaries())
-    if s.visible_files() != s.files:
+    leaf = os.path.basename(s.target)  # (a new file that failed is not there)
+    if set(s.visible_files()) - {leaf} != set(s.files) - {leaf}:
         problems.append("visible leftovers: %s" % s.visible_files())
     return problems
 
