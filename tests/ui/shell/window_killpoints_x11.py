@@ -341,7 +341,8 @@ def main():
         print("SKIPPED: strace cannot attach to a running program here (ptrace is restricted)")
         return SKIP
     session = Session(dravo, cli, root, shots)
-    figures = {"kill points": 0, "faults": 0, "alerts": 0, "misbehaviours": 0}
+    # (off target: the Nth call was not one on the program's files this time)
+    figures = {"kill points": 0, "faults": 0, "alerts": 0, "off target": 0, "misbehaviours": 0}
     try:
         names = [("save", False), ("save", True), ("quit", False), ("quit", True),
                  ("editor", False), ("editor", True), ("opening", False), ("opening", True),
@@ -385,15 +386,14 @@ def main():
                                                      call, n, kind)
                         figures["kill points" if kind == "kill" else "faults"] += 1
                         figures["alerts"] += alert
+                        figures["off target"] += root not in injected_call(hit, call)
                         problems = check(s, old, new, got, status, alert, kind, call)
                         if kind == "kill" and status is not None:
                             problems += after_kill(session, s, got)
                         if problems:
                             figures["misbehaviours"] += 1
-                            injected = [l.strip() for l in open(hit, errors="replace")
-                                        if "INJECTED" in l or "killed by" in l]
                             print("MISBEHAVIOUR %s: %s\n    at %s" % (
-                                where, ", ".join(problems), injected[:1]))
+                                where, ", ".join(problems), injected_call(hit, call)))
                             shot = os.path.join(shots, "killpoints-%s.png" % where.replace(
                                 " ", "-").replace("#", ""))
                             subprocess.run(["import", "-window", "root", shot],
@@ -403,6 +403,17 @@ def main():
         session.close()
     print(", ".join("%s: %d" % item for item in figures.items()))
     return 1 if figures["misbehaviours"] else 0
+
+
+def injected_call(log, call):
+    """The call strace killed or failed, from its log."""
+    last = ""
+    for line in open(log, errors="replace"):
+        if "INJECTED" in line:
+            return line.strip()
+        if line.startswith(call + "("):
+            last = line.strip()
+    return last
 
 
 def save_calls(log, root):
