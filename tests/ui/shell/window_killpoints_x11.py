@@ -387,7 +387,8 @@ def main():
                         figures["kill points" if kind == "kill" else "faults"] += 1
                         figures["alerts"] += alert
                         figures["off target"] += root not in injected_call(hit, call)
-                        problems = check(s, old, new, got, status, alert, kind, call)
+                        problems = check(s, old, new, got, status, alert, kind,
+                                         injected_call(hit, call))
                         if kind == "kill" and status is not None:
                             problems += after_kill(session, s, got)
                         if problems:
@@ -440,7 +441,7 @@ def layout_mixed(old, new, got):
     return all(got[1].get(k) in (old[1].get(k), new[1].get(k)) for k in keys)
 
 
-def check(s, old, new, got, status, alert, kind, call):
+def check(s, old, new, got, status, alert, kind, injected):
     problems = []
     if got[1] == "mismatch":
         if got[0] not in (old[0], new[0]):
@@ -454,8 +455,10 @@ def check(s, old, new, got, status, alert, kind, call):
             problems.append("quit without the new file")
         if status is None and not alert and got != new:
             problems.append("failure without an alert")
-        # (a failed sync leaves the new file, not known to last: worth an alert)
-        if alert and got == new and call not in ("fsync", "fdatasync") and not saved_unsure(s):
+        # (a file or folder that cannot be synced holds the new content, not
+        # known to last: worth an alert)
+        syncing = injected.startswith(("fsync", "fdatasync")) or "O_DIRECTORY" in injected
+        if alert and got == new and not syncing and not saved_unsure(s):
             problems.append("an alert for a save that succeeded")
         if status is None and alert and s.temporaries() and not saved_unsure(s):
             problems.append("temporary left: %s" % s.temporaries())
