@@ -350,6 +350,8 @@ def main():
         for name, sidecar in names:
             if only and only not in "%s-%s" % (name, "sidecar" if sidecar else "xattr"):
                 continue
+            if quick and name == "quit" and sidecar:
+                continue  # (the same save as Ctrl+S's, whose sidecar is sampled)
             s = Scenario(session, name, sidecar)
             s.make_template()
             s.prepare()
