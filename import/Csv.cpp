@@ -421,7 +421,7 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
     if (!saved) {
         result->status = kCsvNotSaved;
         snprintf(result->read.problem, sizeof(result->read.problem),
-                 "cannot write the data file '%.90s': %.70s", dataPath, problem.text);
+                 "cannot write the data file '%s': %s", dataPath, problem.text);
         list->ismodify = 1;
         return true;
     }

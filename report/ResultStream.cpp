@@ -36,7 +36,7 @@ ResultStream::ResultStream(VarStore& store)
       fResultErrors(0)
 {
     fStreamPath[0] = '\0';
-    fResultErrorText[0] = '\0';
+    fResultErrorText.clear();
 }
 
 ResultStream::~ResultStream()
@@ -46,15 +46,20 @@ ResultStream::~ResultStream()
 
 void ResultStream::NoteResultError(int error, const char* format, ...)
 {
-    char text[sizeof(fResultErrorText)];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
     if (fResultErrors == 0)
-        BoundedCopy(fResultErrorText, text);
+        fResultErrorText = text;
     fResultErrors |= error;
-    DiagPrintf("%s\n", text);
+    DiagPrintf("%s\n", text.c_str());
 }
 
 namespace {
@@ -155,7 +160,7 @@ FILE* ResultStream::SetStreamTo(int type, const char* folder)
         fStreamType = type;
         fStreamOpened = true;
         fResultErrors = 0;
-        fResultErrorText[0] = '\0';
+        fResultErrorText.clear();
         NoteResultError(kResultNotCreated, "result file not created: its path is too long");
         return nullptr;
     }
@@ -168,7 +173,7 @@ FILE* ResultStream::SetStreamToFolder(int type, const char* resultsFolder)
     CloseHandle();
     fStreamOpened = true;
     fResultErrors = 0;
-    fResultErrorText[0] = '\0';
+    fResultErrorText.clear();
     int n = snprintf(fStreamPath, sizeof(fStreamPath), "%s%s", resultsFolder ? resultsFolder : "",
                      ResultFileName(type));
     if (n < 0 || n >= static_cast<int>(sizeof(fStreamPath))) {
@@ -213,7 +218,7 @@ void ResultStream::SetStreamToHandle(int type, FILE* handle)
     // A stream of the caller is never finished here.
     fStreamOpened = false;
     fResultErrors = 0;
-    fResultErrorText[0] = '\0';
+    fResultErrorText.clear();
 }
 
 void ResultStream::OUT(const char* text)

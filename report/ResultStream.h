@@ -8,6 +8,7 @@
 // not written whole is neither renamed, opened nor printed.
 
 #include <cstdio>
+#include <string>
 
 #include "platform/storage/SafeFile.h"
 #include "platform/support/SupportDefs.h"
@@ -46,7 +47,7 @@ class ResultStream
     bool CloseStream(int target, bool show);
     int ResultErrors() const { return fResultErrors; }
     // A short text for the first failure, empty when none.
-    const char* ResultErrorText() const { return fResultErrorText; }
+    const char* ResultErrorText() const { return fResultErrorText.c_str(); }
 
     // The result's path ("-" for the caller's stream), its type and stream.
     const char* StreamPath() const { return fStreamPath; }
@@ -70,7 +71,8 @@ class ResultStream
     bool fStreamOpened;
     bool fStreamOwned;
     int fResultErrors;
-    char fResultErrorText[256];
+    // (a path of any length and its reason)
+    std::string fResultErrorText;
     // The result is written beside the path and renamed over it when whole.
     SafeFileWriter fResultFile;
     // The type the result gets at its commit (the browser's), or null.

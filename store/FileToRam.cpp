@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -144,10 +145,10 @@ void FileToRam::load(const char* fromPath)
     }
     const off_t fileSize = st.st_size;
     if (fileSize > INT32_MAX) {
-        char text[400];
-        snprintf(text, sizeof(text), "File too large (2 GB or more), not loaded:\n\t%s", fromPath);
-        DiagPrintf("%s\n", text);
-        UserNotice(text);
+        const std::string text =
+            std::string("File too large (2 GB or more), not loaded:\n\t") + fromPath;
+        DiagPrintf("%s\n", text.c_str());
+        UserNotice(text.c_str());
         close(fd);
         loadError = EFBIG;
         return;

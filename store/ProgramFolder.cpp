@@ -14,6 +14,7 @@
 #include "platform/storage/Node.h"
 #include "platform/storage/NodeInfo.h"
 #include "platform/storage/Path.h"
+#include "platform/support/Diagnostics.h"
 #include "platform/support/FileIO.h"
 #include "platform/support/StringUtil.h"
 #include "store/NoticeReceiver.h"
@@ -109,6 +110,10 @@ void GetPath2APP()
         BoundedCopy(path2app, folder);
         return;
     }
+    // (the reason is ours: mostly a folder deeper than a path may name)
+    DiagPrintf("dravo: the program's folder cannot be used: its path cannot be read or is "
+               "longer than %d bytes\n",
+               B_PATH_NAME_LENGTH - 1);
     UserNotice("Can't get my Path !\nakt.Path: /boot/home/", B_NOTICE_INFO);
     // The old system's home is the user's home here.
     if (map_system_path(kOldHome, path2app, sizeof(path2app)) != B_OK)

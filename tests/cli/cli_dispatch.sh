@@ -40,4 +40,19 @@ check 2 cards some-file --colour
 grep -q "unknown option --colour" <<<"$err" || fail "unknown option not named"
 grep -q "^usage: dravo-cli cards" <<<"$err" || fail "no usage after an unknown option"
 [ -z "$out" ] || fail "an unknown option wrote to standard output"
+# A program folder deeper than a path may name: told, and the work done
+# all the same (the home folder stands in).
+deep=$(mktemp -d)
+trap 'rm -f "$errfile"; rm -rf "$deep"' EXIT
+folder=$deep
+while [ ${#folder} -lt 4000 ]; do folder="$folder/$(printf 'd%.0s' $(seq 200))"; done
+mkdir -p "$folder" && cp "$cli" "$folder/dravo-cli" || fail "cannot make the deep folder"
+printf '\001a\002\001a\002' >"$deep/L"
+out=$(HOME="$deep" "$folder/dravo-cli" --debug dedupe "$deep/L" 2>"$errfile")
+rc=$?
+err=$(cat "$errfile")
+[ "$rc" -eq 0 ] || fail "a deep program folder: exit $rc: $err"
+grep -q "Can't get my Path" <<<"$err" || fail "a deep program folder was not told"
+grep -q "longer than 1023 bytes" <<<"$err" || fail "a deep program folder's reason was not told"
+[ "$(od -c <"$deep/L")" = "$(printf '\001a\002' | od -c)" ] || fail "the deep folder's dedupe"
 echo "cli dispatch: ok"

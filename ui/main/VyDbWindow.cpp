@@ -532,11 +532,9 @@ void VyDbWindow::SaveUnderName(BMessage* message)
     if (path.empty() || path.back() != '/')
         path += "/";
     path += name;
-    char text[600];
     if (!IsPlainListName(name)) {
-        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': the name is no usable file name",
-                 name);
-        DoAlert(text);
+        DoAlert(
+            ("Not Saved!\n\t'" + std::string(name) + "': the name is no usable file name").c_str());
         return;
     }
     // The list the panel was opened for, though another may be current now.
@@ -557,12 +555,9 @@ bool VyDbWindow::SaveAndTell(ListHead* list, const std::string& path)
     case kListKept:
         ToInfoLine(" not saved: the file is kept");
         return false;
-    case kListNotSaved: {
-        char text[B_PATH_NAME_LENGTH + 300];
-        snprintf(text, sizeof(text), "Not Saved!\n\t'%.200s': %s", path.c_str(), reason.c_str());
-        DoAlert(text);
+    case kListNotSaved:
+        DoAlert(("Not Saved!\n\t'" + path + "': " + reason).c_str());
         return false;
-    }
     }
     NoteRecent(path.c_str());
     fListView->Invalidate();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "app/Settings.h"
@@ -333,9 +334,9 @@ void SelectorWin::Finish()
     if (fList != nullptr && fList->statusView == fInfoLine)
         fList->statusView = nullptr;
     if (fStore != nullptr && !fStore->CloseStream(TheWorkspace().selector.selWhere, jobRan)) {
-        char text[sizeof(fReportPath) + 300];
-        snprintf(text, sizeof(text), "Report result failed:\n\t%s", fStore->ResultErrorText());
-        DoAlert(text);
+        const std::string text =
+            std::string("Report result failed:\n\t") + fStore->ResultErrorText();
+        DoAlert(text.c_str());
     }
 }
 

@@ -51,3 +51,15 @@ add_test(NAME ui_mnemonics_x11
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/mnemonics_x11.sh $<TARGET_FILE:dravo>
             ${CMAKE_BINARY_DIR}/testroot/ui_mnemonics_x11 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(ui_mnemonics_x11 PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The windows' saves (Ctrl+S, the quit's, the card editor's at its opening and
+# its layout, "Use this Report") killed and failed at their system calls by strace attached to the
+# running dravo (a sample here; without --quick all). Skipped without
+# strace; not under the sanitizers, whose runtime makes calls of its own.
+if(NOT DRAVO_SANITIZE)
+    add_test(NAME ui_window_killpoints_x11
+        COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/window_killpoints_x11.py $<TARGET_FILE:dravo>
+                $<TARGET_FILE:dravo-cli> ${CMAKE_BINARY_DIR}/testroot/ui_window_killpoints_x11
+                ${CMAKE_BINARY_DIR}/screenshots --quick)
+    set_tests_properties(ui_window_killpoints_x11 PROPERTIES
+        SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
+endif()
