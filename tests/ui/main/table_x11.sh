@@ -13,6 +13,8 @@ shots=$3
 x11_name="table x11"
 x11_tools="python3 convert"
 . "$(dirname "$0")/../../support/x11_session.sh"
+# The English catalogue beside the program: the locale chooses it.
+cp -r "$(dirname "$dravo")/translations" "$root/program/" || fail "no catalogues beside the program"
 export LANG=en_US.UTF-8
 
 shot() { timeout 20 import -window "$wid" "$shots/table-$1.png" || fail "no screenshot $1"; }
@@ -139,5 +141,19 @@ xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool key ctrl+q
 answer_alerts || fail "alerts at the quit do not go"
 wait_quit || fail "dravo did not quit"
+
+# Started again in the C locale: the same columns under the system's own
+# texts.
+LANG=C.UTF-8 LC_ALL=C.UTF-8 "$root/program/dravo" "$list" >"$log" 2>&1 &
+app=$!
+until_ok main_id || fail "no main window at the second start"
+wid=$(main_id)
+until_ok grep -q "F2R-Destr:'$list'" "$log" || fail "the list was not loaded again"
+answer_alerts || fail "alerts at the second load do not go"
+find_cards '*'
+shot 05-system-texts
+xdotool key ctrl+q
+answer_alerts || fail "alerts at the second quit do not go"
+wait_quit || fail "dravo did not quit the second time"
 x11_stop
 echo "table x11: ok, screenshots in $shots"
