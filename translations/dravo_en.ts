@@ -241,7 +241,7 @@
     </message>
     <message>
         <source>Right-M / D-Color</source>
-        <translation>Right-click / drop a colour</translation>
+        <translation>R-click / drop colour</translation>
     </message>
     <message>
         <source>unused Byte-Setting</source>
