@@ -23,9 +23,23 @@ struct Queued
     BHandler* target;
 };
 
+void DeleteQueue(std::deque<Queued>& queue)
+{
+    for (Queued& entry : queue)
+        delete entry.message;
+    queue.clear();
+}
+
+// Owns the messages waiting in its queue: those of a looper still open when
+// the program ends go with the registry.
 struct LooperState
 {
-    BLooper* looper;
+    LooperState() = default;
+    LooperState(const LooperState&) = delete;
+    LooperState& operator=(const LooperState&) = delete;
+    ~LooperState() { DeleteQueue(queue); }
+
+    BLooper* looper = nullptr;
     std::deque<Queued> queue;
     bool scheduled = false;
 };
@@ -51,13 +65,6 @@ void ScheduleLocked(uint64 token, LooperState& state)
     state.scheduled = true;
     QMetaObject::invokeMethod(
         app, [token] { ServeToken(token); }, Qt::QueuedConnection);
-}
-
-void DeleteQueue(std::deque<Queued>& queue)
-{
-    for (Queued& entry : queue)
-        delete entry.message;
-    queue.clear();
 }
 
 } // namespace
