@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from wildcards import wild
+
 CLI = os.path.abspath(sys.argv[1])
 failures = []
 CAPTIONS = ["Name", "Stadt", "Note"]
@@ -25,21 +27,6 @@ def check(what, got, want):
     if got != want:
         text = repr(got)[:300], repr(want)[:300]
         failures.append("%s:\n  got  %s\n  want %s" % (what, *text))
-
-
-def wild(text, pattern):
-    """The matcher's reference: '?' one byte, '*' then d any run ending in d."""
-    if not pattern:
-        return not text
-    c = pattern[0]
-    if c == ord("?"):
-        return bool(text) and wild(text[1:], pattern[1:])
-    if c == ord("*"):
-        if len(pattern) == 1:
-            return True
-        d = pattern[1]
-        return any(text[i] == d and wild(text[i + 1:], pattern[2:]) for i in range(len(text)))
-    return bool(text) and text[0] == c and wild(text[1:], pattern[1:])
 
 
 def card(row):
