@@ -21,24 +21,7 @@
 set -euo pipefail
 
 usage="usage: import_compare.sh BIN_DIR [--check] [--base OLD_BIN_DIR]"
-bin=${1:?$usage}
-shift
-check=
-base=
-while [ $# -gt 0 ]; do
-    case $1 in
-    --check) check=1 ;;
-    --base)
-        base=${2:?$usage}
-        shift
-        ;;
-    *)
-        echo "$usage" >&2
-        exit 2
-        ;;
-    esac
-    shift
-done
+. "$(dirname "$0")/compare_args.sh" "$@"
 records=${IMPORT_BENCH_RECORDS:-100000}
 lines=${IMPORT_BENCH_LINES:-1000000}
 runs=${IMPORT_BENCH_RUNS:-5}

@@ -19,24 +19,7 @@
 set -euo pipefail
 
 usage="usage: report_compare.sh BIN_DIR [--check] [--base OLD_BIN_DIR]"
-bin=${1:?$usage}
-shift
-check=
-base=
-while [ $# -gt 0 ]; do
-    case $1 in
-    --check) check=1 ;;
-    --base)
-        base=${2:?$usage}
-        shift
-        ;;
-    *)
-        echo "$usage" >&2
-        exit 2
-        ;;
-    esac
-    shift
-done
+. "$(dirname "$0")/compare_args.sh" "$@"
 cards=${REPORT_BENCH_CARDS:-100000}
 runs=${REPORT_BENCH_RUNS:-7}
 goal=1.2
