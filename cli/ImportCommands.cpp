@@ -15,6 +15,7 @@
 #include "store/DataFile.h"
 #include "store/FileToRam.h"
 #include "store/ListOps.h"
+#include "store/TextToData.h"
 
 namespace {
 
@@ -110,10 +111,28 @@ int ImportTextCommand(int argc, char** argv)
         fprintf(stderr, "dravo-cli import-text: '%s' cannot name a list\n", name);
         return 1;
     }
+    ListFileProblem problem;
+    if (!toStream) {
+        // Straight from the text to the file where the list between would
+        // change nothing.
+        if (!KeepVersionBeforeReplace(out))
+            return 1;
+        TextToDataCounts counts;
+        switch (WriteTextAsDataFile(input.Path(), out, cardEnd, fieldEnd, filter, &counts,
+                                    &problem)) {
+        case kTextToDataWritten:
+            printf("cards: %u fields: %d\n", unsigned(counts.cards), int(counts.fields));
+            return Finish(0);
+        case kTextToDataFailed:
+            fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
+            return 1;
+        case kTextToDataListsWay:
+            break;
+        }
+    }
     ListHead* list = ListCreate();
     if (list == nullptr)
         return 1;
-    ListFileProblem problem;
     if (!ImportDelimited(list, input.Path(), cardEnd, fieldEnd, filter, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot read %s: %s\n", in, problem.text);
         EndWithProcess(list);
@@ -127,8 +146,6 @@ int ImportTextCommand(int argc, char** argv)
     } else if (toStream) {
         status = SaveListTo(list, out, "import-text") ? 0 : 1;
         CliTell("cards: %u fields: %d", unsigned(list->anzahl), int(list->AnzCells));
-    } else if (!KeepVersionBeforeReplace(out)) {
-        status = 1;
     } else if (!ListSave(list, out, &problem)) {
         fprintf(stderr, "dravo-cli import-text: cannot write %s: %s\n", out, problem.text);
         status = 1;

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "store/FileToRam.h"
+#include "store/private/ByteBlocks.h"
 
 namespace {
 
@@ -19,18 +17,6 @@ int32 Larger(int32 a, int32 b)
 {
     return a > b ? a : b;
 }
-
-#if defined(__SSE2__)
-// One bit per byte of the 64 at p that equals the byte in every lane of want.
-inline uint64_t Equal64(const __m128i* v, __m128i want)
-{
-    const uint64_t a = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v[0], want)));
-    const uint64_t b = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v[1], want)));
-    const uint64_t c = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v[2], want)));
-    const uint64_t d = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v[3], want)));
-    return a | (b << 16) | (c << 32) | (d << 48);
-}
-#endif
 
 } // namespace
 

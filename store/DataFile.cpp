@@ -245,7 +245,7 @@ namespace {
 // then the caller's attributes.
 struct SaveAttributes
 {
-    const ListHead* list;
+    const ListHead* list; // null: no tags
     bool (*finish)(const char* tempPath, void* data);
     void* data;
 };
@@ -266,38 +266,44 @@ static void ReadListAttributes(ListHead* list, const char* path, ListFileProblem
         problem->tagsDropped = stale;
 }
 
-int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
-             bool (*finish)(const char* tempPath, void* data), void* data)
+namespace {
+// Where a save's bytes come from: write puts them all through the writer in
+// order, answering false to stop (noMemory set when memory ran out).
+struct CardSource
 {
-    if (list == nullptr) {
-        DiagPrintf(" No List!\n");
-        Note(problem, EINVAL, "no list");
-        return 0;
-    }
-    if (list->anzahl == 0 || list->first == nullptr) {
-        DiagPrintf("LS:Empty!\n");
-        Note(problem, ENODATA, "the list holds no cards");
-        return 0;
-    }
-    if (!CanSaveTo(path, problem))
-        return 0;
-    // The attributes come from the file the list was read from; that file
-    // is replaced only while it is still what was read.
-    SaveAttributes attributes{list, finish, data};
+    bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory);
+    void* data;
+};
+
+struct ListCards
+{
+    ListHead* list;
+};
+
+bool WriteListCards(SafeFileWriter& writer, void* data, bool* noMemory)
+{
+    return WriteCards(static_cast<ListCards*>(data)->list, writer, noMemory);
+}
+
+// A save whose target and first checks are passed: the cards from source,
+// the attributes of attributesFrom (or of the old file), the tags of tagsOf
+// (none without a list), then finish; unchanged as for
+// safe_write_options. On failure problem is filled and *replaced says
+// whether the new file is in place all the same.
+bool SaveCards(const char* path, const ListHead* tagsOf, const char* attributesFrom,
+               const file_identity* unchanged, CardSource source, ListFileProblem* problem,
+               bool (*finish)(const char* tempPath, void* data), void* data, bool* replaced)
+{
+    *replaced = false;
+    SaveAttributes attributes{tagsOf, finish, data};
     safe_write_options options{.beforeRename = WriteListAttributes,
                                .beforeRenameData = &attributes};
-    const bool fromFile = list->loadedFrom[0] != '\0';
-    if (fromFile) {
-        options.attributesFrom = list->loadedFrom;
-        // (A file removed since is no new file to make: the list was read
-        // from it.)
-        if (strcmp(path, list->loadedFrom) == 0 || SameFile(path, list->loadedFrom))
-            options.unchangedTarget = &list->loadedIdentity;
-    }
+    options.attributesFrom = attributesFrom;
+    options.unchangedTarget = unchanged;
     SafeFileWriter writer;
     bool ok = writer.Open(path, options);
     bool noMemory = false;
-    if (ok && !WriteCards(list, writer, &noMemory)) {
+    if (ok && !source.write(writer, source.data, &noMemory)) {
         ok = false;
         if (noMemory)
             writer.Abort();
@@ -317,15 +323,10 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
                                              : "the file was removed since the list was loaded");
         else
             Note(problem, writer.ErrorCode() != 0 ? writer.ErrorCode() : EIO, writer.Error());
+        *replaced = writer.Replaced();
         if (problem != nullptr)
-            problem->saved = writer.Replaced();
-        // In place but not known to last: the file is this list's own now,
-        // so the next save does not take it for another writer's.
-        if (writer.Replaced()) {
-            list->loadedIdentity = FileIdentityOf(path);
-            BoundedCopy(list->loadedFrom, list->loadedIdentity.exists ? path : "");
-        }
-        return 0;
+            problem->saved = *replaced;
+        return false;
     }
     // What an earlier kill left beside the file goes with this save (in the
     // data folder: what any save there left).
@@ -334,12 +335,71 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     const char* leaf = LeafOf(path);
     RemoveStaleTemporaries(path, size_t(leaf - path) == strlen(dataFolder) &&
                                      strncmp(path, dataFolder, strlen(dataFolder)) == 0);
+    return true;
+}
+} // namespace
+
+int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
+             bool (*finish)(const char* tempPath, void* data), void* data)
+{
+    if (list == nullptr) {
+        DiagPrintf(" No List!\n");
+        Note(problem, EINVAL, "no list");
+        return 0;
+    }
+    if (list->anzahl == 0 || list->first == nullptr) {
+        DiagPrintf("LS:Empty!\n");
+        Note(problem, ENODATA, "the list holds no cards");
+        return 0;
+    }
+    if (!CanSaveTo(path, problem))
+        return 0;
+    // The attributes come from the file the list was read from; that file
+    // is replaced only while it is still what was read.
+    const char* attributesFrom = nullptr;
+    const file_identity* unchanged = nullptr;
+    if (list->loadedFrom[0] != '\0') {
+        attributesFrom = list->loadedFrom;
+        // (A file removed since is no new file to make: the list was read
+        // from it.)
+        if (strcmp(path, list->loadedFrom) == 0 || SameFile(path, list->loadedFrom))
+            unchanged = &list->loadedIdentity;
+    }
+    ListCards cards{list};
+    bool replaced = false;
+    if (!SaveCards(path, list, attributesFrom, unchanged, {WriteListCards, &cards}, problem,
+                   finish, data, &replaced)) {
+        // In place but not known to last: the file is this list's own now,
+        // so the next save does not take it for another writer's.
+        if (replaced) {
+            list->loadedIdentity = FileIdentityOf(path);
+            BoundedCopy(list->loadedFrom, list->loadedIdentity.exists ? path : "");
+        }
+        return 0;
+    }
     // The list now stands for the file it was saved to (a save under another
     // name takes the list there).
     list->loadedIdentity = FileIdentityOf(path);
     BoundedCopy(list->loadedFrom, list->loadedIdentity.exists ? path : "");
     list->ismodify = 0;
     return 1;
+}
+
+int SaveDataFileFrom(const char* path, const char* attributesFrom,
+                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
+                     void* data, ListFileProblem* problem)
+{
+    if (!CanSaveTo(path, problem))
+        return 0;
+    if (attributesFrom != nullptr && SameFile(path, attributesFrom)) {
+        Note(problem, EINVAL, "the file is the one the cards come from");
+        return 0;
+    }
+    bool replaced = false;
+    return SaveCards(path, nullptr, attributesFrom, nullptr, {write, data}, problem, nullptr,
+                     nullptr, &replaced)
+               ? 1
+               : 0;
 }
 
 void ListAcceptChangedFile(ListHead* list, const char* path)

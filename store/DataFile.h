@@ -6,6 +6,8 @@
 #include "platform/support/SupportDefs.h"
 #include "store/ListOps.h"
 
+class SafeFileWriter;
+
 // Why a list file was not loaded or saved, beside the 1/0 result: error is
 // an errno value (0 when all went well), text says it for the user
 // ("the path is longer than 1023 bytes", "No such file or directory",
@@ -39,6 +41,16 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem = nullpt
 // the list's tags on the new file the same way (store/TagAttribute.h).
 int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
              bool (*finish)(const char* tempPath, void* data), void* data);
+
+// Writes a data file at path whose bytes write gives, in order (each card
+// the byte 0x01, then its text), as ListSave writes a list's: the same path
+// rules and safe writer, the attributes of the file attributesFrom (or of
+// the old file), no tags. write answers false to stop (noMemory set when
+// memory ran out): nothing is saved, the old file stays. A target that is
+// attributesFrom itself is refused. Answers 1 when it was written.
+int SaveDataFileFrom(const char* path, const char* attributesFrom,
+                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
+                     void* data, ListFileProblem* problem);
 
 // Writes a data file without cards (a table without records) safely, with
 // finish as for ListSave and the same path and name rules. Answers 1 when it

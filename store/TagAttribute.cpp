@@ -165,7 +165,7 @@ bool WriteTagAttribute(const ListHead* list, const char* path)
         uint8 current = 0;
         uint32 run = 0;
         bool any = false;
-        for (const Knot* k = list->first; k != nullptr; k = k->next) {
+        for (const Knot* k = list != nullptr ? list->first : nullptr; k != nullptr; k = k->next) {
             const uint8 tag = k->tag != 0;
             if (tag != current) {
                 PutNumber(&runs, run);

@@ -31,7 +31,8 @@ enum tag_attribute_state {
 
 // Puts the list's tags on the file at path (a save's temporary, holding the
 // cards as the list has them), or removes the attribute when no card is
-// tagged. False when the attribute could not be written or removed.
+// tagged (or list is null). False when the attribute could not be written or
+// removed.
 bool WriteTagAttribute(const ListHead* list, const char* path);
 
 // Sets the tags of the list's cards from the attribute of the file at path,

@@ -2,8 +2,9 @@
 """Kills and fails dravo-cli's file replacements at each of their system calls.
 
 For a dedupe in place, a dBase import, a CSV import (a list and its
-captions' layout, as the importer window writes them) over an existing data
-file and a tag command (the same cards with their tags' attribute), with attributes as extended attributes, in a sidecar, and in a
+captions' layout, as the importer window writes them), a delimited text
+import (written straight, without a list) over an existing data file and a
+tag command (the same cards with their tags' attribute), with attributes as extended attributes, in a sidecar, and in a
 sidecar of the first form that names no content, every call that opens,
 writes, syncs, closes, renames, removes or sets attributes is, in turn,
 killed (SIGKILL) and failed with ENOSPC and with EIO, through strace's
@@ -155,6 +156,7 @@ class Scenario:
         open(os.path.join(self.folder, "old.dbf"), "wb").write(old)
         open(os.path.join(self.folder, "new.dbf"), "wb").write(new)
         open(os.path.join(self.folder, "new.csv"), "wb").write(b"NEWA,NEWB\r\np,q\r\nr,s\r\n")
+        open(os.path.join(self.folder, "new.txt"), "wb").write(b"p,q\nr,s\n" * 40000)
         assert self.run(["import-dbase", "old.dbf", "List"]).returncode == 0
         if self.name.endswith("sidecar1"):
             first_form(os.path.join(self.folder, "List"))
@@ -164,6 +166,9 @@ class Scenario:
             return ["import-csv", "new.csv", "List"]
         if self.name.startswith("tag"):
             return ["tag", "List", "*x*"]
+        if self.name.startswith("text"):
+            return ["import-text", "new.txt", "List", "--card-end", "LF", "--field-end", ",",
+                    "--filter", '"']
         return (["import-dbase", "new.dbf", "List"] if self.name.startswith("import")
                 else ["dedupe", "List"])
 
@@ -229,7 +234,8 @@ def main():
                               ("dedupe-sidecar1", True), ("import-xattr", False),
                               ("import-sidecar", True), ("import-sidecar1", True),
                               ("csv-xattr", False), ("csv-sidecar", True),
-                              ("tag-xattr", False), ("tag-sidecar", True)]:
+                              ("tag-xattr", False), ("tag-sidecar", True),
+                              ("text-xattr", False), ("text-sidecar", True)]:
             s = Scenario(cli, name, sidecar, work)
             s.prepare()
             old = state(os.path.join(s.folder, "List"), sidecar)
@@ -280,7 +286,7 @@ def main():
                                 problems.append("says unchanged, but is not")
                             if r.returncode != 0 and s.temporaries():
                                 problems.append("temporary left: %s" % s.temporaries())
-                        if s.visible() != ["List", "new.csv", "new.dbf", "old.dbf"]:
+                        if s.visible() != ["List", "new.csv", "new.dbf", "new.txt", "old.dbf"]:
                             problems.append("visible leftovers: %s" % s.visible())
                         if kind == "kill":
                             # the next save takes away what the kill left (a
