@@ -37,7 +37,8 @@ void PrintUsage(FILE* out)
         fprintf(out, "FILE, IN and OUT may be - for standard input or output; NAME is a\n"
                      "field's caption or its number from 0 (ID0, ID1, ... without captions).\n"
                      "--verbose tells what was read and how long it took, --debug the\n"
-                     "engine's traces; search exits 1 when no card matches. See dravo-cli(1).\n");
+                     "engine's traces; search, tag and untag PATTERN exit 1 when no card\n"
+                     "matches. See dravo-cli(1).\n");
 }
 
 int HelpCommand(int, char**)

@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/SafeFile.h"
 #include "platform/support/FileIO.h"
 #include "store/FileToRam.h"
+#include "store/ParallelWork.h"
 #include "store/private/ByteBlocks.h"
 
 namespace {
@@ -170,52 +175,121 @@ struct TextRuns
     Cutter* cutter;
     struct stat before;
     bool listsWay = false;
+    bool startsWithCard = false;
     uint64_t cards = 0;
 };
 
+// Runs in the ring between the reader and the writer.
+const size_t kRing = 4;
+
 // Reads, cuts and writes the runs of the text; false to stop the save.
+// With more than one core a reader reads and cuts the runs ahead of the
+// writer, a few at most.
 bool WriteRuns(SafeFileWriter& writer, void* data, bool* noMemory)
 {
     TextRuns* text = static_cast<TextRuns*>(data);
     Cutter& cutter = *text->cutter;
-    char* buffer = static_cast<char*>(malloc(text->runBytes));
-    if (buffer == nullptr) {
+    const size_t runs = (text->size + text->runBytes - 1) / text->runBytes;
+    const size_t ring = runs < kRing ? runs : kRing;
+    char* buffers = static_cast<char*>(malloc(ring * text->runBytes));
+    if (buffers == nullptr) {
         *noMemory = true;
         return false;
     }
-    bool ok = true;
-    for (size_t at = 0; ok && at < text->size; at += text->runBytes) {
+    size_t lengths[kRing] = {};
+    // Reads and cuts run k into its place in the ring; false when the
+    // list's way must be taken.
+    auto fill = [&](size_t k) {
+        char* buffer = buffers + k % ring * text->runBytes;
+        const size_t at = k * text->runBytes;
         const size_t want = text->size - at < text->runBytes ? text->size - at : text->runBytes;
         const ssize_t got = ReadAllAt(text->fd, buffer, want, static_cast<off_t>(at));
-        if (got != static_cast<ssize_t>(want)) {
-            // Unreadable, or shorter than it was: the list's way tells.
-            text->listsWay = true;
-            ok = false;
-            break;
-        }
-        if (at == 0) {
-            // A text that does not begin with a mark begins with a card.
-            text->cards = buffer[0] != cutter.Mark() ? 1 : 0;
-            if (text->cards != 0 && !writer.Put(kCardMark)) {
-                ok = false;
-                break;
-            }
-        }
+        // (Unreadable, or shorter than it was: the list's way tells.)
+        if (got != static_cast<ssize_t>(want))
+            return false;
+        // A text that does not begin with a mark begins with a card.
+        if (k == 0)
+            text->startsWithCard = buffer[0] != cutter.Mark();
         cutter.Cut(buffer, want, static_cast<long long>(at));
-        const bool last = at + want == text->size;
-        if (!cutter.Plain() || (last && !cutter.End(static_cast<long long>(text->size)))) {
-            text->listsWay = true;
-            ok = false;
-            break;
-        }
+        const bool last = k + 1 == runs;
+        if (!cutter.Plain() || (last && !cutter.End(static_cast<long long>(text->size))))
+            return false;
         // A mark as the text's last byte begins no card.
         const bool endsWithMark =
             last && cutter.LastMark() == static_cast<long long>(text->size) - 1;
         if (last)
-            text->cards += cutter.Marks() - (endsWithMark ? 1 : 0);
-        ok = writer.Write(buffer, endsWithMark ? want - 1 : want);
+            text->cards = cutter.Marks() - (endsWithMark ? 1 : 0) + (text->startsWithCard ? 1 : 0);
+        lengths[k % ring] = endsWithMark ? want - 1 : want;
+        return true;
+    };
+    auto write = [&](size_t k) {
+        if (k == 0 && text->startsWithCard && !writer.Put(kCardMark))
+            return false;
+        return writer.Write(buffers + k % ring * text->runBytes, lengths[k % ring]);
+    };
+    bool ok = true;
+    bool piped = false;
+    if (WorkThreads(text->size, text->runBytes) > 1) {
+        std::mutex lock;
+        std::condition_variable change;
+        size_t filled = 0;
+        size_t written = 0;
+        bool readerStopped = false;
+        bool writerStopped = false;
+        try {
+            std::thread reader([&] {
+                for (size_t k = 0; k < runs; k++) {
+                    {
+                        std::unique_lock<std::mutex> hold(lock);
+                        change.wait(hold, [&] { return writerStopped || k - written < ring; });
+                        if (writerStopped)
+                            return;
+                    }
+                    const bool good = fill(k);
+                    {
+                        std::lock_guard<std::mutex> hold(lock);
+                        if (good)
+                            filled = k + 1;
+                        else
+                            readerStopped = text->listsWay = true;
+                    }
+                    change.notify_all();
+                    if (!good)
+                        return;
+                }
+            });
+            piped = true;
+            for (size_t k = 0; ok && k < runs; k++) {
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    change.wait(hold, [&] { return readerStopped || filled > k; });
+                    ok = filled > k;
+                }
+                if (ok && !write(k))
+                    ok = false;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (ok)
+                        written = k + 1;
+                    else
+                        writerStopped = true;
+                }
+                change.notify_all();
+            }
+            reader.join();
+        } catch (const std::system_error&) {
+            // no thread for the reader: one after the other below
+        }
     }
-    free(buffer);
+    for (size_t k = 0; !piped && ok && k < runs; k++) {
+        if (!fill(k)) {
+            text->listsWay = true;
+            ok = false;
+        } else if (!write(k)) {
+            ok = false;
+        }
+    }
+    free(buffers);
     if (!ok)
         return false;
     // A text that changed while it was read is not taken in part; one
