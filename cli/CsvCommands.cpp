@@ -111,7 +111,7 @@ int ImportCsvCommand(int argc, char** argv)
     const std::string streamPath = folder.PathFor(IsStreamPath(in) ? "stdin" : LeafOf(in));
     const char* dataPath = toStream ? streamPath.c_str() : out;
     CsvImport result;
-    if (!ImportCsv(input.Path(), dataPath, options, &result)) {
+    if (!WriteCsvAsDataFile(input.Path(), dataPath, options, &result)) {
         fprintf(stderr, "dravo-cli import-csv: %s: %s\n", in, result.read.problem);
         return 1;
     }
@@ -128,13 +128,12 @@ int ImportCsvCommand(int argc, char** argv)
             fprintf(stderr, "dravo-cli import-csv: cannot write to standard output\n");
             status = 1;
         }
-        CliTell("cards: %u fields: %d", unsigned(result.list->anzahl), int(result.list->AnzCells));
+        CliTell("cards: %u fields: %d", unsigned(result.cards), int(result.fields));
     } else {
-        printf("cards: %u fields: %d\n", unsigned(result.list->anzahl), int(result.list->AnzCells));
+        printf("cards: %u fields: %d\n", unsigned(result.cards), int(result.fields));
         if (!result.read.names.empty() && !result.layoutWritten)
             fprintf(stderr, "dravo-cli import-csv: the captions of %s were not written\n", out);
     }
-    EndWithProcess(result.list);
     return Finish(status);
 }
 

@@ -1,11 +1,14 @@
 #include "import/Csv.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 #include <sys/stat.h>
 
 #include "import/CellFields.h"
 #include "import/CodePage.h"
 #include "platform/storage/Node.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/support/StringUtil.h"
 #include "store/DataFile.h"
@@ -214,17 +217,23 @@ bool WriteCaptionsOnTemporary(const char* tempPath, void* data)
 
 } // namespace
 
-bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvResult* result)
+namespace {
+
+// The bytes of a CSV file to parse: the file's own after a UTF-8 byte-order
+// mark, or converted to UTF-8 (then converted is true).
+struct CsvBytes
 {
-    *result = CsvResult();
-    FileToRam file(path != nullptr ? path : "");
-    if (file.flag != 1) {
-        Problem(result, "cannot read '%s'", path != nullptr ? path : "");
-        return false;
-    }
+    const char* data = nullptr;
+    size_t size = 0;
+    bool converted = false; // (or a code page was named)
+    std::string conversion;
+};
+
+bool PrepareBytes(const FileToRam& file, const CsvOptions& options, CsvResult* result,
+                  CsvBytes* bytes)
+{
     const char* data = file.data;
     size_t size = size_t(file.size);
-    std::string converted;
     const char* from = nullptr;
     if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         data += 3;
@@ -244,34 +253,30 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
             return false;
         }
         if (converter.IsOpen()) {
-            converted.reserve(size * 2);
-            converter.Convert(data, size, &converted);
-            data = converted.data();
-            size = converted.size();
+            bytes->conversion.reserve(size * 2);
+            converter.Convert(data, size, &bytes->conversion);
+            data = bytes->conversion.data();
+            size = bytes->conversion.size();
         }
+        bytes->converted = true;
     }
+    bytes->data = data;
+    bytes->size = size;
+    return true;
+}
 
-    Parser parser(data, size, options.delimiter);
+// Parses the records: the header's names and the figures go into result,
+// each other record to sink.Take(card, parsed, line) in order, parsed the
+// first byte not yet parsed (false from it stops with false).
+template <class Sink>
+bool ParseRecords(const CsvBytes& bytes, const CsvOptions& options, CsvResult* result, Sink& sink)
+{
+    Parser parser(bytes.data, bytes.size, options.delimiter);
     CardBuilder* card = new (std::nothrow) CardBuilder;
     if (card == nullptr) {
         Problem(result, "no memory for a card%s", "");
         return false;
     }
-    // Cards go back into the file's own buffer behind the parse when they
-    // fit (a card is never longer than its record and line end, but for its
-    // NUL), so most need no second copy; the list keeps the buffer.
-    char* keepAt = nullptr;
-    ListStorage::KeptBuffer* kept = nullptr;
-    uint32 keptCards = 0;
-    if (list != nullptr && from == nullptr) {
-        kept = list->fStorage->ReserveKeep();
-        if (kept != nullptr)
-            keepAt = file.data;
-    }
-    // A record a line, unless quotes hold line breaks: the nodes and cards
-    // are taken in one piece, their pages made on several threads.
-    if (list != nullptr)
-        ListReserveWhileLoading(list, CountByteInPieces(data, size, '\n') + 1);
     bool ok = true;
     bool first = true;
     uint32 line = 0;
@@ -301,26 +306,73 @@ bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvRes
             DiagPrintf("CSV: the record of line %u is cut to %d bytes\n", unsigned(line),
                        int(kMaxCardScan));
         }
-        bool appended = true;
-        if (list != nullptr && keepAt != nullptr && keepAt + card->used < parser.p) {
-            memcpy(keepAt, card->text, card->used + 1);
-            appended = ListKeepWhileLoading(list, keepAt) != 0;
-            keepAt += card->used + 1;
-            keptCards += appended ? 1 : 0;
-        } else if (list != nullptr) {
-            appended = ListInputWhileLoading(list, card->text) != 0;
-        }
-        if (!appended) {
-            DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
-            snprintf(result->problem, sizeof(result->problem), "no memory for the card of line %u",
-                     unsigned(line));
+        if (!sink.Take(*card, parser.p, line)) {
             ok = false;
             break;
         }
     }
     delete card;
+    return ok;
+}
+
+// Cards into a list (or only counted, without one).
+struct ListSink
+{
+    ListHead* list;
+    CsvResult* result;
+    uint32 keptCards = 0;
+    // Cards go back into the file's own buffer behind the parse when they
+    // fit (a card is never longer than its record and line end, but for its
+    // NUL), so most need no second copy; the list keeps the buffer.
+    char* keepAt = nullptr;
+
+    bool Take(const CardBuilder& card, const char* parsed, uint32 line)
+    {
+        bool appended = true;
+        if (list != nullptr && keepAt != nullptr && keepAt + card.used < parsed) {
+            memcpy(keepAt, card.text, card.used + 1);
+            appended = ListKeepWhileLoading(list, keepAt) != 0;
+            keepAt += card.used + 1;
+            keptCards += appended ? 1 : 0;
+        } else if (list != nullptr) {
+            appended = ListInputWhileLoading(list, card.text) != 0;
+        }
+        if (!appended) {
+            DiagPrintf("\nElement konnte nicht erzeugt werden!\n");
+            snprintf(result->problem, sizeof(result->problem), "no memory for the card of line %u",
+                     unsigned(line));
+        }
+        return appended;
+    }
+};
+
+} // namespace
+
+bool ReadCsv(const char* path, const CsvOptions& options, ListHead* list, CsvResult* result)
+{
+    *result = CsvResult();
+    FileToRam file(path != nullptr ? path : "");
+    if (file.flag != 1) {
+        Problem(result, "cannot read '%s'", path != nullptr ? path : "");
+        return false;
+    }
+    CsvBytes bytes;
+    if (!PrepareBytes(file, options, result, &bytes))
+        return false;
+    ListSink sink{list, result};
+    ListStorage::KeptBuffer* kept = nullptr;
+    if (list != nullptr && !bytes.converted) {
+        kept = list->fStorage->ReserveKeep();
+        if (kept != nullptr)
+            sink.keepAt = file.data;
+    }
+    // A record a line, unless quotes hold line breaks: the nodes and cards
+    // are taken in one piece, their pages made on several threads.
+    if (list != nullptr)
+        ListReserveWhileLoading(list, CountByteInPieces(bytes.data, bytes.size, '\n') + 1);
+    bool ok = ParseRecords(bytes, options, result, sink);
     if (kept != nullptr) {
-        if (keptCards > 0)
+        if (sink.keptCards > 0)
             list->fStorage->Keep(kept, file.ReleaseData());
         else
             list->fStorage->CancelKeep(kept);
@@ -381,8 +433,9 @@ bool WriteCaptionLayout(const char* dataPath, const std::vector<std::string>& na
     return written;
 }
 
-bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& options,
-               CsvImport* result)
+namespace {
+// A fresh result; false, with the problem, when the paths cannot be imported.
+bool StartImport(const char* csvPath, const char* dataPath, CsvImport* result)
 {
     *result = CsvImport();
     if (csvPath == nullptr || dataPath == nullptr) {
@@ -395,6 +448,16 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
                  name);
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& options,
+               CsvImport* result)
+{
+    if (!StartImport(csvPath, dataPath, result))
+        return false;
+    const char* name = LeafOf(dataPath);
     ListHead* list = ListCreate();
     if (list == nullptr) {
         BoundedCopy(result->read.problem, "no memory for a list");
@@ -412,6 +475,8 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
     list->treffer = 0;
     result->list = list;
     result->status = kCsvImported;
+    result->cards = list->anzahl;
+    result->fields = list->AnzCells;
     ListFileProblem problem;
     CaptionStep step{&result->read.names};
     const bool saved =
@@ -426,6 +491,96 @@ bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& opti
         return true;
     }
     result->layoutWritten = step.written;
+    return true;
+}
+
+namespace {
+
+// Cards written in runs of about a megabyte as they are parsed.
+struct RunSink
+{
+    SafeFileWriter* writer = nullptr;
+    std::string run;
+    uint32 cards = 0;
+    int32 most = 0;
+    bool writeFailed = false;
+
+    bool Take(const CardBuilder& card, const char*, uint32)
+    {
+        run += '\x01';
+        run.append(card.text, card.used);
+        cards++;
+        if (int32(card.fields) > most)
+            most = int32(card.fields);
+        return run.size() < kSaveRun || Flush();
+    }
+    bool Flush()
+    {
+        writeFailed = !writer->Write(run.data(), run.size());
+        run.clear();
+        return !writeFailed;
+    }
+
+    static const size_t kSaveRun = size_t(1) << 20;
+};
+
+struct StraightImport
+{
+    const CsvBytes* bytes;
+    const CsvOptions* options;
+    CsvResult* read;
+    RunSink sink;
+};
+
+bool WriteParsedCards(SafeFileWriter& writer, void* data, bool* noMemory)
+{
+    StraightImport* import = static_cast<StraightImport*>(data);
+    import->sink.writer = &writer;
+    try {
+        import->sink.run.reserve(RunSink::kSaveRun + kCardLimit + 2);
+    } catch (const std::bad_alloc&) {
+        *noMemory = true;
+        return false;
+    }
+    if (!ParseRecords(*import->bytes, *import->options, import->read, import->sink)) {
+        *noMemory = !import->sink.writeFailed;
+        return false;
+    }
+    return import->sink.run.empty() || import->sink.Flush();
+}
+
+} // namespace
+
+bool WriteCsvAsDataFile(const char* csvPath, const char* dataPath, const CsvOptions& options,
+                        CsvImport* result)
+{
+    if (!StartImport(csvPath, dataPath, result))
+        return false;
+    FileToRam file(csvPath);
+    if (file.flag != 1) {
+        Problem(&result->read, "cannot read '%s'", csvPath);
+        return false;
+    }
+    CsvBytes bytes;
+    if (!PrepareBytes(file, options, &result->read, &bytes))
+        return false;
+    StraightImport import{&bytes, &options, &result->read, RunSink()};
+    CaptionStep step{&result->read.names};
+    ListFileProblem problem;
+    if (SaveDataFileFrom(dataPath, nullptr, WriteParsedCards, &import, &problem,
+                         WriteCaptionsOnTemporary, &step) != 1) {
+        // Not parsed whole (no memory): nothing imported, as for a list.
+        if (!import.sink.writeFailed && result->read.problem[0] != '\0')
+            return false;
+        result->status = kCsvNotSaved;
+        snprintf(result->read.problem, sizeof(result->read.problem),
+                 "cannot write the data file '%s': %s", dataPath, problem.text);
+        return true;
+    }
+    result->status = kCsvImported;
+    result->layoutWritten = step.written;
+    result->cards = import.sink.cards;
+    result->fields = import.sink.most;
     return true;
 }
 

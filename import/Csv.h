@@ -66,13 +66,20 @@ struct CsvImport
     CsvImportStatus status = kCsvRefused;
     bool layoutWritten = false;
     CsvResult read;
+    uint32 cards = 0;  // in the data file
+    int32 fields = 0; // the most field separators of a card (AnzCells)
 };
 
 // Imports the file into a new list named after dataPath, saves it there and
 // writes the header's names as its cell layout. True when a list was made.
 bool ImportCsv(const char* csvPath, const char* dataPath, const CsvOptions& options,
                CsvImport* result);
-// The same into the data folder under the file's own leaf name; refused
+// The same, the cards written straight to the data file as they are parsed,
+// with no list (result->list stays null): for a caller that only wants the
+// file.
+bool WriteCsvAsDataFile(const char* csvPath, const char* dataPath, const CsvOptions& options,
+                        CsvImport* result);
+// The same as ImportCsv into the data folder under the file's own leaf name; refused
 // (kCsvExists) when a data file of that name is there already.
 bool ImportCsvToDataFolder(const char* csvPath, const CsvOptions& options, CsvImport* result);
 

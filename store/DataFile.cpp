@@ -387,7 +387,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
 
 int SaveDataFileFrom(const char* path, const char* attributesFrom,
                      bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
-                     void* data, ListFileProblem* problem)
+                     void* data, ListFileProblem* problem,
+                     bool (*finish)(const char* tempPath, void* data), void* finishData)
 {
     if (!CanSaveTo(path, problem))
         return 0;
@@ -396,8 +397,8 @@ int SaveDataFileFrom(const char* path, const char* attributesFrom,
         return 0;
     }
     bool replaced = false;
-    return SaveCards(path, nullptr, attributesFrom, nullptr, {write, data}, problem, nullptr,
-                     nullptr, &replaced)
+    return SaveCards(path, nullptr, attributesFrom, nullptr, {write, data}, problem, finish,
+                     finishData, &replaced)
                ? 1
                : 0;
 }

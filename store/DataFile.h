@@ -45,12 +45,15 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
 // Writes a data file at path whose bytes write gives, in order (each card
 // the byte 0x01, then its text), as ListSave writes a list's: the same path
 // rules and safe writer, the attributes of the file attributesFrom (or of
-// the old file), no tags. write answers false to stop (noMemory set when
-// memory ran out): nothing is saved, the old file stays. A target that is
-// attributesFrom itself is refused. Answers 1 when it was written.
+// the old file), no tags, finish as for ListSave. write answers false to
+// stop (noMemory set when memory ran out): nothing is saved, the old file
+// stays. A target that is attributesFrom itself is refused. Answers 1 when
+// it was written.
 int SaveDataFileFrom(const char* path, const char* attributesFrom,
                      bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
-                     void* data, ListFileProblem* problem);
+                     void* data, ListFileProblem* problem,
+                     bool (*finish)(const char* tempPath, void* data) = nullptr,
+                     void* finishData = nullptr);
 
 // Writes a data file without cards (a table without records) safely, with
 // finish as for ListSave and the same path and name rules. Answers 1 when it

@@ -58,6 +58,15 @@ std::vector<std::string> Cards(ListHead* list)
     return cards;
 }
 
+// A file to read, with its code page (Python's name, or ours) and separator.
+struct CsvCase
+{
+    const char* what;
+    std::string bytes;
+    const char* encoding;
+    char delimiter;
+};
+
 class CsvTest : public testing::Test
 {
   protected:
@@ -90,13 +99,7 @@ TEST_F(CsvTest, ReadsWhatPythonsCsvReads)
     const std::string utf16 = std::string("\xff\xfe", 2) +
                               std::string("a\0,\0\"\0b\0,\0c\0\"\0\n\0", 16) +
                               std::string("\xfc\0\x01\x04\n\0", 6);
-    const struct
-    {
-        const char* what;
-        std::string bytes;
-        const char* encoding;
-        char delimiter;
-    } cases[] = {
+    const CsvCase cases[] = {
         {"quoted separators and line breaks", "a,\"b,c\",\"d\ne\"\r\nf,\"g\r\nh\"\r\n", "utf-8",
          ','},
         {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", "utf-8", ','},
@@ -247,4 +250,76 @@ TEST_F(CsvTest, ImportSavesTheListWithItsCaptions)
                            &result));
     EXPECT_EQ(result.list, nullptr);
     EXPECT_NE(access((fDir + "/none").c_str(), F_OK), 0);
+}
+
+// Written straight, without a list, an import gives the list's file byte for
+// byte, with its counts, captions and layout, over texts of every kind and
+// one of several runs; what cannot be read or written fails the same way.
+TEST_F(CsvTest, WritingStraightGivesTheListsFile)
+{
+    std::string many;
+    for (int i = 0; i < 40000; i++)
+        many += std::to_string(i) + ",\"Birch, " + std::string(size_t(i % 40), 'x') + "\",\"" +
+                "say \"\"hi\"\"\"\r\n";
+    const CsvCase cases[] = {
+        {"quoted separators and line breaks", "n,t\na,\"b,c\",\"d\ne\"\r\nf,\"g\r\nh\"\r\n",
+         nullptr, ','},
+        {"more than a run", "id,name,note\n" + many, nullptr, ','},
+        {"a record cut", "a,b\n\"" + std::string(6000, 'x') + "\",2\nend,3", nullptr, ','},
+        {"only the names", "a,b\n", nullptr, ','},
+        {"nothing", "", nullptr, ','},
+        {"blank lines and control bytes", "a\n\n\r\nb\x01,c\x02\n", nullptr, ','},
+        {"a code page", "Name;Ort\nZ\xfcrich;\x80\n", "CP1252", ';'},
+        {"UTF-16", std::string("\xff\xfe" "a\0,\0b\0\n\0c\0,\0d\0\n\0", 18), nullptr, ','},
+    };
+    for (const auto& c : cases) {
+        for (bool header : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (header ? ", names" : ", no names"));
+            const std::string csv = Write("case.csv", c.bytes);
+            CsvOptions options;
+            options.header = header;
+            options.delimiter = c.delimiter;
+            options.encoding = c.encoding;
+            CsvImport listed, straight;
+            const std::string a = fDir + "/Listed", b = fDir + "/Straight";
+            ASSERT_TRUE(ImportCsv(csv.c_str(), a.c_str(), options, &listed));
+            ASSERT_TRUE(WriteCsvAsDataFile(csv.c_str(), b.c_str(), options, &straight));
+            EXPECT_EQ(straight.list, nullptr);
+            EXPECT_EQ(straight.status, kCsvImported);
+            EXPECT_EQ(testenv::ReadFile(b), testenv::ReadFile(a));
+            EXPECT_EQ(straight.cards, listed.list->anzahl);
+            EXPECT_EQ(straight.fields, listed.list->AnzCells);
+            EXPECT_EQ(straight.cards, listed.cards);
+            EXPECT_EQ(straight.fields, listed.fields);
+            EXPECT_EQ(straight.read.names, listed.read.names);
+            EXPECT_EQ(straight.read.records, listed.read.records);
+            EXPECT_EQ(straight.read.cutRecords, listed.read.cutRecords);
+            EXPECT_EQ(straight.read.firstCutLine, listed.read.firstCutLine);
+            EXPECT_EQ(straight.layoutWritten, listed.layoutWritten);
+            BNode nodeA(a.c_str()), nodeB(b.c_str());
+            for (int32 cell = 0; cell < 4; cell++) {
+                fields fromList, fromStraight;
+                EXPECT_EQ(ReadCellLayout(nodeA, cell, &fromList),
+                          ReadCellLayout(nodeB, cell, &fromStraight));
+                EXPECT_STREQ(fromStraight.id, fromList.id);
+            }
+            ListDelAll(listed.list);
+            unlink(a.c_str());
+            unlink(b.c_str());
+        }
+    }
+    const std::string csv = Write("people.csv", "name,town\nAnn,Rome\n");
+    CsvImport result;
+    CsvOptions unknown;
+    unknown.encoding = "no-such-page";
+    EXPECT_FALSE(WriteCsvAsDataFile(csv.c_str(), (fDir + "/none").c_str(), unknown, &result));
+    EXPECT_STREQ(result.read.problem, "unknown encoding 'no-such-page'");
+    EXPECT_FALSE(WriteCsvAsDataFile((fDir + "/missing.csv").c_str(), (fDir + "/none").c_str(),
+                                    CsvOptions(), &result));
+    EXPECT_NE(access((fDir + "/none").c_str(), F_OK), 0);
+    // a folder that is not there: read, not saved, with the reason
+    const std::string lost = fDir + "/missing/people";
+    ASSERT_TRUE(WriteCsvAsDataFile(csv.c_str(), lost.c_str(), CsvOptions(), &result));
+    EXPECT_EQ(result.status, kCsvNotSaved);
+    EXPECT_NE(std::string(result.read.problem).find(lost), std::string::npos);
 }
