@@ -118,8 +118,8 @@ int ImportTextCommand(int argc, char** argv)
         if (!KeepVersionBeforeReplace(out))
             return 1;
         TextToDataCounts counts;
-        switch (WriteTextAsDataFile(input.Path(), out, cardEnd, fieldEnd, filter, &counts,
-                                    &problem)) {
+        switch (
+            WriteTextAsDataFile(input.Path(), out, cardEnd, fieldEnd, filter, &counts, &problem)) {
         case kTextToDataWritten:
             printf("cards: %u fields: %d\n", unsigned(counts.cards), int(counts.fields));
             return Finish(0);

@@ -66,7 +66,7 @@ struct CsvImport
     CsvImportStatus status = kCsvRefused;
     bool layoutWritten = false;
     CsvResult read;
-    uint32 cards = 0;  // in the data file
+    uint32 cards = 0; // in the data file
     int32 fields = 0; // the most field separators of a card (AnzCells)
 };
 

@@ -367,8 +367,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
     }
     ListCards cards{list};
     bool replaced = false;
-    if (!SaveCards(path, list, attributesFrom, unchanged, {WriteListCards, &cards}, problem,
-                   finish, data, &replaced)) {
+    if (!SaveCards(path, list, attributesFrom, unchanged, {WriteListCards, &cards}, problem, finish,
+                   data, &replaced)) {
         // In place but not known to last: the file is this list's own now,
         // so the next save does not take it for another writer's.
         if (replaced) {
@@ -386,9 +386,9 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
 }
 
 int SaveDataFileFrom(const char* path, const char* attributesFrom,
-                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
-                     void* data, ListFileProblem* problem,
-                     bool (*finish)(const char* tempPath, void* data), void* finishData)
+                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory), void* data,
+                     ListFileProblem* problem, bool (*finish)(const char* tempPath, void* data),
+                     void* finishData)
 {
     if (!CanSaveTo(path, problem))
         return 0;

@@ -50,8 +50,8 @@ int ListSave(ListHead* list, const char* path, ListFileProblem* problem,
 // stays. A target that is attributesFrom itself is refused. Answers 1 when
 // it was written.
 int SaveDataFileFrom(const char* path, const char* attributesFrom,
-                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory),
-                     void* data, ListFileProblem* problem,
+                     bool (*write)(SafeFileWriter& writer, void* data, bool* noMemory), void* data,
+                     ListFileProblem* problem,
                      bool (*finish)(const char* tempPath, void* data) = nullptr,
                      void* finishData = nullptr);
 

@@ -1,13 +1,13 @@
 #include "store/TextToData.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/SafeFile.h"
@@ -62,8 +62,7 @@ class Cutter
             for (int k = 0; k < 4; k++)
                 v[k] = _mm_loadu_si128(block + k);
             // A byte 0 is the least of the bytes.
-            const __m128i least =
-                _mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3]));
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3]));
             int stops = _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero));
             if (fDrop != 0) {
                 for (int k = 0; k < 4; k++)
@@ -137,11 +136,26 @@ class Cutter
         return true;
     }
 
-    char Mark() const { return fMark; }
-    bool Plain() const { return fPlain; }
-    long long LastMark() const { return fLastMark; }
-    uint64_t Marks() const { return fMarks; }
-    int32 Most() const { return fMost; }
+    char Mark() const
+    {
+        return fMark;
+    }
+    bool Plain() const
+    {
+        return fPlain;
+    }
+    long long LastMark() const
+    {
+        return fLastMark;
+    }
+    uint64_t Marks() const
+    {
+        return fMarks;
+    }
+    int32 Most() const
+    {
+        return fMost;
+    }
 
   private:
     // The card that began after the last mark ends at offset mark.

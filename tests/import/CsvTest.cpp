@@ -270,7 +270,11 @@ TEST_F(CsvTest, WritingStraightGivesTheListsFile)
         {"nothing", "", nullptr, ','},
         {"blank lines and control bytes", "a\n\n\r\nb\x01,c\x02\n", nullptr, ','},
         {"a code page", "Name;Ort\nZ\xfcrich;\x80\n", "CP1252", ';'},
-        {"UTF-16", std::string("\xff\xfe" "a\0,\0b\0\n\0c\0,\0d\0\n\0", 18), nullptr, ','},
+        {"UTF-16",
+         std::string("\xff\xfe"
+                     "a\0,\0b\0\n\0c\0,\0d\0\n\0",
+                     18),
+         nullptr, ','},
     };
     for (const auto& c : cases) {
         for (bool header : {true, false}) {

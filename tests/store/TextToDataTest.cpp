@@ -138,8 +138,8 @@ TEST(TextToData, WritesWhatTheListWouldSave)
         }
     }
     // Settings a straight write cannot stand for go the list's way at once.
-    const Settings refused[] = {{0, ',', 0}, {2, ',', 0}, {200, ',', 0}, {'\n', '\n', 0},
-                                {'\n', 0, 0}, {'\n', ',', 2},   {'\n', ',', ','}};
+    const Settings refused[] = {{0, ',', 0},  {2, ',', 0},    {200, ',', 0},   {'\n', '\n', 0},
+                                {'\n', 0, 0}, {'\n', ',', 2}, {'\n', ',', ','}};
     for (const Settings& s : refused)
         Check(folder, lines, s, 0, &listsWay,
               "settings " + std::to_string(s.mark) + " " + std::to_string(s.fieldEnd) + " " +
@@ -152,8 +152,8 @@ TEST(TextToData, RandomTextsMatchTheList)
     const std::string folder = testenv::MakeTempDir("text-to-data-random");
     std::mt19937 random(20270104);
     const char alphabet[] = {'a', 'b', ',', '\n', '\n', '\t', ';', '"', 1, 2, char(0xc3), 0};
-    const Settings settings[] = {{'\n', ',', '"'}, {'\n', '\t', 255}, {';', ',', 0},
-                                 {'\n', 255, 'b'}, {1, 2, 0}};
+    const Settings settings[] = {
+        {'\n', ',', '"'}, {'\n', '\t', 255}, {';', ',', 0}, {'\n', 255, 'b'}, {1, 2, 0}};
     int straight = 0;
     for (int round = 0; round < 400; round++) {
         std::string text(size_t(random() % 300) + 1, 'a');
@@ -219,8 +219,7 @@ TEST(TextToData, AttributesFailuresAndTheTextItself)
     EXPECT_STREQ(type, "text/x-dv_data");
 
     const std::string missing = folder + "/missing/List";
-    EXPECT_EQ(WriteTextAsDataFile(path.c_str(), missing.c_str(), '\n', ',', '"', &counts,
-                                  &problem),
+    EXPECT_EQ(WriteTextAsDataFile(path.c_str(), missing.c_str(), '\n', ',', '"', &counts, &problem),
               kTextToDataFailed);
     EXPECT_EQ(problem.error, ENOENT);
     struct stat st;
