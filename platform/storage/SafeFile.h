@@ -106,6 +106,8 @@ class SafeFileWriter
     bool Open(const char* path, const safe_write_options& options = {});
     bool Write(const void* bytes, size_t length)
     {
+        if (length == 0)
+            return fFd >= 0;
         // most pieces are small: into the buffer without a call
         if (fFd >= 0 && length <= fCapacity - fUsed) {
             memcpy(fBuffer + fUsed, bytes, length);
