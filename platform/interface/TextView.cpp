@@ -169,6 +169,11 @@ struct TextViewState
     float lineHeight = 14;
     float ascent = 11;
     float asciiAdvance[128] = {};
+    // The same in 64ths of a pixel, when every one is a whole number of
+    // them (as the font engine gives them): summed as integers, exactly and
+    // without a float's wait between additions. Empty otherwise.
+    int32 asciiSixtyFourths[128] = {};
+    bool sixtyFourths = false;
 
     // With word wrap, the start of every shown line; without, the lines of
     // the text are the shown lines.
@@ -232,6 +237,9 @@ struct TextViewState
     std::unique_ptr<QTextLayout> LayOut(const QString& text);
     float Advance(char32_t code);
     float TextWidth(const char* bytes, int32 length);
+    // The advance of the character at s + *at that is not printable ASCII;
+    // *at moves past it.
+    float OtherWidth(const unsigned char* s, int32 length, int32* at);
     void MeasureLines(int32 firstLine, int32 lastLine);
     void Remeasure();
     void EnsureStops();
@@ -275,8 +283,14 @@ void TextViewState::EnsureMetrics()
     ascent = float(metrics.ascent());
     lineHeight = std::max(1.0f, std::ceil(float(metrics.ascent() + metrics.descent() +
                                                 std::max(0.0, metrics.leading()))));
-    for (int c = 0; c < 128; c++)
+    sixtyFourths = true;
+    for (int c = 0; c < 128; c++) {
         asciiAdvance[c] = c >= 0x20 && c < 0x7f ? float(metrics.horizontalAdvance(QChar(c))) : -1;
+        const float scaled = asciiAdvance[c] * 64;
+        asciiSixtyFourths[c] = asciiAdvance[c] >= 0 ? int32(scaled) : -1;
+        if (asciiAdvance[c] >= 0 && (scaled != std::floor(scaled) || scaled > 65536))
+            sixtyFourths = false;
+    }
     advances.clear();
     stopsValid = false;
     layouts.clear();
@@ -532,33 +546,42 @@ float TextViewState::Advance(char32_t code)
 // The width of bytes as shown, by the advances of their characters: no
 // layout, so that a million lines measure in a blink. Kerning may make the
 // laid-out text a little narrower, never much wider.
+float TextViewState::OtherWidth(const unsigned char* s, int32 length, int32* at)
+{
+    const int32 i = *at;
+    const unsigned char c = s[i];
+    const int32 n = Utf8CharLength(s + i, length - i);
+    char32_t code;
+    if (n == 1) {
+        code = c >= 0x80 ? char32_t(0xF700 + c) : c < 0x20 && c != '\t' ? char32_t(0x2400 + c) : c;
+    } else {
+        code = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        for (int32 k = 1; k < n; k++)
+            code = (code << 6) | (s[i + k] & 0x3F);
+    }
+    *at = i + n;
+    return Advance(code);
+}
+
 float TextViewState::TextWidth(const char* bytes, int32 length)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     float width = 0;
+    int64_t sum = 0; // of the printable ASCII, in 64ths
     int32 i = 0;
     while (i < length) {
-        unsigned char c = s[i];
-        if (c < 0x80 && asciiAdvance[c] >= 0) {
-            width += asciiAdvance[c];
-            i++;
-            continue;
-        }
-        int32 n = Utf8CharLength(s + i, length - i);
-        char32_t code;
-        if (n == 1) {
-            code = c >= 0x80               ? char32_t(0xF700 + c)
-                   : c < 0x20 && c != '\t' ? char32_t(0x2400 + c)
-                                           : c;
+        // A run of printable ASCII at a time: most of a long table is that.
+        if (sixtyFourths) {
+            while (i < length && s[i] < 0x80 && asciiSixtyFourths[s[i]] >= 0)
+                sum += asciiSixtyFourths[s[i++]];
         } else {
-            code = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-            for (int32 k = 1; k < n; k++)
-                code = (code << 6) | (s[i + k] & 0x3F);
+            while (i < length && s[i] < 0x80 && asciiAdvance[s[i]] >= 0)
+                width += asciiAdvance[s[i++]];
         }
-        width += Advance(code);
-        i += n;
+        if (i < length)
+            width += OtherWidth(s, length, &i);
     }
-    return width;
+    return width + float(sum) / 64;
 }
 
 void TextViewState::MeasureLines(int32 firstLine, int32 lastLine)
