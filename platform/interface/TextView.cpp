@@ -17,7 +17,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -241,6 +244,7 @@ struct TextViewState
     // *at moves past it.
     float OtherWidth(const unsigned char* s, int32 length, int32* at);
     void MeasureLines(int32 firstLine, int32 lastLine);
+    void MeasureLine(int32 line);
     void Remeasure();
     void EnsureStops();
     int32 CellAt(RowLayout& row, float x);
@@ -584,35 +588,128 @@ float TextViewState::TextWidth(const char* bytes, int32 length)
     return width + float(sum) / 64;
 }
 
+namespace {
+// Lines worth a thread of their own when a long table is measured.
+const int32 kLinesPerThread = 65536;
+
+uint32 MeasureThreads(int32 lines)
+{
+    cpu_set_t set;
+    int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    return uint32(std::clamp(std::min(cores, 8), 1, std::max(1, int(lines / kLinesPerThread))));
+}
+} // namespace
+
 void TextViewState::MeasureLines(int32 firstLine, int32 lastLine)
 {
     if (!Columns())
         return;
     EnsureMetrics();
     lastLine = std::min(lastLine, text.CountLines() - 1);
-    for (int32 line = std::max(int32(0), firstLine); line <= lastLine; line++) {
-        int32 length = text.LineEnd(line) - text.LineStart(line);
-        const char* bytes = text.LineData(line);
-        size_t column = 0;
-        int32 at = 0;
-        while (at <= length) {
-            const void* stop = memchr(bytes + at, columnByte, size_t(length - at));
-            int32 cellEnd =
-                stop != nullptr ? int32(static_cast<const char*>(stop) - bytes) : length;
-            if (cellEnd > at || stop != nullptr) {
-                if (column >= cellWidths.size())
-                    cellWidths.resize(column + 1, 0);
-                float width = TextWidth(bytes + at, cellEnd - at);
+    firstLine = std::max(int32(0), firstLine);
+    if (lastLine < firstLine)
+        return;
+    // A long table's cells of printable ASCII are measured on several
+    // threads from the integer advances (nothing but reads); the lines
+    // with any other character are measured here through the font.
+    const uint32 threads = sixtyFourths ? MeasureThreads(lastLine - firstLine + 1) : 1;
+    if (threads > 1) {
+        struct Share
+        {
+            std::vector<int64_t> most; // per column, in 64ths
+            std::vector<int32> others; // lines for the font
+        };
+        std::vector<Share> shares(threads);
+        const int32 lines = lastLine - firstLine + 1;
+        auto measure = [&](uint32 k) {
+            Share& share = shares[k];
+            const int32 from = firstLine + int32(int64_t(lines) * k / threads);
+            const int32 to = firstLine + int32(int64_t(lines) * (k + 1) / threads);
+            for (int32 line = from; line < to; line++) {
+                const int32 length = text.LineEnd(line) - text.LineStart(line);
+                const auto* bytes = reinterpret_cast<const unsigned char*>(text.LineData(line));
+                size_t column = 0;
+                int32 at = 0;
+                while (at <= length) {
+                    const void* stop = memchr(bytes + at, columnByte, size_t(length - at));
+                    const int32 cellEnd =
+                        stop != nullptr ? int32(static_cast<const unsigned char*>(stop) - bytes)
+                                        : length;
+                    if (cellEnd > at || stop != nullptr) {
+                        if (column >= share.most.size())
+                            share.most.resize(column + 1, 0);
+                        int64_t sum = 0;
+                        int32 i = at;
+                        while (i < cellEnd && bytes[i] < 0x80 && asciiSixtyFourths[bytes[i]] >= 0)
+                            sum += asciiSixtyFourths[bytes[i++]];
+                        if (i < cellEnd) {
+                            share.others.push_back(line);
+                            break;
+                        }
+                        share.most[column] = std::max(share.most[column], sum);
+                    }
+                    column++;
+                    if (stop == nullptr)
+                        break;
+                    at = cellEnd + 1;
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        try {
+            for (uint32 k = 1; k < threads; k++)
+                helpers.emplace_back(measure, k);
+        } catch (const std::system_error&) {
+            // the shares of helpers that did not start are measured here
+        }
+        measure(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (uint32 k = uint32(helpers.size()) + 1; k < threads; k++)
+            measure(k);
+        for (const Share& share : shares) {
+            if (share.most.size() > cellWidths.size())
+                cellWidths.resize(share.most.size(), 0);
+            for (size_t column = 0; column < share.most.size(); column++) {
+                const float width = float(share.most[column]) / 64;
                 if (width > cellWidths[column]) {
                     cellWidths[column] = width;
                     stopsValid = false;
                 }
             }
-            column++;
-            if (stop == nullptr)
-                break;
-            at = cellEnd + 1;
         }
+        for (const Share& share : shares) {
+            for (int32 line : share.others)
+                MeasureLine(line);
+        }
+        return;
+    }
+    for (int32 line = firstLine; line <= lastLine; line++)
+        MeasureLine(line);
+}
+
+void TextViewState::MeasureLine(int32 line)
+{
+    int32 length = text.LineEnd(line) - text.LineStart(line);
+    const char* bytes = text.LineData(line);
+    size_t column = 0;
+    int32 at = 0;
+    while (at <= length) {
+        const void* stop = memchr(bytes + at, columnByte, size_t(length - at));
+        int32 cellEnd = stop != nullptr ? int32(static_cast<const char*>(stop) - bytes) : length;
+        if (cellEnd > at || stop != nullptr) {
+            if (column >= cellWidths.size())
+                cellWidths.resize(column + 1, 0);
+            float width = TextWidth(bytes + at, cellEnd - at);
+            if (width > cellWidths[column]) {
+                cellWidths[column] = width;
+                stopsValid = false;
+            }
+        }
+        column++;
+        if (stop == nullptr)
+            break;
+        at = cellEnd + 1;
     }
 }
 

@@ -38,7 +38,9 @@ class BTextLines
   public:
     virtual ~BTextLines() = default;
     // The bytes of a line, without a line feed. They must stay put and
-    // unchanged while the view shows them.
+    // unchanged while the view shows them. Called from several threads at
+    // once while a long table's columns are measured (only reads may be
+    // done).
     virtual const char* LineBytes(int32 line, int32* length) const = 0;
     // True to mark the line in the margin.
     virtual bool IsLineMarked(int32 /*line*/) const { return false; }

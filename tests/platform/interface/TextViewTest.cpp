@@ -2,6 +2,7 @@
 // through the window's queue, as the user's do.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -702,4 +703,45 @@ TEST(TextView, WrappedLinesAfterEditsAreThoseOfAFreshLayout)
         for (int32 line = 0; line < fresh->CountLines(); line++)
             ASSERT_EQ(s.text->OffsetAt(line), fresh->OffsetAt(line)) << round << " " << line;
     }
+}
+
+// A long table is measured on several threads: its column stops are those
+// of a measure on one thread, with the widest cells in lines of printable
+// ASCII and in lines the font must measure, at either end of the table.
+TEST(TextView, ALongTableStandsAsOnOneThread)
+{
+    Held held;
+    for (int32 i = 0; i < 300000; i++) {
+        std::string line = std::string(size_t(i % 23), char('a' + i % 26)) + '\x02' +
+                           std::to_string(i) + '\x02' + std::string(size_t(i % 7), 'M');
+        if (i % 1000 == 0)
+            line += "\x02\xc3\xa4\xc3\xb6\x02\x01\xff"; // through the font
+        held.lines.push_back(line);
+    }
+    held.lines[5] = "W\x02" + std::string(40, 'W') + "\x02x";
+    held.lines[299990] = "\xe2\x80\xa6" + std::string(60, 'm') + "\x02y\x02z\x02\x02q";
+    held.lines[150001] = std::string(80, 'i') + "\x02\x02\x02\x02\x02\x02" + std::string(9, '@');
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    std::vector<float> stops[2];
+    for (int one = 0; one < 2; one++) {
+        if (one) {
+            cpu_set_t single;
+            CPU_ZERO(&single);
+            for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &single);
+                    break;
+                }
+            }
+            ASSERT_EQ(sched_setaffinity(0, sizeof(single), &single), 0);
+        }
+        Shown s;
+        s.text->SetColumns('\x02', {"A", "B"});
+        ASSERT_TRUE(s.text->SetLines(&held, int32(held.lines.size())));
+        stops[one] = s.text->ColumnStops();
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(stops[0], stops[1]);
+    EXPECT_EQ(stops[0].size(), 8u); // the start and seven columns
 }
